@@ -1,0 +1,286 @@
+#include "platform/variant/OleVariant.h"
+
+
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+QString variantTypeName(VariantType type)
+{
+    switch (type) {
+    case VariantType::Empty: return QStringLiteral("Empty");
+    case VariantType::Null: return QStringLiteral("Null");
+    case VariantType::Bool: return QStringLiteral("Bool");
+    case VariantType::Int64: return QStringLiteral("Int64");
+    case VariantType::Double: return QStringLiteral("Double");
+    case VariantType::Currency: return QStringLiteral("Currency");
+    case VariantType::DateTime: return QStringLiteral("DateTime");
+    case VariantType::String: return QStringLiteral("String");
+    case VariantType::Bytes: return QStringLiteral("Bytes");
+    case VariantType::Array: return QStringLiteral("Array");
+    }
+    return QStringLiteral("?");
+}
+
+OleVariant::OleVariant(const QDateTime &value)
+{
+    // Keep the wall-clock reading, drop the zone.
+    m_value = QDateTime(value.date(), value.time(), Qt::UTC);
+}
+
+OleVariant OleVariant::null()
+{
+    OleVariant v;
+    v.m_value = NullTag{};
+    return v;
+}
+
+OleVariant OleVariant::array(QList<OleVariant> elements, int lowBound)
+{
+    if (std::int64_t(lowBound) + elements.size() - 1 > std::numeric_limits<int>::max())
+        throw VariantError("array bounds out of range");
+    return OleVariant(VariantArray{lowBound, std::move(elements)});
+}
+
+OleVariant OleVariant::arrayOfBounds(int low, int high)
+{
+    if (high < low - 1)
+        throw VariantError("array high bound below low bound");
+    QList<OleVariant> elements(qsizetype(std::int64_t(high) - low + 1));
+    return OleVariant(VariantArray{low, std::move(elements)});
+}
+
+VariantType OleVariant::type() const
+{
+    return static_cast<VariantType>(m_value.index());
+}
+
+void OleVariant::fail(const char *wanted) const
+{
+    throw VariantError(QStringLiteral("cannot convert %1 to %2")
+                           .arg(variantTypeName(type()), QLatin1String(wanted))
+                           .toStdString());
+}
+
+bool OleVariant::toBool() const
+{
+    switch (type()) {
+    case VariantType::Bool: return std::get<bool>(m_value);
+    case VariantType::Int64: return std::get<std::int64_t>(m_value) != 0;
+    case VariantType::String: {
+        const QString &s = std::get<QString>(m_value);
+        if (s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"1")
+            return true;
+        if (s.compare(u"false", Qt::CaseInsensitive) == 0 || s == u"0")
+            return false;
+        break;
+    }
+    default: break;
+    }
+    fail("Bool");
+}
+
+std::int64_t OleVariant::toInt64() const
+{
+    switch (type()) {
+    case VariantType::Int64: return std::get<std::int64_t>(m_value);
+    case VariantType::Bool: return std::get<bool>(m_value) ? 1 : 0;
+    case VariantType::Double: {
+        const double d = std::get<double>(m_value);
+        if (std::isfinite(d) && std::trunc(d) == d && d >= -9.2233720368547758e18 &&
+            d < 9.2233720368547758e18)
+            return static_cast<std::int64_t>(d);
+        break;
+    }
+    case VariantType::Currency: {
+        const Currency c = std::get<Currency>(m_value);
+        if (c.raw() % Currency::Scale == 0)
+            return c.raw() / Currency::Scale;
+        break;
+    }
+    case VariantType::String: {
+        bool ok = false;
+        const qlonglong v = std::get<QString>(m_value).toLongLong(&ok, 10);
+        if (ok)
+            return v;
+        break;
+    }
+    default: break;
+    }
+    fail("Int64");
+}
+
+int OleVariant::toInt() const
+{
+    const std::int64_t v = toInt64();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw VariantError("integer out of the int range");
+    return int(v);
+}
+
+double OleVariant::toDouble() const
+{
+    switch (type()) {
+    case VariantType::Double: return std::get<double>(m_value);
+    case VariantType::Int64: return double(std::get<std::int64_t>(m_value));
+    case VariantType::Currency: return std::get<Currency>(m_value).toDouble();
+    case VariantType::String:
+        if (auto c = Currency::parse(std::get<QString>(m_value)))
+            return c->toDouble();
+        break;
+    default: break;
+    }
+    fail("Double");
+}
+
+Currency OleVariant::toCurrency() const
+{
+    switch (type()) {
+    case VariantType::Currency: return std::get<Currency>(m_value);
+    case VariantType::Int64: {
+        const std::int64_t v = std::get<std::int64_t>(m_value);
+        if (v > std::numeric_limits<std::int64_t>::max() / Currency::Scale ||
+            v < std::numeric_limits<std::int64_t>::min() / Currency::Scale)
+            break;
+        return Currency::fromInt(v);
+    }
+    case VariantType::Double:
+        if (auto c = Currency::fromDouble(std::get<double>(m_value)))
+            return *c;
+        break;
+    case VariantType::String:
+        if (auto c = Currency::parse(std::get<QString>(m_value)))
+            return *c;
+        break;
+    default: break;
+    }
+    fail("Currency");
+}
+
+QDateTime OleVariant::toDateTime() const
+{
+    if (type() == VariantType::DateTime)
+        return std::get<QDateTime>(m_value);
+    fail("DateTime");
+}
+
+QString OleVariant::toString() const
+{
+    switch (type()) {
+    case VariantType::String: return std::get<QString>(m_value);
+    case VariantType::Empty: return QString();
+    case VariantType::Bool:
+        return std::get<bool>(m_value) ? QStringLiteral("True") : QStringLiteral("False");
+    case VariantType::Int64: return QString::number(std::get<std::int64_t>(m_value));
+    case VariantType::Double: return QString::number(std::get<double>(m_value), 'g', 17);
+    case VariantType::Currency: {
+        // Shortest exact text: trailing zeros of the fraction dropped.
+        QString s = std::get<Currency>(m_value).toString(Currency::Decimals);
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+        return s;
+    }
+    case VariantType::DateTime:
+        return std::get<QDateTime>(m_value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    default: break;
+    }
+    fail("String");
+}
+
+QByteArray OleVariant::toBytes() const
+{
+    if (type() == VariantType::Bytes)
+        return std::get<QByteArray>(m_value);
+    fail("Bytes");
+}
+
+QString OleVariant::displayText() const
+{
+    switch (type()) {
+    case VariantType::Null: return QString();
+    case VariantType::Array:
+        return QStringLiteral("[array %1..%2]").arg(lowBound()).arg(highBound());
+    case VariantType::Bytes:
+        return QStringLiteral("[%1 bytes]").arg(std::get<QByteArray>(m_value).size());
+    default: return toString();
+    }
+}
+
+const VariantArray &OleVariant::arrayRef() const
+{
+    if (type() != VariantType::Array)
+        fail("Array");
+    return *std::get<std::shared_ptr<VariantArray>>(m_value);
+}
+
+VariantArray &OleVariant::mutableArray()
+{
+    if (type() != VariantType::Array)
+        fail("Array");
+    auto &ptr = std::get<std::shared_ptr<VariantArray>>(m_value);
+    if (ptr.use_count() > 1) // copy on write: arrays behave as values
+        ptr = std::make_shared<VariantArray>(*ptr);
+    return *ptr;
+}
+
+int OleVariant::lowBound() const
+{
+    return arrayRef().lowBound;
+}
+
+int OleVariant::highBound() const
+{
+    const VariantArray &a = arrayRef();
+    return int(std::int64_t(a.lowBound) + a.elements.size() - 1);
+}
+
+int OleVariant::elementCount() const
+{
+    return int(arrayRef().elements.size());
+}
+
+const OleVariant &OleVariant::at(int index) const
+{
+    const VariantArray &a = arrayRef();
+    const std::int64_t offset = std::int64_t(index) - a.lowBound;
+    if (offset < 0 || offset >= a.elements.size())
+        throw VariantError(QStringLiteral("array index %1 outside %2..%3")
+                               .arg(index)
+                               .arg(a.lowBound)
+                               .arg(std::int64_t(a.lowBound) + a.elements.size() - 1)
+                               .toStdString());
+    return a.elements[qsizetype(offset)];
+}
+
+void OleVariant::set(int index, OleVariant value)
+{
+    (void)at(index); // bounds check
+    VariantArray &a = mutableArray();
+    a.elements[qsizetype(std::int64_t(index) - a.lowBound)] = std::move(value);
+}
+
+const QList<OleVariant> &OleVariant::elements() const
+{
+    return arrayRef().elements;
+}
+
+bool OleVariant::operator==(const OleVariant &other) const
+{
+    if (m_value.index() != other.m_value.index())
+        return false;
+    if (type() == VariantType::Array) {
+        const VariantArray &a = arrayRef();
+        const VariantArray &b = other.arrayRef();
+        return a.lowBound == b.lowBound && a.elements == b.elements;
+    }
+    if (type() == VariantType::Double) // NaN equals NaN here: values, not numbers
+        return std::get<double>(m_value) == std::get<double>(other.m_value) ||
+               (std::isnan(std::get<double>(m_value)) &&
+                std::isnan(std::get<double>(other.m_value)));
+    return m_value == other.m_value;
+}
+
+} // namespace platform
