@@ -1,0 +1,88 @@
+#include "tests/support/ScriptedPrompts.h"
+
+#include <QDialog>
+
+namespace testsupport {
+
+QStringList ScriptedPrompts::messages() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        if (s.kind == u"message")
+            out << s.caption + u'|' + s.text;
+    return out;
+}
+
+void ScriptedPrompts::message(QWidget *, platform::MessageKind, const QString &caption,
+                              const QString &text)
+{
+    shown.append({QStringLiteral("message"), caption, text});
+}
+
+bool ScriptedPrompts::question(QWidget *, const QString &caption, const QString &text)
+{
+    shown.append({QStringLiteral("question"), caption, text});
+    if (questionAnswers.empty()) {
+        unexpected << QStringLiteral("question: ") + text;
+        return false;
+    }
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedPrompts::input(QWidget *, const QString &caption,
+                                              const QString &label, const QString &, bool)
+{
+    shown.append({QStringLiteral("input"), caption, label});
+    if (inputAnswers.empty()) {
+        unexpected << QStringLiteral("input: ") + label;
+        return std::nullopt;
+    }
+    auto answer = inputAnswers.front();
+    inputAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedPrompts::nextFile(const QString &kind, const QString &caption)
+{
+    shown.append({kind, caption, QString()});
+    if (fileAnswers.empty()) {
+        unexpected << kind + QStringLiteral(": ") + caption;
+        return QString();
+    }
+    QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedPrompts::openFileName(QWidget *, const QString &caption, const QString &,
+                                      const QString &)
+{
+    return nextFile(QStringLiteral("open"), caption);
+}
+
+QString ScriptedPrompts::saveFileName(QWidget *, const QString &caption, const QString &,
+                                      const QString &)
+{
+    return nextFile(QStringLiteral("save"), caption);
+}
+
+QString ScriptedPrompts::folderName(QWidget *, const QString &caption, const QString &)
+{
+    return nextFile(QStringLiteral("folder"), caption);
+}
+
+int ScriptedPrompts::execDialog(QDialog *dialog)
+{
+    shown.append({QStringLiteral("dialog"), dialog->windowTitle(), dialog->objectName()});
+    if (dialogHandlers.empty()) {
+        unexpected << QStringLiteral("dialog: ") + dialog->objectName();
+        return QDialog::Rejected;
+    }
+    auto handler = std::move(dialogHandlers.front());
+    dialogHandlers.pop_front();
+    return handler(dialog);
+}
+
+} // namespace testsupport
