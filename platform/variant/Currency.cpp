@@ -1,6 +1,7 @@
 #include "platform/variant/Currency.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -39,31 +40,18 @@ constexpr std::int64_t pow10(int n)
     return r;
 }
 
-} // namespace
-
-std::optional<Currency> Currency::fromDouble(double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const long double scaled = std::round(static_cast<long double>(value) * Scale);
-    if (scaled >= 9.2233720368547758e18L || scaled < -9.2233720368547758e18L)
-        return std::nullopt;
-    return fromRaw(static_cast<std::int64_t>(scaled));
-}
-
-std::optional<Currency> Currency::parse(QStringView text)
+template <typename Ch> std::optional<Currency> parseDecimal(const Ch *text, qsizetype n)
 {
     qsizetype i = 0;
-    const qsizetype n = text.size();
     bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
+    if (i < n && (text[i] == Ch('+') || text[i] == Ch('-'))) {
+        negative = text[i] == Ch('-');
         ++i;
     }
     __int128 whole = 0;
     int wholeDigits = 0;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        whole = whole * 10 + (text[i].unicode() - u'0');
+    while (i < n && text[i] >= Ch('0') && text[i] <= Ch('9')) {
+        whole = whole * 10 + (text[i] - Ch('0'));
         if (whole > __int128(kMax))
             return std::nullopt;
         ++wholeDigits;
@@ -72,28 +60,51 @@ std::optional<Currency> Currency::parse(QStringView text)
     __int128 frac = 0;
     int fracDigits = 0;
     bool roundUp = false;
-    if (i < n && text[i] == u'.') {
+    if (i < n && text[i] == Ch('.')) {
         ++i;
-        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-            const int d = text[i].unicode() - u'0';
-            if (fracDigits < Decimals)
+        while (i < n && text[i] >= Ch('0') && text[i] <= Ch('9')) {
+            const int d = text[i] - Ch('0');
+            if (fracDigits < Currency::Decimals)
                 frac = frac * 10 + d;
-            else if (fracDigits == Decimals)
-                roundUp = d >= 5;
+            else if (fracDigits == Currency::Decimals)
+                roundUp = d >= 5; // half away from zero: only the first dropped digit counts
             ++fracDigits;
             ++i;
         }
     }
     if (i != n || (wholeDigits == 0 && fracDigits == 0))
         return std::nullopt;
-    for (int k = std::min(fracDigits, Decimals); k < Decimals; ++k)
+    for (int k = std::min(fracDigits, Currency::Decimals); k < Currency::Decimals; ++k)
         frac *= 10;
-    __int128 raw = whole * Scale + frac + (roundUp ? 1 : 0);
+    __int128 raw = whole * Currency::Scale + frac + (roundUp ? 1 : 0);
     if (negative)
         raw = -raw;
     if (raw > __int128(kMax) || raw < __int128(kMin))
         return std::nullopt;
-    return fromRaw(std::int64_t(raw));
+    return Currency::fromRaw(std::int64_t(raw));
+}
+
+} // namespace
+
+std::optional<Currency> Currency::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // Every value in range is below 10^15 in magnitude; anything beyond cannot fit.
+    if (std::fabs(value) >= 1e15)
+        return std::nullopt;
+    // Round the shortest decimal text that reads back as this double, so that 2.675
+    // (stored as 2.67499999...) rounds the way the person who typed it expects.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return std::nullopt;
+    return parseDecimal(buf, res.ptr - buf);
+}
+
+std::optional<Currency> Currency::parse(QStringView text)
+{
+    return parseDecimal(reinterpret_cast<const char16_t *>(text.utf16()), text.size());
 }
 
 Currency Currency::rounded(int decimals) const
@@ -111,8 +122,8 @@ QString Currency::toString(int decimals) const
     decimals = std::clamp(decimals, 0, Decimals);
     const __int128 value = divRound(m_raw, pow10(Decimals - decimals));
     const bool negative = value < 0;
-    unsigned __int128 mag = negative ? static_cast<unsigned __int128>(-value)
-                                     : static_cast<unsigned __int128>(value);
+    unsigned __int128 mag =
+        negative ? static_cast<unsigned __int128>(-value) : static_cast<unsigned __int128>(value);
     const unsigned __int128 unit = static_cast<unsigned __int128>(pow10(decimals));
     unsigned __int128 intPart = mag / unit;
     unsigned __int128 fracPart = mag % unit;

@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace platform {
 
@@ -19,9 +20,21 @@ public:
     static constexpr int Decimals = 4;
 
     constexpr Currency() = default;
-    static constexpr Currency fromRaw(std::int64_t raw) { Currency c; c.m_raw = raw; return c; }
-    static constexpr Currency fromInt(std::int64_t units) { return fromRaw(units * Scale); }
-    // Rounds half away from zero to four decimals; nullopt for NaN, infinity or overflow.
+    static constexpr Currency fromRaw(std::int64_t raw)
+    {
+        Currency c;
+        c.m_raw = raw;
+        return c;
+    }
+    // Throws std::overflow_error when `units` is beyond the range.
+    static constexpr Currency fromInt(std::int64_t units)
+    {
+        if (units > INT64_MAX / Scale || units < INT64_MIN / Scale)
+            throw std::overflow_error("currency value out of range");
+        return fromRaw(units * Scale);
+    }
+    // The shortest decimal text of the double, rounded half away from zero to four
+    // decimals; nullopt for NaN, infinity or overflow.
     static std::optional<Currency> fromDouble(double value);
 
     // Strict parser: C locale, the whole string, an optional sign, digits with at

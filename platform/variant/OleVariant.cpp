@@ -1,30 +1,72 @@
 #include "platform/variant/OleVariant.h"
 
+#include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace platform {
+
+namespace {
+
+// The number grammar of Currency::parse: optional sign, digits, at most one '.',
+// nothing else.  `integral` refuses the point.
+bool isPlainNumber(const QString &s, bool integral)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && !point && !integral)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+} // namespace
 
 QString variantTypeName(VariantType type)
 {
     switch (type) {
-    case VariantType::Empty: return QStringLiteral("Empty");
-    case VariantType::Null: return QStringLiteral("Null");
-    case VariantType::Bool: return QStringLiteral("Bool");
-    case VariantType::Int64: return QStringLiteral("Int64");
-    case VariantType::Double: return QStringLiteral("Double");
-    case VariantType::Currency: return QStringLiteral("Currency");
-    case VariantType::DateTime: return QStringLiteral("DateTime");
-    case VariantType::String: return QStringLiteral("String");
-    case VariantType::Bytes: return QStringLiteral("Bytes");
-    case VariantType::Array: return QStringLiteral("Array");
+    case VariantType::Empty:
+        return QStringLiteral("Empty");
+    case VariantType::Null:
+        return QStringLiteral("Null");
+    case VariantType::Bool:
+        return QStringLiteral("Bool");
+    case VariantType::Int64:
+        return QStringLiteral("Int64");
+    case VariantType::Double:
+        return QStringLiteral("Double");
+    case VariantType::Currency:
+        return QStringLiteral("Currency");
+    case VariantType::DateTime:
+        return QStringLiteral("DateTime");
+    case VariantType::String:
+        return QStringLiteral("String");
+    case VariantType::Bytes:
+        return QStringLiteral("Bytes");
+    case VariantType::Array:
+        return QStringLiteral("Array");
     }
     return QStringLiteral("?");
 }
 
 OleVariant::OleVariant(const QDateTime &value)
 {
+    // Only readings the wire text can carry: years 1..9999.
+    if (!value.isValid() || value.date().year() < 1 || value.date().year() > 9999)
+        throw VariantError("date-time invalid or outside the years 1..9999");
     // Keep the wall-clock reading, drop the zone.
     m_value = QDateTime(value.date(), value.time(), Qt::UTC);
 }
@@ -45,7 +87,7 @@ OleVariant OleVariant::array(QList<OleVariant> elements, int lowBound)
 
 OleVariant OleVariant::arrayOfBounds(int low, int high)
 {
-    if (high < low - 1)
+    if (std::int64_t(high) < std::int64_t(low) - 1)
         throw VariantError("array high bound below low bound");
     QList<OleVariant> elements(qsizetype(std::int64_t(high) - low + 1));
     return OleVariant(VariantArray{low, std::move(elements)});
@@ -66,8 +108,10 @@ void OleVariant::fail(const char *wanted) const
 bool OleVariant::toBool() const
 {
     switch (type()) {
-    case VariantType::Bool: return std::get<bool>(m_value);
-    case VariantType::Int64: return std::get<std::int64_t>(m_value) != 0;
+    case VariantType::Bool:
+        return std::get<bool>(m_value);
+    case VariantType::Int64:
+        return std::get<std::int64_t>(m_value) != 0;
     case VariantType::String: {
         const QString &s = std::get<QString>(m_value);
         if (s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"1")
@@ -76,7 +120,8 @@ bool OleVariant::toBool() const
             return false;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     fail("Bool");
 }
@@ -84,8 +129,10 @@ bool OleVariant::toBool() const
 std::int64_t OleVariant::toInt64() const
 {
     switch (type()) {
-    case VariantType::Int64: return std::get<std::int64_t>(m_value);
-    case VariantType::Bool: return std::get<bool>(m_value) ? 1 : 0;
+    case VariantType::Int64:
+        return std::get<std::int64_t>(m_value);
+    case VariantType::Bool:
+        return std::get<bool>(m_value) ? 1 : 0;
     case VariantType::Double: {
         const double d = std::get<double>(m_value);
         if (std::isfinite(d) && std::trunc(d) == d && d >= -9.2233720368547758e18 &&
@@ -100,13 +147,15 @@ std::int64_t OleVariant::toInt64() const
         break;
     }
     case VariantType::String: {
+        const QString &s = std::get<QString>(m_value);
         bool ok = false;
-        const qlonglong v = std::get<QString>(m_value).toLongLong(&ok, 10);
-        if (ok)
+        const qlonglong v = s.toLongLong(&ok, 10);
+        if (ok && isPlainNumber(s, true))
             return v;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     fail("Int64");
 }
@@ -122,14 +171,27 @@ int OleVariant::toInt() const
 double OleVariant::toDouble() const
 {
     switch (type()) {
-    case VariantType::Double: return std::get<double>(m_value);
-    case VariantType::Int64: return double(std::get<std::int64_t>(m_value));
-    case VariantType::Currency: return std::get<Currency>(m_value).toDouble();
-    case VariantType::String:
-        if (auto c = Currency::parse(std::get<QString>(m_value)))
-            return c->toDouble();
+    case VariantType::Double:
+        return std::get<double>(m_value);
+    case VariantType::Int64:
+        return double(std::get<std::int64_t>(m_value));
+    case VariantType::Currency:
+        return std::get<Currency>(m_value).toDouble();
+    case VariantType::String: {
+        const QString &s = std::get<QString>(m_value);
+        if (!isPlainNumber(s, false))
+            break;
+        // Full precision, not the four decimals of Currency.
+        std::string text = s.toStdString();
+        const char *begin = text.data() + (text.front() == '+' ? 1 : 0);
+        double d = 0;
+        const auto res = std::from_chars(begin, text.data() + text.size(), d);
+        if (res.ec == std::errc() && res.ptr == text.data() + text.size())
+            return d;
         break;
-    default: break;
+    }
+    default:
+        break;
     }
     fail("Double");
 }
@@ -137,7 +199,8 @@ double OleVariant::toDouble() const
 Currency OleVariant::toCurrency() const
 {
     switch (type()) {
-    case VariantType::Currency: return std::get<Currency>(m_value);
+    case VariantType::Currency:
+        return std::get<Currency>(m_value);
     case VariantType::Int64: {
         const std::int64_t v = std::get<std::int64_t>(m_value);
         if (v > std::numeric_limits<std::int64_t>::max() / Currency::Scale ||
@@ -153,7 +216,8 @@ Currency OleVariant::toCurrency() const
         if (auto c = Currency::parse(std::get<QString>(m_value)))
             return *c;
         break;
-    default: break;
+    default:
+        break;
     }
     fail("Currency");
 }
@@ -168,12 +232,16 @@ QDateTime OleVariant::toDateTime() const
 QString OleVariant::toString() const
 {
     switch (type()) {
-    case VariantType::String: return std::get<QString>(m_value);
-    case VariantType::Empty: return QString();
+    case VariantType::String:
+        return std::get<QString>(m_value);
+    case VariantType::Empty:
+        return QString();
     case VariantType::Bool:
         return std::get<bool>(m_value) ? QStringLiteral("True") : QStringLiteral("False");
-    case VariantType::Int64: return QString::number(std::get<std::int64_t>(m_value));
-    case VariantType::Double: return QString::number(std::get<double>(m_value), 'g', 17);
+    case VariantType::Int64:
+        return QString::number(std::get<std::int64_t>(m_value));
+    case VariantType::Double:
+        return QString::number(std::get<double>(m_value), 'g', QLocale::FloatingPointShortest);
     case VariantType::Currency: {
         // Shortest exact text: trailing zeros of the fraction dropped.
         QString s = std::get<Currency>(m_value).toString(Currency::Decimals);
@@ -185,7 +253,8 @@ QString OleVariant::toString() const
     }
     case VariantType::DateTime:
         return std::get<QDateTime>(m_value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    default: break;
+    default:
+        break;
     }
     fail("String");
 }
@@ -200,12 +269,14 @@ QByteArray OleVariant::toBytes() const
 QString OleVariant::displayText() const
 {
     switch (type()) {
-    case VariantType::Null: return QString();
+    case VariantType::Null:
+        return QString();
     case VariantType::Array:
         return QStringLiteral("[array %1..%2]").arg(lowBound()).arg(highBound());
     case VariantType::Bytes:
         return QStringLiteral("[%1 bytes]").arg(std::get<QByteArray>(m_value).size());
-    default: return toString();
+    default:
+        return toString();
     }
 }
 

@@ -21,7 +21,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class VariantType { Empty, Null, Bool, Int64, Double, Currency, DateTime, String, Bytes, Array };
+enum class VariantType {
+    Empty,
+    Null,
+    Bool,
+    Int64,
+    Double,
+    Currency,
+    DateTime,
+    String,
+    Bytes,
+    Array
+};
 
 QString variantTypeName(VariantType type);
 
@@ -48,6 +59,7 @@ public:
     OleVariant(long long value) : m_value(std::int64_t(value)) {}
     OleVariant(double value) : m_value(value) {}
     OleVariant(Currency value) : m_value(value) {}
+    // Throws VariantError for an invalid date-time or a year outside 1..9999.
     OleVariant(const QDateTime &value);
     OleVariant(const QString &value) : m_value(value) {}
     OleVariant(const char16_t *value) : m_value(QString::fromUtf16(value)) {}
