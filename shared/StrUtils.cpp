@@ -34,7 +34,8 @@ bool isDecimalInt(const QString &part, qint64 *value)
 QString shortestFixed(double value, int keep)
 {
     char buffer[400];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const auto fixed = std::chars_format::fixed;
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, value, fixed);
     if (res.ec != std::errc())
         return {};
     QString text = QString::fromLatin1(buffer, res.ptr - buffer);

@@ -77,10 +77,9 @@ void TestMD5::fileDigest_data()
     QTest::newRow("empty") << QByteArray() << "d41d8cd98f00b204e9800998ecf8427e";
     QTest::newRow("abc") << QByteArray("abc") << "900150983cd24fb0d6963f7d28e17f72";
     // Larger than one read, so the pieces must chain: 200,000 bytes of 'a'.
-    QTest::newRow("several pieces")
-        << QByteArray(200000, 'a')
-        << QString::fromLatin1(
-               QCryptographicHash::hash(QByteArray(200000, 'a'), QCryptographicHash::Md5).toHex());
+    const QByteArray big(200000, 'a');
+    const QByteArray bigDigest = QCryptographicHash::hash(big, QCryptographicHash::Md5);
+    QTest::newRow("several pieces") << big << QString::fromLatin1(bigDigest.toHex());
 }
 
 void TestMD5::fileDigest()
