@@ -1,0 +1,184 @@
+#include "platform/xls/XlsReader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTimeZone>
+
+#include <freexl.h>
+
+namespace platform::xls {
+
+namespace {
+
+QString freexlMessage(int code)
+{
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND:
+        return QStringLiteral("the file does not exist or cannot be opened");
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("not enough memory to read the workbook");
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+        return QStringLiteral("the file is not an Excel 97-2003 workbook");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("the file holds no workbook");
+    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
+        return QStringLiteral("no such sheet");
+    case FREEXL_UNSUPPORTED_CHARSET:
+        return QStringLiteral("the workbook's code page is not supported");
+    case FREEXL_CRAFTED_FILE:
+        return QStringLiteral("the workbook is damaged");
+    default:
+        return QStringLiteral("the workbook cannot be read (error %1)").arg(code);
+    }
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QDateTime utc(QDate date, QTime time)
+{
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+} // namespace
+
+XlsReader::~XlsReader()
+{
+    close();
+}
+
+void XlsReader::close()
+{
+    if (m_handle)
+        freexl_close(m_handle);
+    m_handle = nullptr;
+    m_sheetNames.clear();
+}
+
+bool XlsReader::open(const QString &fileName, QString *error)
+{
+    close();
+    const void *handle = nullptr;
+    const int rc = freexl_open(QFile::encodeName(fileName).constData(), &handle);
+    if (rc != FREEXL_OK) {
+        if (handle)
+            freexl_close(handle);
+        return fail(error, freexlMessage(rc));
+    }
+    m_handle = handle;
+    unsigned int count = 0;
+    if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+        close();
+        return fail(error, freexlMessage(FREEXL_CRAFTED_FILE));
+    }
+    for (unsigned short i = 0; i < count; ++i) {
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(m_handle, i, &name) != FREEXL_OK || !name) {
+            m_sheetNames.append(QString());
+            continue;
+        }
+        m_sheetNames.append(QString::fromUtf8(name));
+    }
+    return true;
+}
+
+bool XlsReader::select(int sheet, unsigned *rows, unsigned short *columns, QString *error)
+{
+    if (!m_handle)
+        return fail(error, QStringLiteral("no workbook is open"));
+    if (sheet < 0 || sheet >= m_sheetNames.size())
+        return fail(error, freexlMessage(FREEXL_BIFF_ILLEGAL_SHEET_INDEX));
+    int rc = freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet));
+    if (rc == FREEXL_OK)
+        rc = freexl_worksheet_dimensions(m_handle, rows, columns);
+    if (rc != FREEXL_OK)
+        return fail(error, freexlMessage(rc));
+    return true;
+}
+
+bool XlsReader::cell(unsigned row, unsigned short column, OleVariant *value, QString *error)
+{
+    FreeXL_CellValue v;
+    const int rc = freexl_get_cell_value(m_handle, row, column, &v);
+    if (rc != FREEXL_OK)
+        return fail(error, freexlMessage(rc));
+    switch (v.type) {
+    case FREEXL_CELL_INT:
+        *value = OleVariant(static_cast<long long>(v.value.int_value));
+        return true;
+    case FREEXL_CELL_DOUBLE:
+        *value = OleVariant(v.value.double_value);
+        return true;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        *value = OleVariant(QString::fromUtf8(v.value.text_value));
+        return true;
+    case FREEXL_CELL_DATE: {
+        const QDate d = QDate::fromString(QString::fromLatin1(v.value.text_value), u"yyyy-MM-dd");
+        *value = d.isValid() ? OleVariant(utc(d, QTime(0, 0))) : OleVariant::null();
+        return true;
+    }
+    case FREEXL_CELL_DATETIME: {
+        const QString text = QString::fromLatin1(v.value.text_value);
+        const QDate d = QDate::fromString(text.left(10), u"yyyy-MM-dd");
+        const QTime t = QTime::fromString(text.mid(11), u"HH:mm:ss");
+        *value = d.isValid() && t.isValid() ? OleVariant(utc(d, t)) : OleVariant::null();
+        return true;
+    }
+    case FREEXL_CELL_TIME: {
+        const QTime t = QTime::fromString(QString::fromLatin1(v.value.text_value), u"HH:mm:ss");
+        *value = t.isValid() ? OleVariant(utc(QDate(1899, 12, 30), t)) : OleVariant::null();
+        return true;
+    }
+    default:
+        *value = OleVariant::null();
+        return true;
+    }
+}
+
+bool XlsReader::readSheet(int sheet, QList<QList<OleVariant>> *rows, QString *error)
+{
+    unsigned rowCount = 0;
+    unsigned short columnCount = 0;
+    if (!select(sheet, &rowCount, &columnCount, error))
+        return false;
+    rows->clear();
+    rows->reserve(rowCount);
+    for (unsigned r = 0; r < rowCount; ++r) {
+        QList<OleVariant> line;
+        line.reserve(columnCount);
+        for (unsigned short c = 0; c < columnCount; ++c) {
+            OleVariant value;
+            if (!cell(r, c, &value, error))
+                return false;
+            line.append(value);
+        }
+        rows->append(std::move(line));
+    }
+    return true;
+}
+
+bool XlsReader::headerRow(int sheet, QStringList *names, QString *error)
+{
+    unsigned rowCount = 0;
+    unsigned short columnCount = 0;
+    if (!select(sheet, &rowCount, &columnCount, error))
+        return false;
+    names->clear();
+    if (rowCount == 0)
+        return true;
+    for (unsigned short c = 0; c < columnCount; ++c) {
+        OleVariant value;
+        if (!cell(0, c, &value, error))
+            return false;
+        names->append(value.displayText());
+    }
+    return true;
+}
+
+} // namespace platform::xls

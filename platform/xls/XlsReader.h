@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/variant/OleVariant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace platform::xls {
+
+// Reads .xls workbooks (BIFF5/BIFF8) through libfreexl.  Cells come back typed:
+// Null (empty), Int64, Double, String, or DateTime for cells with a date or
+// time format (a time alone falls on 1899-12-30).
+class XlsReader final
+{
+public:
+    XlsReader() = default;
+    ~XlsReader();
+    XlsReader(const XlsReader &) = delete;
+    XlsReader &operator=(const XlsReader &) = delete;
+
+    bool open(const QString &fileName, QString *error);
+    void close();
+    bool isOpen() const { return m_handle != nullptr; }
+
+    QStringList sheetNames() const { return m_sheetNames; }
+    // Every row of the sheet, each as wide as the sheet's used range.
+    bool readSheet(int sheet, QList<QList<OleVariant>> *rows, QString *error);
+    // The first row as texts: the column names of a sheet with a header row.
+    bool headerRow(int sheet, QStringList *names, QString *error);
+
+private:
+    bool select(int sheet, unsigned *rows, unsigned short *columns, QString *error);
+    bool cell(unsigned row, unsigned short column, OleVariant *value, QString *error);
+
+    const void *m_handle = nullptr;
+    QStringList m_sheetNames;
+};
+
+} // namespace platform::xls

@@ -1,0 +1,334 @@
+#include "platform/xls/XlsReader.h"
+#include "platform/xls/XlsWriter.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+using platform::Currency;
+using platform::OleVariant;
+using platform::xls::XlsReader;
+using platform::xls::XlsWriter;
+
+using Rows = QList<QList<OleVariant>>;
+
+Q_DECLARE_METATYPE(OleVariant)
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s), QTimeZone::utc());
+}
+
+QString describe(const OleVariant &v)
+{
+    return QStringLiteral("%1:%2").arg(platform::variantTypeName(v.type()), v.displayText());
+}
+
+Rows readBack(const QString &path, int sheet, QStringList *names = nullptr)
+{
+    XlsReader reader;
+    QString error;
+    if (!reader.open(path, &error)) {
+        qWarning() << "open failed:" << error;
+        return {};
+    }
+    if (names)
+        *names = reader.sheetNames();
+    Rows rows;
+    if (!reader.readSheet(sheet, &rows, &error))
+        qWarning() << "read failed:" << error;
+    return rows;
+}
+
+} // namespace
+
+class TestXls final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripsTypedCells_data();
+    void roundTripsTypedCells();
+    void roundTripsManyAndLongStrings();
+    void largeWorkbookNeedsExtraFatSectors();
+    void sheetNamesAreMadeValid_data();
+    void sheetNamesAreMadeValid();
+    void cellsOutsideTheSheetAreRefused();
+    void readerReportsBadFiles_data();
+    void readerReportsBadFiles();
+    void headerRowGivesColumnNames();
+    void libreOfficeReadsOurFile();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestXls::roundTripsTypedCells_data()
+{
+    QTest::addColumn<OleVariant>("written");
+    QTest::addColumn<OleVariant>("expected");
+
+    QTest::newRow("chinese text") << OleVariant(QStringLiteral("送货单 客户：张三"))
+                                  << OleVariant(QStringLiteral("送货单 客户：张三"));
+    QTest::newRow("latin text") << OleVariant(QStringLiteral("O'Neil & Co"))
+                                << OleVariant(QStringLiteral("O'Neil & Co"));
+    QTest::newRow("text that looks numeric stays text")
+        << OleVariant(QStringLiteral("00123")) << OleVariant(QStringLiteral("00123"));
+    QTest::newRow("small integer") << OleVariant(42) << OleVariant(42LL);
+    QTest::newRow("negative integer") << OleVariant(-536870912LL) << OleVariant(-536870912LL);
+    QTest::newRow("integer beyond rk range") << OleVariant(536870912LL) << OleVariant(536870912.0);
+    QTest::newRow("double") << OleVariant(3.25) << OleVariant(3.25);
+    QTest::newRow("currency four decimals")
+        << OleVariant(Currency::fromRaw(123456789)) << OleVariant(12345.6789);
+    QTest::newRow("negative currency") << OleVariant(Currency::fromRaw(-5)) << OleVariant(-0.0005);
+    QTest::newRow("bool") << OleVariant(true) << OleVariant(1LL);
+    QTest::newRow("date") << OleVariant(at(2026, 12, 31)) << OleVariant(at(2026, 12, 31));
+    QTest::newRow("date and time")
+        << OleVariant(at(2011, 1, 26, 14, 31, 5)) << OleVariant(at(2011, 1, 26, 14, 31, 5));
+    QTest::newRow("null leaves the cell empty") << OleVariant::null() << OleVariant::null();
+    QTest::newRow("empty text is a blank cell") << OleVariant(QString()) << OleVariant::null();
+}
+
+void TestXls::roundTripsTypedCells()
+{
+    QFETCH(OleVariant, written);
+    QFETCH(OleVariant, expected);
+    XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("数据"));
+    QVERIFY(book.setText(sheet, 0, 0, QStringLiteral("名称")));
+    QVERIFY(book.setText(sheet, 0, 1, QStringLiteral("值")));
+    QVERIFY(book.setText(sheet, 1, 0, QStringLiteral("a")));
+    QVERIFY(book.setValue(sheet, 1, 1, written));
+    QVERIFY(book.setText(sheet, 1, 2, QStringLiteral("end")));
+    const QString path = m_dir.filePath(QStringLiteral("typed.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+
+    QStringList names;
+    const Rows rows = readBack(path, 0, &names);
+    QCOMPARE(names, QStringList{QStringLiteral("数据")});
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1).size(), 3);
+    QCOMPARE(describe(rows.at(1).at(1)), describe(expected));
+    QCOMPARE(rows.at(1).at(1), expected);
+    QCOMPARE(rows.at(1).at(2), OleVariant(QStringLiteral("end")));
+}
+
+void TestXls::roundTripsManyAndLongStrings()
+{
+    // Enough text to spread the shared strings over many continuation records,
+    // with strings that straddle the boundaries in both byte widths.
+    XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("S"));
+    Rows expected;
+    for (int r = 0; r < 3000; ++r) {
+        QList<OleVariant> line;
+        const QString latin = QStringLiteral("item-%1-").arg(r).repeated(1 + r % 7);
+        const QString wide = QStringLiteral("商品%1号").arg(r).repeated(1 + r % 5);
+        line << OleVariant(latin) << OleVariant(wide) << OleVariant(QStringLiteral("重复"));
+        for (int c = 0; c < line.size(); ++c)
+            QVERIFY(book.setValue(sheet, r, c, line.at(c)));
+        expected.append(line);
+    }
+    // Each spans two records.  (libfreexl misreads some strings that span three
+    // or more; Excel does not, and grid cells never hold text that long.)
+    const QString longWide = QString(4100, QChar(0x4E2D));
+    const QString longLatin = QString(8200, u'x');
+    QVERIFY(book.setText(sheet, 3000, 0, longLatin));
+    QVERIFY(book.setText(sheet, 3000, 1, longWide));
+    QVERIFY(book.setText(sheet, 3000, 2, QString()));
+    expected.append({OleVariant(longLatin), OleVariant(longWide), OleVariant::null()});
+
+    const QString path = m_dir.filePath(QStringLiteral("strings.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+    const Rows rows = readBack(path, 0);
+    QCOMPARE(rows.size(), expected.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(rows[r][c] == expected[r][c],
+                     qPrintable(QStringLiteral("row %1 col %2").arg(r).arg(c)));
+    }
+}
+
+void TestXls::largeWorkbookNeedsExtraFatSectors()
+{
+    // Over 109 FAT sectors (about 7 MB) the sector table continues in DIFAT sectors.
+    XlsWriter book;
+    const int first = book.addSheet(QStringLiteral("一"));
+    const int second = book.addSheet(QStringLiteral("二"));
+    for (int r = 0; r < 65536; ++r) {
+        for (int c = 0; c < 8; ++c)
+            book.setNumber(first, r, c, r + c / 10.0);
+    }
+    book.setText(second, 0, 0, QStringLiteral("尾"));
+    const QString path = m_dir.filePath(QStringLiteral("large.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+    QVERIFY(QFileInfo(path).size() > 8 * 1024 * 1024);
+
+    QStringList names;
+    const Rows rows = readBack(path, 0, &names);
+    QCOMPARE(names, (QStringList{QStringLiteral("一"), QStringLiteral("二")}));
+    QCOMPARE(rows.size(), 65536);
+    QCOMPARE(rows.last().at(7), OleVariant(65535 + 0.7));
+    QCOMPARE(rows.at(1000).at(3), OleVariant(1000.3));
+    const Rows tail = readBack(path, 1);
+    QCOMPARE(tail.size(), 1);
+    QCOMPARE(tail.at(0).at(0), OleVariant(QStringLiteral("尾")));
+}
+
+void TestXls::sheetNamesAreMadeValid_data()
+{
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("forbidden characters") << QStringList{QStringLiteral("a/b:c[d]*?\\")}
+                                          << QStringList{QStringLiteral("a_b_c_d____")};
+    QTest::newRow("too long") << QStringList{QString(40, u'长')} << QStringList{QString(31, u'长')};
+    QTest::newRow("empty") << QStringList{QString()} << QStringList{QStringLiteral("Sheet1")};
+    QTest::newRow("duplicates ignore case")
+        << QStringList{QStringLiteral("Data"), QStringLiteral("data"), QStringLiteral("DATA")}
+        << QStringList{QStringLiteral("Data"), QStringLiteral("data(2)"),
+                       QStringLiteral("DATA(3)")};
+}
+
+void TestXls::sheetNamesAreMadeValid()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, expected);
+    XlsWriter book;
+    for (const QString &name : given)
+        book.addSheet(name);
+    QStringList made;
+    for (int i = 0; i < book.sheetCount(); ++i)
+        made << book.sheetName(i);
+    QCOMPARE(made, expected);
+
+    const QString path = m_dir.filePath(QStringLiteral("names.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+    XlsReader reader;
+    QVERIFY2(reader.open(path, &error), qPrintable(error));
+    QCOMPARE(reader.sheetNames(), expected);
+}
+
+void TestXls::cellsOutsideTheSheetAreRefused()
+{
+    XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("S"));
+    QVERIFY(!book.setText(sheet, XlsWriter::MaxRows, 0, QStringLiteral("x")));
+    QVERIFY(!book.setNumber(sheet, 0, XlsWriter::MaxColumns, 1.0));
+    QVERIFY(!book.setText(sheet + 1, 0, 0, QStringLiteral("x")));
+    QVERIFY(!book.setText(sheet, -1, 0, QStringLiteral("x")));
+    QVERIFY(book.setText(sheet, XlsWriter::MaxRows - 1, XlsWriter::MaxColumns - 1,
+                         QStringLiteral("corner")));
+    const QString path = m_dir.filePath(QStringLiteral("corner.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+    const Rows rows = readBack(path, 0);
+    QCOMPARE(rows.size(), XlsWriter::MaxRows);
+    QCOMPARE(rows.last().size(), XlsWriter::MaxColumns);
+    QCOMPARE(rows.last().last(), OleVariant(QStringLiteral("corner")));
+
+    XlsWriter empty;
+    QVERIFY(!empty.save(m_dir.filePath(QStringLiteral("none.xls")), &error));
+}
+
+void TestXls::readerReportsBadFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("create");
+    QTest::newRow("missing file") << QByteArray() << false;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("text file") << QByteArray("name,value\r\na,1\r\n") << true;
+    QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header += QByteArray(504, '\xFF');
+    QTest::newRow("header only") << header << true;
+}
+
+void TestXls::readerReportsBadFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, create);
+    const QString path = m_dir.filePath(QStringLiteral("bad-%1.xls").arg(QTest::currentDataTag()));
+    if (create) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    XlsReader reader;
+    QString error;
+    QVERIFY(!reader.open(path, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!reader.isOpen());
+    Rows rows;
+    QVERIFY(!reader.readSheet(0, &rows, &error));
+}
+
+void TestXls::headerRowGivesColumnNames()
+{
+    XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("商品"));
+    const QStringList header{QStringLiteral("商品名称"), QStringLiteral("单价"),
+                             QStringLiteral("2024")};
+    for (int c = 0; c < header.size(); ++c)
+        book.setText(sheet, 0, c, header.at(c));
+    book.setText(sheet, 1, 0, QStringLiteral("螺丝"));
+    book.setCurrency(sheet, 1, 1, Currency::fromRaw(15000), 2);
+    const QString path = m_dir.filePath(QStringLiteral("header.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+    XlsReader reader;
+    QVERIFY2(reader.open(path, &error), qPrintable(error));
+    QStringList names;
+    QVERIFY2(reader.headerRow(0, &names, &error), qPrintable(error));
+    QCOMPARE(names, header);
+    QVERIFY(!reader.headerRow(1, &names, &error));
+}
+
+void TestXls::libreOfficeReadsOurFile()
+{
+    QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        QSKIP("libreoffice is not installed: the conversion check did not run");
+
+    XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("送货单"));
+    book.setText(sheet, 0, 0, QStringLiteral("商品名称"));
+    book.setText(sheet, 0, 1, QStringLiteral("数量"));
+    book.setText(sheet, 0, 2, QStringLiteral("日期"));
+    book.setText(sheet, 1, 0, QStringLiteral("螺丝钉"));
+    book.setInteger(sheet, 1, 1, 12);
+    book.setDate(sheet, 1, 2, at(2026, 3, 4), false);
+    book.setText(sheet, 2, 0, QStringLiteral("垫片"));
+    book.setNumber(sheet, 2, 1, 2.5, 2);
+    const QString path = m_dir.filePath(QStringLiteral("office.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+
+    QProcess proc;
+    const QString profile =
+        QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("lo-profile"))).toString();
+    proc.start(office, {QStringLiteral("-env:UserInstallation=") + profile,
+                        QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                        QStringLiteral("--outdir"), m_dir.path(), path});
+    QVERIFY(proc.waitForFinished(120000));
+    QFile csv(m_dir.filePath(QStringLiteral("office.csv")));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(proc.readAllStandardError()));
+    const QStringList lines =
+        QString::fromUtf8(csv.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines,
+             (QStringList{QStringLiteral("商品名称,数量,日期"),
+                          QStringLiteral("螺丝钉,12,2026-03-04"), QStringLiteral("垫片,2.50,")}));
+}
+
+QTEST_GUILESS_MAIN(TestXls)
+#include "tst_xls.moc"
