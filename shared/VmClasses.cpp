@@ -7,19 +7,27 @@ using platform::VariantType;
 
 namespace recordkind {
 
+QString Place::text() const
+{
+    QString t = QString::fromUtf8(record);
+    if (index >= 0)
+        t += QStringLiteral("[%1] %2").arg(index).arg(QString::fromUtf8(field));
+    return t;
+}
+
 static QString kindName(const OleVariant &v)
 {
     return platform::variantTypeName(v.type());
 }
 
-[[noreturn]] static void wrongKind(const OleVariant &v, const QString &where, const char *wanted)
+[[noreturn]] static void wrongKind(const OleVariant &v, const Place &where, const char *wanted)
 {
     throw RecordError(QStringLiteral("%1: expected %2, got %3")
-                          .arg(where, QLatin1String(wanted), kindName(v))
+                          .arg(where.text(), QLatin1String(wanted), kindName(v))
                           .toStdString());
 }
 
-QString readS(const OleVariant &v, const QString &where)
+QString readS(const OleVariant &v, const Place &where)
 {
     switch (v.type()) {
     case VariantType::String:
@@ -32,7 +40,7 @@ QString readS(const OleVariant &v, const QString &where)
     }
 }
 
-std::uint8_t readI(const OleVariant &v, const QString &where)
+std::uint8_t readI(const OleVariant &v, const Place &where)
 {
     if (v.type() != VariantType::Int64)
         wrongKind(v, where, "an integer");
@@ -40,24 +48,24 @@ std::uint8_t readI(const OleVariant &v, const QString &where)
     // Wrapping into 0..255 could turn an unknown index into 2, the index that needs no right.
     if (value < 0 || value > 255)
         throw RecordError(
-            QStringLiteral("%1: %2 is outside 0..255").arg(where).arg(value).toStdString());
+            QStringLiteral("%1: %2 is outside 0..255").arg(where.text()).arg(value).toStdString());
     return std::uint8_t(value);
 }
 
-bool readB(const OleVariant &v, const QString &where)
+bool readB(const OleVariant &v, const Place &where)
 {
     if (v.type() != VariantType::Bool)
         wrongKind(v, where, "a Boolean");
     return v.toBool();
 }
 
-void checkArray(const OleVariant &v, int count, const QString &where)
+void checkArray(const OleVariant &v, int count, const Place &where)
 {
     if (!v.isArray())
         wrongKind(v, where, "an array");
     if (v.lowBound() != 0 || v.elementCount() != count)
         throw RecordError(QStringLiteral("%1: expected bounds 0..%2, got %3..%4")
-                              .arg(where)
+                              .arg(where.text())
                               .arg(count - 1)
                               .arg(v.lowBound())
                               .arg(v.highBound())
@@ -112,7 +120,7 @@ OleVariant TCommandList::CmdInfoToOle(const TCommandInfo &CmdInfo)
 
 TCommandInfo TCommandList::CmdInfoFromOle(const OleVariant &VarOle)
 {
-    const QString where = QStringLiteral("command");
+    const recordkind::Place where{"command"};
     if (!VarOle.isArray())
         throw RecordError(QStringLiteral("command: expected an array, got %1")
                               .arg(platform::variantTypeName(VarOle.type()))
@@ -219,12 +227,13 @@ OleVariant TUser::ToOle() const
 
 void TUser::FromOle(const OleVariant &Ole)
 {
-    recordkind::checkArray(Ole, 4, QStringLiteral("user"));
+    using recordkind::Place;
+    recordkind::checkArray(Ole, 4, Place{"TUser"});
     TUser read;
-    read.ID = recordkind::readS(Ole.at(0), QStringLiteral("user: ID"));
-    read.Name = recordkind::readS(Ole.at(1), QStringLiteral("user: Name"));
-    read.Pass = recordkind::readS(Ole.at(2), QStringLiteral("user: Pass"));
-    read.QuanXian = recordkind::readS(Ole.at(3), QStringLiteral("user: QuanXian"));
+    read.ID = recordkind::readS(Ole.at(0), Place{"TUser", 0, "ID"});
+    read.Name = recordkind::readS(Ole.at(1), Place{"TUser", 1, "Name"});
+    read.Pass = recordkind::readS(Ole.at(2), Place{"TUser", 2, "Pass"});
+    read.QuanXian = recordkind::readS(Ole.at(3), Place{"TUser", 3, "QuanXian"});
     *this = read; // all or nothing
 }
 

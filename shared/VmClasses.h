@@ -20,16 +20,28 @@ public:
     using platform::VariantError::VariantError;
 };
 
-// Checked element readers shared by the record unpacks; `where` names the element in errors.
+// Checked element readers shared by the record unpacks.
 namespace recordkind {
+
+// Where an element sits, for error texts; built into text only when something fails.
+struct Place
+{
+    const char *record = "";
+    int index = -1; // -1: the value as a whole
+    const char *field = "";
+
+    QString text() const;
+};
+
 // S: a string; Empty and Null give "".
-QString readS(const platform::OleVariant &v, const QString &where);
+QString readS(const platform::OleVariant &v, const Place &where);
 // I: an integer 0..255 (a permission index).
-std::uint8_t readI(const platform::OleVariant &v, const QString &where);
+std::uint8_t readI(const platform::OleVariant &v, const Place &where);
 // B: a Boolean.
-bool readB(const platform::OleVariant &v, const QString &where);
+bool readB(const platform::OleVariant &v, const Place &where);
 // An array with bounds 0..count-1.
-void checkArray(const platform::OleVariant &v, int count, const QString &where);
+void checkArray(const platform::OleVariant &v, int count, const Place &where);
+
 } // namespace recordkind
 
 // The command that tells windows and the other clients of an account set about a change.
