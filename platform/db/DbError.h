@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace platform::db {
+
+// A failure reported by the database (its own formatted message) or by this layer.
+// Callers test words of text() ("FOREIGN KEY", constraint names), so it is kept whole.
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString &text, long code = 0)
+        : std::runtime_error(text.toStdString()), m_text(text), m_code(code)
+    {}
+
+    const QString &text() const { return m_text; }
+    // The engine's first error code (an isc_... number); 0 for errors of this layer.
+    long code() const { return m_code; }
+
+private:
+    QString m_text;
+    long m_code = 0;
+};
+
+} // namespace platform::db
