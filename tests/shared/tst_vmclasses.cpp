@@ -185,21 +185,27 @@ void TestVmClasses::reentrantLock()
     TCommandList list;
     list.AddCommand(1137, QStringLiteral("shdzbst"), {}, {});
     std::atomic<bool> added{false};
+    bool addedWhileHeld = false;
+    int peekedWhileHeld = 0;
+    int countWhileHeld = -1;
     {
         auto held = list.lock();
         // The holder may call further operations.
-        QCOMPARE(list.PeekFirstCommand().MessageID, 1137);
+        peekedWhileHeld = list.PeekFirstCommand().MessageID;
         std::thread other([&] {
             list.AddCommand(1141, {}, {}, {});
             added = true;
         });
         QTest::qWait(50);
-        QVERIFY(!added); // the other thread waits for the holder
+        addedWhileHeld = added; // the other thread must wait for the holder
         list.DelFirstCommand();
-        QCOMPARE(list.CmdCount(), 0);
+        countWhileHeld = list.CmdCount();
         held.unlock();
         other.join();
     }
+    QCOMPARE(peekedWhileHeld, 1137);
+    QVERIFY(!addedWhileHeld);
+    QCOMPARE(countWhileHeld, 0);
     QVERIFY(added);
     QCOMPARE(list.PeekFirstCommand().MessageID, 1141);
 }
@@ -227,7 +233,8 @@ void TestVmClasses::concurrentWritersLoseNothing()
 
     int nextA = 1000000;
     int nextB = 2000000;
-    while (nextA < 1000000 + perWriter || nextB < 2000000 + perWriter) {
+    QString fault;
+    while (fault.isEmpty() && (nextA < 1000000 + perWriter || nextB < 2000000 + perWriter)) {
         const TCommandInfo c = list.PeekFirstCommand();
         if (c.MessageID == -1) {
             std::this_thread::yield();
@@ -235,16 +242,18 @@ void TestVmClasses::concurrentWritersLoseNothing()
         }
         list.DelFirstCommand();
         const QString text = QString::number(c.MessageID);
-        QCOMPARE(c.Par1, OleVariant(text));
-        QCOMPARE(c.Par2, OleVariant::array({c.MessageID, text}));
-        QCOMPARE(c.NeiRon, OleVariant(text));
         int &next = c.MessageID < 2000000 ? nextA : nextB;
-        QCOMPARE(c.MessageID, next); // each writer's commands in its own order
-        QVERIFY(c.CtrlFormHandle == 0 || c.CtrlFormHandle == std::uint32_t(c.MessageID));
+        if (c.Par1 != OleVariant(text) || c.Par2 != OleVariant::array({c.MessageID, text}) ||
+            c.NeiRon != OleVariant(text) ||
+            (c.CtrlFormHandle != 0 && c.CtrlFormHandle != std::uint32_t(c.MessageID)))
+            fault = QStringLiteral("command %1 half written").arg(c.MessageID);
+        else if (c.MessageID != next) // each writer's commands in its own order
+            fault = QStringLiteral("got %1, expected %2").arg(c.MessageID).arg(next);
         ++next;
     }
     a.join();
     b.join();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(list.CmdCount(), 0);
 }
 
