@@ -1,3 +1,4 @@
+#include "platform/variant/VariantCbor.h"
 #include "shared/SCCanSuLei.h"
 
 #include <QtTest>
@@ -280,6 +281,11 @@ void TestSCCanSuLei::roundTrip()
                                     .arg(packed.at(i).displayText())));
     }
     QVERIFY(ops.unpackMatches(packed, sample));
+
+    // Across the wire every element keeps its kind and every nested array its bounds.
+    const OleVariant received = platform::decodeCbor(platform::encodeCbor(packed));
+    QCOMPARE(received, packed);
+    QVERIFY(ops.unpackMatches(received, sample));
 }
 
 void TestSCCanSuLei::malformedRefused_data()
@@ -392,7 +398,7 @@ void TestSCCanSuLei::sqlBoundsWalkedInOrder()
                                  QStringLiteral("insert into c values('丙')")},
                                 3);
     TsmExCmd_in server;
-    server.FromOle(client.ToOle());
+    server.FromOle(platform::decodeCbor(platform::encodeCbor(client.ToOle())));
     QCOMPARE(server.ExeSql.lowBound(), 3);
     QCOMPARE(server.ExeSql.highBound(), 5);
     QCOMPARE(StrArrFromOle(server.ExeSql),
