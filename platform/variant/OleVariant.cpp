@@ -64,11 +64,19 @@ QString variantTypeName(VariantType type)
 
 OleVariant::OleVariant(const QDateTime &value)
 {
+    // 0001-01-01T00:00 and 10000-01-01T00:00 as milliseconds since 1970.
+    constexpr qint64 kFirstMs = -62135596800000;
+    constexpr qint64 kEndMs = 253402300800000;
+    if (!value.isValid())
+        throw VariantError("invalid date-time");
+    // Keep the wall-clock reading, drop the zone; UTC readings are already that.
+    QDateTime wall =
+        value.timeSpec() == Qt::UTC ? value : QDateTime(value.date(), value.time(), Qt::UTC);
     // Only readings the wire text can carry: years 1..9999.
-    if (!value.isValid() || value.date().year() < 1 || value.date().year() > 9999)
-        throw VariantError("date-time invalid or outside the years 1..9999");
-    // Keep the wall-clock reading, drop the zone.
-    m_value = QDateTime(value.date(), value.time(), Qt::UTC);
+    const qint64 ms = wall.toMSecsSinceEpoch();
+    if (ms < kFirstMs || ms >= kEndMs)
+        throw VariantError("date-time outside the years 1..9999");
+    m_value = std::move(wall);
 }
 
 OleVariant OleVariant::null()

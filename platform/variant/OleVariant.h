@@ -62,8 +62,10 @@ public:
     // Throws VariantError for an invalid date-time or a year outside 1..9999.
     OleVariant(const QDateTime &value);
     OleVariant(const QString &value) : m_value(value) {}
+    OleVariant(QString &&value) : m_value(std::move(value)) {}
     OleVariant(const char16_t *value) : m_value(QString::fromUtf16(value)) {}
     OleVariant(const QByteArray &value) : m_value(value) {}
+    OleVariant(QByteArray &&value) : m_value(std::move(value)) {}
     OleVariant(VariantArray array) : m_value(std::make_shared<VariantArray>(std::move(array))) {}
     OleVariant(const char *) = delete; // say QStringLiteral or QString::fromUtf8
 

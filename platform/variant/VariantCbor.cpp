@@ -1,6 +1,8 @@
 #include "platform/variant/VariantCbor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -15,6 +17,20 @@ constexpr qsizetype kMaxDateTimeText = 40;
 // Without a byte count to bound it, a declared array length is only trusted this far.
 constexpr qint64 kBlindReserve = 1 << 16;
 
+// Major types of the initial byte.
+enum Major : int {
+    kUnsigned = 0,
+    kNegative = 1,
+    kBytes = 2,
+    kText = 3,
+    kArray = 4,
+    kMap = 5,
+    kTag = 6,
+    kSimple = 7
+};
+constexpr int kIndefinite = 31;
+constexpr uchar kBreak = 0xff;
+
 [[noreturn]] void fail(const char *what)
 {
     throw CborDecodeError(what);
@@ -26,63 +42,103 @@ void put2(char *p, int v)
     p[1] = char('0' + v % 10);
 }
 
-void writeDateTime(QCborStreamWriter &writer, const QDateTime &dt)
+constexpr qsizetype kDateTimeTextSize = 24;
+
+constexpr qint64 kMsPerDay = 86400000;
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+constexpr qint64 daysFromCivil(qint64 y, int m, int d)
 {
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    // yyyy-MM-ddTHH:mm:ss.zzzZ; the year is 1..9999 by construction of OleVariant.
-    char buf[24];
-    const int y = d.year();
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(qint64 z, int *y, int *m, int *d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    *d = int(doy - (153 * mp + 2) / 5 + 1);
+    *m = int(mp < 10 ? mp + 3 : mp - 9);
+    *y = int(yoe + era * 400 + (*m <= 2));
+}
+
+int daysInMonth(int y, int m)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2 && y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))
+        return 29;
+    return days[m - 1];
+}
+
+// yyyy-MM-ddTHH:mm:ss.zzzZ.  OleVariant keeps date-times in UTC within the years 1..9999,
+// so the milliseconds since 1970 give the wall-clock fields directly.
+void formatDateTime(const QDateTime &dt, char *buf)
+{
+    const qint64 ms = dt.toMSecsSinceEpoch();
+    qint64 days = ms / kMsPerDay;
+    qint64 rest = ms % kMsPerDay;
+    if (rest < 0) {
+        rest += kMsPerDay;
+        --days;
+    }
+    int y = 0, mo = 0, d = 0;
+    civilFromDays(days, &y, &mo, &d);
+    const int msec = int(rest % 1000);
+    const int secs = int(rest / 1000);
     put2(buf, y / 100);
     put2(buf + 2, y % 100);
     buf[4] = '-';
-    put2(buf + 5, d.month());
+    put2(buf + 5, mo);
     buf[7] = '-';
-    put2(buf + 8, d.day());
+    put2(buf + 8, d);
     buf[10] = 'T';
-    put2(buf + 11, t.hour());
+    put2(buf + 11, secs / 3600);
     buf[13] = ':';
-    put2(buf + 14, t.minute());
+    put2(buf + 14, secs / 60 % 60);
     buf[16] = ':';
-    put2(buf + 17, t.second());
+    put2(buf + 17, secs % 60);
     buf[19] = '.';
-    const int ms = t.msec();
-    buf[20] = char('0' + ms / 100);
-    put2(buf + 21, ms % 100);
+    buf[20] = char('0' + msec / 100);
+    put2(buf + 21, msec % 100);
     buf[23] = 'Z';
-    writer.append(QCborKnownTags::DateTimeString);
-    writer.appendTextString(buf, sizeof buf);
 }
 
-bool digits(const char16_t *p, int n, int *out)
+template <typename Ch> bool digits(const Ch *p, int n, int *out)
 {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        if (p[i] < u'0' || p[i] > u'9')
+        if (p[i] < Ch('0') || p[i] > Ch('9'))
             return false;
-        v = v * 10 + (p[i] - u'0');
+        v = v * 10 + (p[i] - Ch('0'));
     }
     *out = v;
     return true;
 }
 
 // "yyyy-MM-ddTHH:mm:ss[.f]Z" with 1..9 fraction digits (beyond milliseconds truncated).
-QDateTime parseDateTime(const QString &text)
+template <typename Ch> QDateTime parseDateTime(const Ch *p, qsizetype n)
 {
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
-    const qsizetype n = text.size();
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    if (n < 20 || !digits(p, 4, &y) || p[4] != u'-' || !digits(p + 5, 2, &mo) || p[7] != u'-' ||
-        !digits(p + 8, 2, &d) || (p[10] != u'T' && p[10] != u't') || !digits(p + 11, 2, &h) ||
-        p[13] != u':' || !digits(p + 14, 2, &mi) || p[16] != u':' || !digits(p + 17, 2, &s))
+    if (n < 20 || n > kMaxDateTimeText || !digits(p, 4, &y) || p[4] != Ch('-') ||
+        !digits(p + 5, 2, &mo) || p[7] != Ch('-') || !digits(p + 8, 2, &d) ||
+        (p[10] != Ch('T') && p[10] != Ch('t')) || !digits(p + 11, 2, &h) || p[13] != Ch(':') ||
+        !digits(p + 14, 2, &mi) || p[16] != Ch(':') || !digits(p + 17, 2, &s))
         fail("malformed date-time text");
     qsizetype i = 19;
-    if (p[i] == u'.') {
+    if (p[i] == Ch('.')) {
         ++i;
         int count = 0;
-        while (i < n && p[i] >= u'0' && p[i] <= u'9') {
+        while (i < n && p[i] >= Ch('0') && p[i] <= Ch('9')) {
             if (count < 3)
-                ms = ms * 10 + (p[i] - u'0');
+                ms = ms * 10 + (p[i] - Ch('0'));
             ++count;
             ++i;
         }
@@ -91,21 +147,119 @@ QDateTime parseDateTime(const QString &text)
         for (; count < 3; ++count)
             ms *= 10;
     }
-    if (i + 1 != n || (p[i] != u'Z' && p[i] != u'z'))
+    if (i + 1 != n || (p[i] != Ch('Z') && p[i] != Ch('z')))
         fail("date-time must be a UTC reading ending in Z");
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, s, ms);
-    if (y < 1 || !date.isValid() || !time.isValid())
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59 ||
+        s > 59)
         fail("date-time out of range");
-    return QDateTime(date, time, Qt::UTC);
+    const qint64 msecs =
+        daysFromCivil(y, mo, d) * kMsPerDay + ((qint64(h) * 60 + mi) * 60 + s) * 1000 + ms;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
-class Decoder final
+// Decimal fraction mantissa x 10^exponent as ten-thousandths.
+Currency currencyFromFraction(qint64 exponent, qint64 mantissa)
+{
+    if (exponent < -Currency::Decimals || exponent > 0)
+        fail("decimal fraction exponent outside -4..0");
+    __int128 raw = mantissa;
+    for (qint64 e = exponent; e > -Currency::Decimals; --e)
+        raw *= 10;
+    if (raw > __int128(kInt64Max) || raw < -__int128(kInt64Max) - 1)
+        fail("decimal fraction outside the currency range");
+    return Currency::fromRaw(qint64(raw));
+}
+
+double halfToDouble(quint16 h)
+{
+    const int exp = (h >> 10) & 0x1f;
+    const int mant = h & 0x3ff;
+    double v;
+    if (exp == 0)
+        v = std::ldexp(mant, -24);
+    else if (exp != 31)
+        v = std::ldexp(mant + 1024, exp - 25);
+    else
+        v = mant == 0 ? std::numeric_limits<double>::infinity()
+                      : std::numeric_limits<double>::quiet_NaN();
+    return (h & 0x8000) ? -v : v;
+}
+
+// Strict UTF-8 to UTF-16: refuses overlong forms, surrogates, code points past U+10FFFF
+// and cut sequences.
+bool utf8ToUtf16(const uchar *s, qsizetype n, QString *out)
+{
+    QString r(n, Qt::Uninitialized); // never more UTF-16 units than UTF-8 bytes
+    char16_t *d = reinterpret_cast<char16_t *>(r.data());
+    char16_t *const first = d;
+    const uchar *const e = s + n;
+    while (s < e) {
+        while (e - s >= 8) {
+            quint64 w;
+            std::memcpy(&w, s, 8);
+            if (w & 0x8080808080808080ULL)
+                break;
+            for (int i = 0; i < 8; ++i)
+                d[i] = s[i];
+            s += 8;
+            d += 8;
+        }
+        if (s == e)
+            break;
+        const uchar c = *s;
+        if (c < 0x80) {
+            *d++ = c;
+            ++s;
+        } else if (c < 0xc2) {
+            return false; // continuation byte or overlong two-byte form
+        } else if (c < 0xe0) {
+            if (e - s < 2 || (s[1] & 0xc0) != 0x80)
+                return false;
+            *d++ = char16_t(((c & 0x1f) << 6) | (s[1] & 0x3f));
+            s += 2;
+        } else if (c < 0xf0) {
+            if (e - s < 3 || (s[1] & 0xc0) != 0x80 || (s[2] & 0xc0) != 0x80)
+                return false;
+            if ((c == 0xe0 && s[1] < 0xa0) || (c == 0xed && s[1] >= 0xa0))
+                return false; // overlong, or a surrogate
+            *d++ = char16_t(((c & 0x0f) << 12) | ((s[1] & 0x3f) << 6) | (s[2] & 0x3f));
+            s += 3;
+        } else if (c < 0xf5) {
+            if (e - s < 4 || (s[1] & 0xc0) != 0x80 || (s[2] & 0xc0) != 0x80 ||
+                (s[3] & 0xc0) != 0x80)
+                return false;
+            if ((c == 0xf0 && s[1] < 0x90) || (c == 0xf4 && s[1] >= 0x90))
+                return false; // overlong, or past U+10FFFF
+            const char32_t cp = ((char32_t(c) & 0x07) << 18) | ((char32_t(s[1]) & 0x3f) << 12) |
+                                ((char32_t(s[2]) & 0x3f) << 6) | (char32_t(s[3]) & 0x3f);
+            *d++ = char16_t(0xd800 + ((cp - 0x10000) >> 10));
+            *d++ = char16_t(0xdc00 + ((cp - 0x10000) & 0x3ff));
+            s += 4;
+        } else {
+            return false;
+        }
+    }
+    const qsizetype units = d - first;
+    r.truncate(units);
+    if (n > 4096 && units < n - n / 4)
+        r.squeeze(); // mostly CJK: give back the unused third of a big buffer
+    *out = std::move(r);
+    return true;
+}
+
+void writeDateTime(QCborStreamWriter &writer, const QDateTime &dt)
+{
+    char buf[kDateTimeTextSize];
+    formatDateTime(dt, buf);
+    writer.append(QCborKnownTags::DateTimeString);
+    writer.appendTextString(buf, sizeof buf);
+}
+
+class StreamDecoder final
 {
 public:
-    // `available` is the byte count left in the reader's buffer, or -1 when unknown.
-    Decoder(QCborStreamReader &reader, const CborLimits &limits, qint64 available)
-        : m_r(reader), m_limits(limits), m_start(reader.currentOffset()), m_available(available)
+    StreamDecoder(QCborStreamReader &reader, const CborLimits &limits)
+        : m_r(reader), m_limits(limits), m_start(reader.currentOffset())
     {}
 
     OleVariant run();
@@ -136,7 +290,6 @@ private:
         throw CborDecodeError(("malformed CBOR data: " + e.toString()).toStdString());
     }
     qint64 consumed() const { return m_r.currentOffset() - m_start; }
-    qint64 remaining() const { return m_available < 0 ? -1 : m_available - consumed(); }
     void checkTotal()
     {
         if (consumed() > m_limits.maxTotalBytes)
@@ -166,11 +319,10 @@ private:
     QCborStreamReader &m_r;
     const CborLimits &m_limits;
     const qint64 m_start = 0;
-    const qint64 m_available = -1;
     qint64 m_elements = 0;
 };
 
-qint64 Decoder::readInt64(const char *what)
+qint64 StreamDecoder::readInt64(const char *what)
 {
     if (m_r.isUnsignedInteger()) {
         const quint64 v = m_r.toUnsignedInteger();
@@ -190,7 +342,7 @@ qint64 Decoder::readInt64(const char *what)
     fail(what);
 }
 
-template <typename Result, typename ReadChunk> Result Decoder::readChunks(ReadChunk readChunk)
+template <typename Result, typename ReadChunk> Result StreamDecoder::readChunks(ReadChunk readChunk)
 {
     Result out;
     qint64 total = 0;
@@ -198,9 +350,8 @@ template <typename Result, typename ReadChunk> Result Decoder::readChunks(ReadCh
         const qsizetype chunk = m_r.currentStringChunkSize();
         if (chunk < 0)
             failReader();
-        const qint64 left = remaining();
-        if (chunk > m_limits.maxStringBytes - total || (left >= 0 && chunk > left))
-            fail(left >= 0 && chunk > left ? "truncated CBOR data" : "string exceeds the limit");
+        if (chunk > m_limits.maxStringBytes - total)
+            fail("string exceeds the limit");
         auto r = readChunk();
         if (r.status == QCborStreamReader::Error)
             failReader();
@@ -217,17 +368,17 @@ template <typename Result, typename ReadChunk> Result Decoder::readChunks(ReadCh
     return out;
 }
 
-QString Decoder::readText()
+QString StreamDecoder::readText()
 {
     return readChunks<QString>([this] { return m_r.readString(); });
 }
 
-QByteArray Decoder::readBytes()
+QByteArray StreamDecoder::readBytes()
 {
     return readChunks<QByteArray>([this] { return m_r.readByteArray(); });
 }
 
-void Decoder::openArray(std::vector<Frame> &stack, int lowBound, bool bounded)
+void StreamDecoder::openArray(std::vector<Frame> &stack, int lowBound, bool bounded)
 {
     if (qint64(stack.size()) >= m_limits.maxDepth)
         fail("arrays nested too deeply");
@@ -240,10 +391,8 @@ void Decoder::openArray(std::vector<Frame> &stack, int lowBound, bool bounded)
             fail("array bounds out of range");
         countElements(qint64(n));
         frame.counted = true;
-        // Every element takes at least one byte, so a forged length cannot reserve much.
-        const qint64 left = remaining();
-        frame.elements.reserve(
-            qsizetype(std::min<qint64>(qint64(n), left >= 0 ? left : kBlindReserve)));
+        // The bytes left are unknown here, so a declared length is trusted only so far.
+        frame.elements.reserve(qsizetype(std::min<qint64>(qint64(n), kBlindReserve)));
     }
     if (!m_r.enterContainer())
         failReader();
@@ -251,7 +400,7 @@ void Decoder::openArray(std::vector<Frame> &stack, int lowBound, bool bounded)
     stack.push_back(std::move(frame));
 }
 
-void Decoder::closeArray(std::vector<Frame> &stack, OleVariant *done)
+void StreamDecoder::closeArray(std::vector<Frame> &stack, OleVariant *done)
 {
     Frame &top = stack.back();
     if (!m_r.leaveContainer())
@@ -267,7 +416,7 @@ void Decoder::closeArray(std::vector<Frame> &stack, OleVariant *done)
     stack.pop_back();
 }
 
-OleVariant Decoder::readTagged(bool *opened, std::vector<Frame> &stack)
+OleVariant StreamDecoder::readTagged(bool *opened, std::vector<Frame> &stack)
 {
     const quint64 tag = quint64(m_r.toTag());
     advance();
@@ -278,9 +427,8 @@ OleVariant Decoder::readTagged(bool *opened, std::vector<Frame> &stack)
         if (m_r.isLengthKnown() && m_r.length() > quint64(kMaxDateTimeText))
             fail("malformed date-time text");
         const QString text = readText();
-        if (text.size() > kMaxDateTimeText)
-            fail("malformed date-time text");
-        return OleVariant(parseDateTime(text));
+        return OleVariant(
+            parseDateTime(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
     }
     case quint64(QCborKnownTags::Decimal): {
         if (!m_r.isArray() || !m_r.isLengthKnown() || m_r.length() != 2)
@@ -291,14 +439,7 @@ OleVariant Decoder::readTagged(bool *opened, std::vector<Frame> &stack)
         const qint64 mantissa = readInt64("decimal fraction mantissa must be a 64-bit integer");
         if (!m_r.leaveContainer())
             failReader();
-        if (exponent < -Currency::Decimals || exponent > 0)
-            fail("decimal fraction exponent outside -4..0");
-        __int128 raw = mantissa;
-        for (qint64 e = exponent; e > -Currency::Decimals; --e)
-            raw *= 10;
-        if (raw > __int128(kInt64Max) || raw < -__int128(kInt64Max) - 1)
-            fail("decimal fraction outside the currency range");
-        return OleVariant(Currency::fromRaw(qint64(raw)));
+        return OleVariant(currencyFromFraction(exponent, mantissa));
     }
     case kBoundedArrayTag: {
         if (!m_r.isArray() || !m_r.isLengthKnown() || m_r.length() != 2)
@@ -322,7 +463,7 @@ OleVariant Decoder::readTagged(bool *opened, std::vector<Frame> &stack)
 }
 
 // Reads one item; when it starts an array, pushes a frame and sets *opened instead.
-OleVariant Decoder::readScalar(bool *opened, std::vector<Frame> &stack)
+OleVariant StreamDecoder::readScalar(bool *opened, std::vector<Frame> &stack)
 {
     switch (m_r.type()) {
     case QCborStreamReader::UnsignedInteger:
@@ -381,7 +522,7 @@ OleVariant Decoder::readScalar(bool *opened, std::vector<Frame> &stack)
     failReader();
 }
 
-OleVariant Decoder::run()
+OleVariant StreamDecoder::run()
 {
     check();
     std::vector<Frame> stack;
@@ -408,6 +549,495 @@ OleVariant Decoder::run()
                 fail("array bounds out of range");
         }
         top.elements.append(std::move(value));
+    }
+}
+
+// Decodes straight from a contiguous buffer: the fast path for whole messages.
+class BufferDecoder final
+{
+public:
+    BufferDecoder(const uchar *begin, const uchar *end, const CborLimits &limits)
+        : m_p(begin), m_end(end), m_limits(limits)
+    {}
+
+    OleVariant run();
+    bool atEnd() const { return m_p == m_end; }
+
+private:
+    struct Head
+    {
+        int major = 0;
+        int info = 0;
+        quint64 arg = 0;
+    };
+    struct Frame
+    {
+        QList<OleVariant> elements;
+        OleVariant *slot = nullptr; // where the finished array goes
+        qint64 remaining = -1;      // elements still to read; -1: until a break
+        int lowBound = 0;
+    };
+
+    qint64 left() const { return m_end - m_p; }
+    Head readHead();
+    void countElements(qint64 n)
+    {
+        if (n > m_limits.maxElements - m_elements)
+            fail("too many array elements");
+        m_elements += n;
+    }
+    qint64 toInt64(const Head &h, const char *what) const;
+    qint64 readInt64(const char *what) { return toInt64(readHead(), what); }
+    void readString(const Head &h, QString *text, QByteArray *bytes);
+    void openArray(const Head &h, int lowBound, OleVariant *slot);
+    // Reads one item into *slot, or opens an array that will be put there when done.
+    void readItem(OleVariant *slot);
+    void readTagged(quint64 tag, OleVariant *slot);
+
+    const uchar *m_p = nullptr;
+    const uchar *const m_end = nullptr;
+    const CborLimits &m_limits;
+    qint64 m_elements = 0;
+    std::vector<Frame> m_stack;
+};
+
+BufferDecoder::Head BufferDecoder::readHead()
+{
+    if (m_p == m_end)
+        fail("truncated CBOR data");
+    Head h;
+    const uchar b = *m_p++;
+    h.major = b >> 5;
+    h.info = b & 0x1f;
+    if (h.info < 24) {
+        h.arg = quint64(h.info);
+    } else if (h.info <= 27) {
+        const int n = 1 << (h.info - 24);
+        if (left() < n)
+            fail("truncated CBOR data");
+        quint64 v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | m_p[i];
+        m_p += n;
+        h.arg = v;
+    } else if (h.info == kIndefinite) {
+        if (h.major == kUnsigned || h.major == kNegative || h.major == kTag)
+            fail("malformed CBOR data: indefinite length on a number or tag");
+    } else {
+        fail("malformed CBOR data: reserved additional information");
+    }
+    return h;
+}
+
+qint64 BufferDecoder::toInt64(const Head &h, const char *what) const
+{
+    if (h.major != kUnsigned && h.major != kNegative)
+        fail(what);
+    if (h.arg > quint64(kInt64Max))
+        fail("integer outside the 64-bit range");
+    return h.major == kUnsigned ? qint64(h.arg) : -qint64(h.arg) - 1;
+}
+
+void BufferDecoder::readString(const Head &h, QString *text, QByteArray *bytes)
+{
+    auto chunk = [&](const Head &c, qint64 total) {
+        if (qint64(c.arg) < 0 || qint64(c.arg) > m_limits.maxStringBytes - total)
+            fail("string exceeds the limit");
+        if (qint64(c.arg) > left())
+            fail("truncated CBOR data");
+        const qsizetype n = qsizetype(c.arg);
+        const uchar *p = m_p;
+        m_p += n;
+        if (bytes) {
+            bytes->append(reinterpret_cast<const char *>(p), n);
+        } else if (text->isEmpty()) {
+            if (!utf8ToUtf16(p, n, text))
+                fail("invalid UTF-8 in a text string");
+        } else {
+            QString part;
+            if (!utf8ToUtf16(p, n, &part))
+                fail("invalid UTF-8 in a text string");
+            text->append(part);
+        }
+        return qint64(n);
+    };
+    if (h.info != kIndefinite) {
+        chunk(h, 0);
+        return;
+    }
+    qint64 total = 0;
+    for (;;) {
+        if (m_p == m_end)
+            fail("truncated CBOR data");
+        if (*m_p == kBreak) {
+            ++m_p;
+            return;
+        }
+        const Head c = readHead();
+        if (c.major != h.major || c.info == kIndefinite)
+            fail("malformed CBOR data: bad chunk in an indefinite-length string");
+        total += chunk(c, total);
+    }
+}
+
+void BufferDecoder::openArray(const Head &h, int lowBound, OleVariant *slot)
+{
+    if (qint64(m_stack.size()) >= m_limits.maxDepth)
+        fail("arrays nested too deeply");
+    Frame frame;
+    frame.lowBound = lowBound;
+    frame.slot = slot;
+    if (h.info != kIndefinite) {
+        if (h.arg > quint64(kIntMax) || qint64(lowBound) + qint64(h.arg) - 1 > kIntMax)
+            fail("array bounds out of range");
+        countElements(qint64(h.arg));
+        frame.remaining = qint64(h.arg);
+        // Every element takes at least one byte, so a forged length cannot reserve much.
+        frame.elements.reserve(qsizetype(std::min(frame.remaining, left())));
+    }
+    m_stack.push_back(std::move(frame));
+}
+
+void BufferDecoder::readTagged(quint64 tag, OleVariant *slot)
+{
+    switch (tag) {
+    case quint64(QCborKnownTags::DateTimeString): {
+        const Head h = readHead();
+        if (h.major != kText)
+            fail("date-time tag must hold a text string");
+        if (h.info != kIndefinite) {
+            if (h.arg > quint64(kMaxDateTimeText))
+                fail("malformed date-time text");
+            if (qint64(h.arg) > left())
+                fail("truncated CBOR data");
+            const uchar *p = m_p;
+            m_p += h.arg;
+            *slot = OleVariant(parseDateTime(p, qsizetype(h.arg)));
+            return;
+        }
+        QString text;
+        readString(h, &text, nullptr);
+        *slot = OleVariant(
+            parseDateTime(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
+        return;
+    }
+    case quint64(QCborKnownTags::Decimal): {
+        const Head h = readHead();
+        if (h.major != kArray || h.info == kIndefinite || h.arg != 2)
+            fail("decimal fraction must be a two-element array");
+        const qint64 exponent = readInt64("decimal fraction exponent must be an integer");
+        const qint64 mantissa = readInt64("decimal fraction mantissa must be a 64-bit integer");
+        *slot = OleVariant(currencyFromFraction(exponent, mantissa));
+        return;
+    }
+    case kBoundedArrayTag: {
+        const Head h = readHead();
+        if (h.major != kArray || h.info == kIndefinite || h.arg != 2)
+            fail("bounded array must be [lowBound, [elements]]");
+        const qint64 low = readInt64("array lower bound must be an integer");
+        if (low < kIntMin || low > kIntMax)
+            fail("array bounds out of range");
+        const Head inner = readHead();
+        if (inner.major != kArray)
+            fail("bounded array must be [lowBound, [elements]]");
+        openArray(inner, int(low), slot);
+        return;
+    }
+    default:
+        fail("unknown CBOR tag");
+    }
+}
+
+void BufferDecoder::readItem(OleVariant *value)
+{
+    const Head h = readHead();
+    switch (h.major) {
+    case kUnsigned:
+    case kNegative:
+        *value = OleVariant(toInt64(h, ""));
+        return;
+    case kBytes: {
+        QByteArray bytes;
+        readString(h, nullptr, &bytes);
+        *value = OleVariant(std::move(bytes));
+        return;
+    }
+    case kText: {
+        QString text;
+        readString(h, &text, nullptr);
+        *value = OleVariant(std::move(text));
+        return;
+    }
+    case kArray:
+        openArray(h, 0, value);
+        return;
+    case kMap:
+        fail("CBOR maps are not accepted");
+    case kTag:
+        readTagged(h.arg, value);
+        return;
+    default:
+        break;
+    }
+    switch (h.info) {
+    case 20:
+        *value = OleVariant(false);
+        return;
+    case 21:
+        *value = OleVariant(true);
+        return;
+    case 22:
+        *value = OleVariant::null();
+        return;
+    case 23:
+        *value = OleVariant();
+        return;
+    case 25:
+        *value = OleVariant(halfToDouble(quint16(h.arg)));
+        return;
+    case 26: {
+        float f;
+        const quint32 bits = quint32(h.arg);
+        std::memcpy(&f, &bits, sizeof f);
+        *value = OleVariant(double(f));
+        return;
+    }
+    case 27: {
+        double d;
+        std::memcpy(&d, &h.arg, sizeof d);
+        *value = OleVariant(d);
+        return;
+    }
+    case kIndefinite:
+        fail("malformed CBOR data: unexpected break");
+    default:
+        fail("unknown CBOR simple value");
+    }
+}
+
+OleVariant BufferDecoder::run()
+{
+    // Items are decoded in place: each goes straight into its array's next slot.
+    OleVariant result;
+    OleVariant *slot = &result;
+    for (;;) {
+        readItem(slot);
+        for (;;) { // find the next slot, closing every array that is complete
+            if (m_stack.empty())
+                return result;
+            Frame &top = m_stack.back();
+            if (top.remaining > 0) {
+                --top.remaining;
+                slot = &top.elements.emplace_back();
+                break;
+            }
+            if (top.remaining < 0) {
+                if (m_p == m_end)
+                    fail("truncated CBOR data");
+                if (*m_p != kBreak) {
+                    countElements(1);
+                    if (top.elements.size() >= kIntMax ||
+                        qint64(top.lowBound) + top.elements.size() > qint64(kIntMax))
+                        fail("array bounds out of range");
+                    slot = &top.elements.emplace_back();
+                    break;
+                }
+                ++m_p;
+            }
+            *top.slot = OleVariant(VariantArray{top.lowBound, std::move(top.elements)});
+            m_stack.pop_back();
+        }
+    }
+}
+
+// Writes straight into one growing buffer; the same bytes as the stream writer gives.
+class BufferEncoder final
+{
+public:
+    QByteArray take()
+    {
+        m_out.truncate(m_size);
+        return std::move(m_out);
+    }
+    void value(const OleVariant &v);
+
+private:
+    uchar *reserve(qsizetype n)
+    {
+        if (m_out.size() - m_size < n)
+            m_out.resize(std::max<qsizetype>(m_out.size() * 2, m_size + n + 192));
+        uchar *p = reinterpret_cast<uchar *>(m_out.data()) + m_size;
+        m_size += n;
+        return p;
+    }
+    void head(int major, quint64 v)
+    {
+        uchar *p = reserve(9);
+        const uchar m = uchar(major << 5);
+        int n;
+        if (v < 24) {
+            p[0] = uchar(m | v);
+            n = 1;
+        } else if (v <= 0xff) {
+            p[0] = m | 24;
+            p[1] = uchar(v);
+            n = 2;
+        } else if (v <= 0xffff) {
+            p[0] = m | 25;
+            p[1] = uchar(v >> 8);
+            p[2] = uchar(v);
+            n = 3;
+        } else if (v <= 0xffffffffULL) {
+            p[0] = m | 26;
+            for (int i = 0; i < 4; ++i)
+                p[1 + i] = uchar(v >> (24 - 8 * i));
+            n = 5;
+        } else {
+            p[0] = m | 27;
+            for (int i = 0; i < 8; ++i)
+                p[1 + i] = uchar(v >> (56 - 8 * i));
+            n = 9;
+        }
+        m_size -= 9 - n;
+    }
+    void integer(qint64 v)
+    {
+        if (v >= 0)
+            head(kUnsigned, quint64(v));
+        else
+            head(kNegative, quint64(-(v + 1)));
+    }
+    void text(const QString &s);
+    void bytes(const char *data, qsizetype n)
+    {
+        head(kBytes, quint64(n));
+        if (n > 0)
+            std::memcpy(reserve(n), data, size_t(n));
+    }
+
+    QByteArray m_out;
+    qsizetype m_size = 0;
+};
+
+void BufferEncoder::text(const QString &s)
+{
+    const char16_t *u = reinterpret_cast<const char16_t *>(s.utf16());
+    const qsizetype n = s.size();
+    // UTF-8 length first: the head carries it.  A lone surrogate becomes U+FFFD.
+    qsizetype len = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c < 0x80) {
+            len += 1;
+        } else if (c < 0x800) {
+            len += 2;
+        } else if (c >= 0xd800 && c < 0xdc00 && i + 1 < n && u[i + 1] >= 0xdc00 &&
+                   u[i + 1] < 0xe000) {
+            len += 4;
+            ++i;
+        } else {
+            len += 3;
+        }
+    }
+    head(kText, quint64(len));
+    if (len == 0)
+        return;
+    uchar *p = reserve(len);
+    if (len == n) {
+        for (qsizetype i = 0; i < n; ++i)
+            p[i] = uchar(u[i]);
+        return;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = u[i];
+        if (c < 0x80) {
+            *p++ = uchar(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *p++ = uchar(0xc0 | (c >> 6));
+            *p++ = uchar(0x80 | (c & 0x3f));
+            continue;
+        }
+        if (c >= 0xd800 && c < 0xe000) {
+            if (c < 0xdc00 && i + 1 < n && u[i + 1] >= 0xdc00 && u[i + 1] < 0xe000) {
+                c = 0x10000 + ((c - 0xd800) << 10) + (char32_t(u[i + 1]) - 0xdc00);
+                ++i;
+                *p++ = uchar(0xf0 | (c >> 18));
+                *p++ = uchar(0x80 | ((c >> 12) & 0x3f));
+                *p++ = uchar(0x80 | ((c >> 6) & 0x3f));
+                *p++ = uchar(0x80 | (c & 0x3f));
+                continue;
+            }
+            c = 0xfffd;
+        }
+        *p++ = uchar(0xe0 | (c >> 12));
+        *p++ = uchar(0x80 | ((c >> 6) & 0x3f));
+        *p++ = uchar(0x80 | (c & 0x3f));
+    }
+}
+
+void BufferEncoder::value(const OleVariant &v)
+{
+    switch (v.type()) {
+    case VariantType::Empty:
+        *reserve(1) = 0xf7;
+        return;
+    case VariantType::Null:
+        *reserve(1) = 0xf6;
+        return;
+    case VariantType::Bool:
+        *reserve(1) = v.toBool() ? 0xf5 : 0xf4;
+        return;
+    case VariantType::Int64:
+        integer(v.toInt64());
+        return;
+    case VariantType::Double: {
+        const double d = v.toDouble();
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        uchar *p = reserve(9);
+        p[0] = 0xfb;
+        for (int i = 0; i < 8; ++i)
+            p[1 + i] = uchar(bits >> (56 - 8 * i));
+        return;
+    }
+    case VariantType::Currency: {
+        uchar *p = reserve(3);
+        p[0] = 0xc4; // tag 4
+        p[1] = 0x82; // array of 2
+        p[2] = 0x23; // -4
+        integer(v.toCurrency().raw());
+        return;
+    }
+    case VariantType::DateTime: {
+        uchar *p = reserve(3 + kDateTimeTextSize);
+        p[0] = 0xc0;                   // tag 0
+        p[1] = uchar(kText << 5 | 24); // text, one-byte length
+        p[2] = uchar(kDateTimeTextSize);
+        formatDateTime(v.toDateTime(), reinterpret_cast<char *>(p + 3));
+        return;
+    }
+    case VariantType::String:
+        text(v.toString());
+        return;
+    case VariantType::Bytes: {
+        const QByteArray b = v.toBytes();
+        bytes(b.constData(), b.size());
+        return;
+    }
+    case VariantType::Array: {
+        const QList<OleVariant> &elements = v.elements();
+        if (v.lowBound() != 0) {
+            head(kTag, kBoundedArrayTag);
+            *reserve(1) = 0x82;
+            integer(v.lowBound());
+        }
+        head(kArray, quint64(elements.size()));
+        for (const OleVariant &e : elements)
+            value(e);
+        return;
+    }
     }
 }
 
@@ -468,17 +1098,14 @@ void encodeCbor(QCborStreamWriter &writer, const OleVariant &value)
 
 QByteArray encodeCbor(const OleVariant &value)
 {
-    QByteArray out;
-    {
-        QCborStreamWriter writer(&out);
-        encodeCbor(writer, value);
-    }
-    return out;
+    BufferEncoder encoder;
+    encoder.value(value);
+    return encoder.take();
 }
 
 OleVariant decodeCbor(QCborStreamReader &reader, const CborLimits &limits)
 {
-    Decoder decoder(reader, limits, -1);
+    StreamDecoder decoder(reader, limits);
     return decoder.run();
 }
 
@@ -488,10 +1115,10 @@ OleVariant decodeCbor(QByteArrayView bytes, const CborLimits &limits)
         fail("CBOR data exceeds the size limit");
     if (bytes.isEmpty())
         fail("truncated CBOR data");
-    QCborStreamReader reader(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    Decoder decoder(reader, limits, bytes.size());
+    const auto *begin = reinterpret_cast<const uchar *>(bytes.data());
+    BufferDecoder decoder(begin, begin + bytes.size(), limits);
     OleVariant value = decoder.run();
-    if (reader.currentOffset() != bytes.size())
+    if (!decoder.atEnd())
         fail("trailing bytes after the CBOR value");
     return value;
 }

@@ -41,6 +41,50 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
+QByteArray viaWriter(const OleVariant &value)
+{
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    encodeCbor(writer, value);
+    return bytes;
+}
+
+// Decodes with the stream reader; *whole tells whether the value used every byte.
+bool viaStream(const QByteArray &bytes, OleVariant *value, bool *whole)
+{
+    QCborStreamReader reader(bytes);
+    try {
+        *value = decodeCbor(reader);
+    } catch (const CborDecodeError &) {
+        return false;
+    }
+    *whole = reader.currentOffset() == bytes.size();
+    return true;
+}
+
+// Both decoders agree: the same value, or the whole-buffer one refuses and the
+// stream one refuses too or stops short of the end.
+void checkDecodersAgree(const QByteArray &bytes)
+{
+    OleVariant fromBuffer;
+    bool bufferOk = true;
+    try {
+        fromBuffer = decodeCbor(bytes);
+    } catch (const CborDecodeError &) {
+        bufferOk = false;
+    }
+    OleVariant fromStream;
+    bool whole = false;
+    const bool streamOk = viaStream(bytes, &fromStream, &whole);
+    if (bufferOk) {
+        QVERIFY2(streamOk, bytes.toHex().constData());
+        QVERIFY2(whole, bytes.toHex().constData());
+        QVERIFY2(fromStream == fromBuffer, bytes.toHex().constData());
+    } else {
+        QVERIFY2(!streamOk || !whole, bytes.toHex().constData());
+    }
+}
+
 // A record shaped like the remote-method requests: bounds 3..5 around mixed kinds.
 OleVariant sampleRecord()
 {
@@ -65,6 +109,9 @@ private slots:
     void wireForm();
     void acceptedForms_data();
     void acceptedForms();
+    void dateTimeText_data();
+    void dateTimeText();
+    void loneSurrogate();
     void malformed_data();
     void malformed();
     void limits_data();
@@ -128,9 +175,15 @@ void TestVariantCbor::roundTrip()
 {
     QFETCH(OleVariant, value);
     const QByteArray bytes = encodeCbor(value);
+    QCOMPARE(viaWriter(value).toHex(' '), bytes.toHex(' '));
     const OleVariant back = decodeCbor(bytes);
     QCOMPARE(back.type(), value.type());
     QCOMPARE(back, value);
+    OleVariant streamed;
+    bool whole = false;
+    QVERIFY(viaStream(bytes, &streamed, &whole));
+    QVERIFY(whole);
+    QCOMPARE(streamed, value);
     if (value.type() == platform::VariantType::Double && value.toDouble() == 0)
         QCOMPARE(std::signbit(back.toDouble()), std::signbit(value.toDouble()));
 }
@@ -165,6 +218,7 @@ void TestVariantCbor::wireForm()
     QFETCH(OleVariant, value);
     QFETCH(QByteArray, bytes);
     QCOMPARE(encodeCbor(value).toHex(' '), bytes.toHex(' '));
+    QCOMPARE(viaWriter(value).toHex(' '), bytes.toHex(' '));
 }
 
 // Other writers may choose other valid forms of the same values.
@@ -191,6 +245,8 @@ void TestVariantCbor::acceptedForms_data()
         << (hex("c0 74") + "2024-02-09T08:05:03Z") << date(2024, 2, 9, 8, 5, 3);
     QTest::newRow("datetime nanoseconds truncate")
         << (hex("c0 78 1e") + "2024-02-09T08:05:03.123456789Z") << date(2024, 2, 9, 8, 5, 3, 123);
+    QTest::newRow("datetime leap day")
+        << (hex("c0 74") + "2000-02-29T00:00:00Z") << date(2000, 2, 29);
     QTest::newRow("datetime one digit fraction")
         << (hex("c0 76") + "2024-02-09T08:05:03.5Z") << date(2024, 2, 9, 8, 5, 3, 500);
 }
@@ -200,13 +256,60 @@ void TestVariantCbor::acceptedForms()
     QFETCH(QByteArray, bytes);
     QFETCH(OleVariant, value);
     QCOMPARE(decodeCbor(bytes), value);
+    OleVariant streamed;
+    bool whole = false;
+    QVERIFY(viaStream(bytes, &streamed, &whole));
+    QCOMPARE(streamed, value);
+}
+
+void TestVariantCbor::dateTimeText_data()
+{
+    QTest::addColumn<QDateTime>("value");
+    auto row = [](const char *name, QDate d, QTime t) {
+        QTest::newRow(name) << QDateTime(d, t, Qt::UTC);
+    };
+    row("epoch", QDate(1970, 1, 1), QTime(0, 0));
+    row("before epoch", QDate(1969, 12, 31), QTime(23, 59, 59, 999));
+    row("leap day 2000", QDate(2000, 2, 29), QTime(12, 0, 0, 1));
+    row("leap day 2024", QDate(2024, 2, 29), QTime(0, 0, 0, 10));
+    row("after leap day", QDate(2024, 3, 1), QTime(8, 30, 15, 120));
+    row("1900 no leap", QDate(1900, 3, 1), QTime(0, 0));
+    row("1600 leap", QDate(1600, 2, 29), QTime(6, 7, 8, 9));
+    row("year 1", QDate(1, 1, 1), QTime(0, 0));
+    row("year 99", QDate(99, 7, 4), QTime(1, 2, 3));
+    row("year 9999", QDate(9999, 12, 31), QTime(23, 59, 59, 999));
+    row("new year 2025", QDate(2024, 12, 31), QTime(23, 59, 59, 999));
+}
+
+// Qt's own formatting is the reference for the date arithmetic of the codec.
+void TestVariantCbor::dateTimeText()
+{
+    QFETCH(QDateTime, value);
+    const QByteArray text = value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toLatin1();
+    QCOMPARE(text.size(), 24);
+    const QByteArray bytes = encodeCbor(OleVariant(value));
+    QCOMPARE(bytes, hex("c0 78 18") + text);
+    QCOMPARE(decodeCbor(bytes).toDateTime(), value);
+}
+
+void TestVariantCbor::loneSurrogate()
+{
+    // A QString may hold half a pair; the wire still gets valid UTF-8.
+    QString broken = QStringLiteral("a");
+    broken.append(QChar(0xd800));
+    broken.append(u'b');
+    const OleVariant back = decodeCbor(encodeCbor(OleVariant(broken)));
+    QCOMPARE(back.toString(), QString::fromUtf16(u"a\ufffdb"));
 }
 
 void TestVariantCbor::malformed_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("complete"); // one whole item followed by more bytes
 
-    auto row = [](const char *name, const QByteArray &bytes) { QTest::newRow(name) << bytes; };
+    auto row = [](const char *name, const QByteArray &bytes, bool complete = false) {
+        QTest::newRow(name) << bytes << complete;
+    };
     row("nothing", QByteArray());
     row("truncated uint16", hex("19 01"));
     row("truncated uint64", hex("1b 0000"));
@@ -219,8 +322,8 @@ void TestVariantCbor::malformed_data()
     row("truncated currency", hex("c4 82 23"));
     row("indefinite array without break", hex("9f 01 02"));
     row("indefinite text without break", hex("7f 6161"));
-    row("trailing byte", hex("01 02"));
-    row("trailing after array", hex("80 00"));
+    row("trailing byte", hex("01 02"), true);
+    row("trailing after array", hex("80 00"), true);
     row("stray break", hex("ff"));
     row("break inside definite array", hex("82 01 ff"));
     row("reserved additional info", hex("1c"));
@@ -261,6 +364,11 @@ void TestVariantCbor::malformed_data()
     row("datetime no zone", hex("c0 73") + "2024-02-09T08:05:03");
     row("datetime month 13", hex("c0 74") + "2024-13-09T08:05:03Z");
     row("datetime february 30", hex("c0 74") + "2024-02-30T08:05:03Z");
+    row("datetime february 29 2023", hex("c0 74") + "2023-02-29T08:05:03Z");
+    row("datetime february 29 1900", hex("c0 74") + "1900-02-29T08:05:03Z");
+    row("datetime april 31", hex("c0 74") + "2024-04-31T08:05:03Z");
+    row("datetime day 0", hex("c0 74") + "2024-04-00T08:05:03Z");
+    row("datetime minute 60", hex("c0 74") + "2024-04-01T08:60:03Z");
     row("datetime hour 24", hex("c0 74") + "2024-02-09T24:00:00Z");
     row("datetime leap second", hex("c0 74") + "2024-02-09T23:59:60Z");
     row("datetime year 0", hex("c0 74") + "0000-02-09T08:05:03Z");
@@ -319,7 +427,12 @@ void TestVariantCbor::malformed_data()
 void TestVariantCbor::malformed()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, complete);
     QVERIFY_THROWS_EXCEPTION(CborDecodeError, decodeCbor(bytes));
+    OleVariant streamed;
+    bool whole = false;
+    const bool streamOk = viaStream(bytes, &streamed, &whole);
+    QCOMPARE(streamOk && !whole, complete);
 }
 
 void TestVariantCbor::limits_data()
@@ -463,6 +576,9 @@ void TestVariantCbor::everyTruncationFails()
     for (qsizetype n = 0; n < bytes.size(); ++n) {
         const QByteArray prefix = bytes.left(n);
         QVERIFY_THROWS_EXCEPTION(CborDecodeError, decodeCbor(prefix));
+        OleVariant streamed;
+        bool whole = false;
+        QVERIFY2(!viaStream(prefix, &streamed, &whole), prefix.toHex().constData());
     }
 }
 
@@ -475,6 +591,9 @@ void TestVariantCbor::corruptionNeverEscapes()
         for (int b : {0x00, 0x1f, 0x5f, 0x7f, 0x9f, 0xbf, 0xff, 0xfb, 0xda, 0x1b}) {
             QByteArray changed = bytes;
             changed[i] = char(b);
+            checkDecodersAgree(changed);
+            if (QTest::currentTestFailed())
+                return;
             try {
                 const OleVariant v = decodeCbor(changed);
                 QCOMPARE(decodeCbor(encodeCbor(v)), v);
