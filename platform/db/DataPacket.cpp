@@ -1,5 +1,7 @@
 #include "platform/db/DataPacket.h"
 
+#include "platform/variant/VariantCbor.h"
+
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QDate>
@@ -239,43 +241,12 @@ std::optional<DataPacket> fail(QString *error, const QString &text)
     return std::nullopt;
 }
 
-// Cells of the binary form, in the variant codec's encoding of scalars.
+// Cells of the binary form go through the variant codec; an unset cell is NULL.
 void writeCell(QCborStreamWriter &w, const OleVariant &v)
 {
-    switch (v.type()) {
-    case VariantType::Empty:
-    case VariantType::Null:
-        w.append(nullptr);
-        break;
-    case VariantType::Bool:
-        w.append(v.toBool());
-        break;
-    case VariantType::Int64:
-        w.append(qint64(v.toInt64()));
-        break;
-    case VariantType::Double:
-        w.append(v.toDouble());
-        break;
-    case VariantType::Currency:
-        w.append(QCborKnownTags::Decimal);
-        w.startArray(2);
-        w.append(qint64(-Currency::Decimals));
-        w.append(qint64(v.toCurrency().raw()));
-        w.endArray();
-        break;
-    case VariantType::DateTime:
-        w.append(QCborKnownTags::DateTimeString);
-        w.append(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
-        break;
-    case VariantType::String:
-        w.append(v.toString());
-        break;
-    case VariantType::Bytes:
-        w.append(v.toBytes());
-        break;
-    case VariantType::Array:
+    if (v.isArray())
         throw VariantError("a data packet cell cannot hold an array");
-    }
+    platform::encodeCbor(w, v.isEmpty() ? OleVariant::null() : v);
 }
 
 class CborInput final
@@ -355,79 +326,12 @@ public:
 
     bool cell(OleVariant *value)
     {
-        QCborStreamReader &r = m_reader;
-        switch (r.type()) {
-        case QCborStreamReader::UnsignedInteger:
-        case QCborStreamReader::NegativeInteger: {
-            qint64 n = 0;
-            if (!integer(&n))
-                return false;
-            *value = OleVariant(n);
-            return true;
+        try {
+            *value = platform::decodeCbor(m_reader);
+        } catch (const platform::CborDecodeError &e) {
+            return failed(QString::fromUtf8(e.what()));
         }
-        case QCborStreamReader::ByteArray: {
-            QByteArray b;
-            if (!bytes(&b))
-                return false;
-            *value = OleVariant(b);
-            return true;
-        }
-        case QCborStreamReader::String: {
-            QString s;
-            if (!text(&s))
-                return false;
-            *value = OleVariant(s);
-            return true;
-        }
-        case QCborStreamReader::SimpleType:
-            if (r.isNull()) {
-                *value = OleVariant::null();
-            } else if (r.isBool()) {
-                *value = OleVariant(r.toBool());
-            } else {
-                return failed(QStringLiteral("an unknown simple value"));
-            }
-            return r.next() || failed(QStringLiteral("truncated data"));
-        case QCborStreamReader::Float16:
-        case QCborStreamReader::Float:
-        case QCborStreamReader::Double: {
-            const double d = r.isDouble()  ? r.toDouble()
-                             : r.isFloat() ? double(r.toFloat())
-                                           : double(r.toFloat16());
-            *value = OleVariant(d);
-            return r.next() || failed(QStringLiteral("truncated data"));
-        }
-        case QCborStreamReader::Tag: {
-            const QCborTag tag = r.toTag();
-            if (!r.next())
-                return failed(QStringLiteral("truncated data"));
-            if (tag == QCborTag(QCborKnownTags::Decimal)) {
-                qint64 count = 0;
-                qint64 exponent = 0;
-                qint64 mantissa = 0;
-                if (!enterArray(&count, 2) || count != 2 || !integer(&exponent) ||
-                    !integer(&mantissa) || !leaveArray())
-                    return failed(QStringLiteral("a decimal fraction is malformed"));
-                if (exponent != -Currency::Decimals)
-                    return failed(QStringLiteral("a decimal fraction has another scale"));
-                *value = OleVariant(Currency::fromRaw(mantissa));
-                return true;
-            }
-            if (tag == QCborTag(QCborKnownTags::DateTimeString)) {
-                QString s;
-                if (!text(&s))
-                    return false;
-                const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-                if (!dt.isValid())
-                    return failed(QStringLiteral("a date-time is malformed"));
-                *value = OleVariant(dt);
-                return true;
-            }
-            return failed(QStringLiteral("an unknown tag"));
-        }
-        default:
-            return failed(QStringLiteral("a cell value of an unknown kind"));
-        }
+        return true;
     }
 
 private:

@@ -270,8 +270,8 @@ void tst_DataPacket::hostileBinary_data()
     QTest::newRow("unknown tag") << hex("83 01 81 84 61 56 67 696e7465676572 00 00 81 81 d8 63 01");
     QTest::newRow("integer beyond int64")
         << hex("83 01 81 84 61 56 66 626967696e74 00 00 81 81 1b ffffffffffffffff");
-    QTest::newRow("decimal of another scale")
-        << hex("83 01 81 84 61 56 67 6e756d65726963 00 00 81 81 c4 82 21 01");
+    QTest::newRow("decimal with a float exponent")
+        << hex("83 01 81 84 61 56 67 6e756d65726963 00 00 81 81 c4 82 f9 3c00 01");
     QTest::newRow("invalid utf8") << hex("83 01 81 84 61 56 66 737472696e67 00 00 81 81 62 c328");
 }
 
