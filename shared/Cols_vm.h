@@ -1,0 +1,80 @@
+#pragma once
+
+#include "shared/MyStringGrid2.h"
+#include "shared/VmClasses.h"
+
+#include <QList>
+#include <QString>
+
+// One column of a grid.
+struct TColInfo_vm
+{
+    QString DbZdm; // database field name, the key of the column
+    QString CxXsm; // caption shown in the grid title
+    int Xh = 0;    // position of the column
+    int Lk = 80;   // width in pixels
+    TAlignment Dqfs = taLeftJustify;
+    TSuJuLeiXin_vm Sjlx = sjlxWb;
+    TLieXianShiFangShi XSFS = lxsXianShi;
+    TLieTianXieFangShi TXfs = ltxTianXie;
+    int XSWS = -1; // decimals of a decimal column
+    bool SFZD = false;
+    bool CanInport = false;
+
+    friend bool operator==(const TColInfo_vm &, const TColInfo_vm &) = default;
+};
+
+using TColinfos_vm = QList<TColInfo_vm>;
+
+namespace platform::grid {
+class DataGrid;
+}
+
+// The column model of one grid: its columns with their settings, the number of
+// columns locked at the left, and how the grid is sorted.  Saved per grid into a
+// column-settings file and read back over the default column set.
+class TCols_vm final
+{
+public:
+    // Widths a grid shows at most; a wider column is narrowed in the model too.
+    static constexpr int MaxDataGridWidth = 400;
+    static constexpr int MaxEntryGridWidth = 450;
+
+    TColinfos_vm ColInfos;
+    TStrArr_vm SortFields;
+    TStrArr_vm SortValues;
+    QString SortField;
+    QString SortValue;
+    TSortType SortType = SingleFieldSort;
+
+    int SuoDinLieSu() const { return FSuoDinLieSu; }
+    void SetSuoDinLieSu(int value) { FSuoDinLieSu = value; }
+    int ColCount() const { return int(ColInfos.size()); }
+    int GetColsCount() const { return ColCount(); }
+
+    // "select id,spmc,dw" / "select a.id,a.spmc,a.dw".
+    QString GetSql() const;
+    QString GetSqlHadA() const;
+    // First column whose field name / caption equals the text without regard to case.
+    int IndexOfDbZdm(const QString &dbZdm) const;
+    int IndexOfCxXsm(const QString &cxXsm) const;
+
+    // Sorts the columns by Xh, smallest first.
+    void SetSortByXh();
+
+    // Fills the entry grid with the columns that are filled in.
+    void FillStrGrdCol(TMyStringGrid2 *strGrd1);
+    // Takes widths and order back from the entry grid (the serial column counts as 0).
+    void SetColSortAndWidthFromStrGrd(const TMyStringGrid2 *strGrd);
+
+    // Writes the whole column-settings file (through a temporary file).
+    bool SaveToFile(const QString &fileName, QString *error = nullptr);
+    // Applies a column-settings file over the current model; no file changes nothing.
+    void SetFromFile(const QString &fileName);
+
+private:
+    bool isColumnField(const QString &name) const { return IndexOfDbZdm(name) >= 0; }
+    QString firstField() const;
+
+    int FSuoDinLieSu = 0;
+};
