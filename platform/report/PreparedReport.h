@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/report/ReportTemplate.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QStringList>
+
+namespace platform::report {
+
+// One object as laid out on a page: millimetres from the page's top-left corner.
+struct PreparedItem
+{
+    ObjectType type = ObjectType::Text;
+    QString name;
+    QRectF rect; // a line runs from rect.topLeft() to rect.bottomRight(); sizes may be negative
+
+    QString text;      // the whole evaluated text
+    QStringList lines; // the text broken into lines as measured
+    double lineHeight = 0;
+    QString fontFamily;
+    double fontSize = 10;
+    bool bold = false;
+    bool italic = false;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Center;
+    QColor textColor = Qt::black;
+
+    int borders = 0;
+    double borderWidth = 0.2;
+    QColor borderColor = Qt::black;
+    QColor fillColor;
+
+    QImage image;
+
+    ChartType chartType = ChartType::Bar;
+    QStringList labels;
+    QList<double> values;
+};
+
+struct PreparedPage
+{
+    double width = 210;
+    double height = 297;
+    QList<PreparedItem> items;
+};
+
+struct PreparedReport
+{
+    QList<PreparedPage> pages;
+    QStringList errors; // expression errors met while preparing, each once
+};
+
+// Inner spacing of a text cell, millimetres.
+inline constexpr double TextPaddingX = 0.6;
+inline constexpr double TextPaddingY = 0.3;
+// What a failed expression prints in place of its value.
+inline constexpr char16_t ErrorMarker[] = u"#错误#";
+
+} // namespace platform::report

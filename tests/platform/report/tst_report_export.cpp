@@ -1,0 +1,265 @@
+#include "platform/report/Report.h"
+#include "platform/report/ReportExport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+using namespace platform;
+using namespace platform::report;
+
+namespace {
+
+ReportObject cell(const QString &name, double x, double w, const QString &text)
+{
+    ReportObject o;
+    o.name = name;
+    o.x = x;
+    o.width = w;
+    o.height = 6;
+    o.text = text;
+    o.borders = BorderAll;
+    return o;
+}
+
+// A delivery note: title with the customer, lines, blank lines, total in capital figures.
+Report deliveryNote(int lineCount)
+{
+    Report r;
+    ReportTemplate &t = r.reportTemplate();
+    Band title;
+    title.type = BandType::ReportTitle;
+    title.name = QStringLiteral("Title");
+    title.height = 20;
+    ReportObject caption = cell(QStringLiteral("Caption"), 0, 190, QStringLiteral("送货单"));
+    caption.borders = 0;
+    caption.fontSize = 16;
+    caption.hAlign = HAlign::Center;
+    title.objects.append(caption);
+    title.objects.append(
+        cell(QStringLiteral("Customer"), 0, 120, QStringLiteral("客户：[主表.客户名称]")));
+    title.objects.last().y = 10;
+    t.bands.append(title);
+    Band lines;
+    lines.type = BandType::Data;
+    lines.name = QStringLiteral("Lines");
+    lines.dataset = QStringLiteral("从表");
+    lines.objects = {cell(QStringLiteral("No"), 0, 15, QStringLiteral("[Line]")),
+                     cell(QStringLiteral("Name"), 15, 100, QStringLiteral("[从表.商品名称]")),
+                     cell(QStringLiteral("Amount"), 115, 40, QStringLiteral("[从表.金额]"))};
+    lines.objects.last().format = QStringLiteral("number:0.00");
+    lines.objects.last().hAlign = HAlign::Right;
+    t.bands.append(lines);
+    Band blank;
+    blank.type = BandType::Data;
+    blank.name = QStringLiteral("Blank");
+    blank.dataset = QStringLiteral("空行");
+    blank.objects = {cell(QStringLiteral("BlankNo"), 0, 15, QStringLiteral("[空行.序号]")),
+                     cell(QStringLiteral("BlankName"), 15, 100, QString()),
+                     cell(QStringLiteral("BlankAmount"), 115, 40, QString())};
+    t.bands.append(blank);
+    Band summary;
+    summary.type = BandType::Summary;
+    summary.name = QStringLiteral("Summary");
+    summary.height = 8;
+    summary.objects = {
+        cell(QStringLiteral("Capital"), 0, 115,
+             QStringLiteral("合计金额（大写）：[f数字转大写金额(SUM(从表.金额, Lines))]")),
+        cell(QStringLiteral("Total"), 115, 40, QStringLiteral("[SUM(从表.金额, Lines)]"))};
+    summary.objects.last().format = QStringLiteral("number:#,##0.00");
+    t.bands.append(summary);
+
+    auto master = std::make_shared<TableDataSource>(
+        QStringList{QStringLiteral("khmc")},
+        QList<QList<OleVariant>>{{QStringLiteral("杭州明远五金经营部")}});
+    r.setDataset(ReportDataset(QStringLiteral("主表"), master, {QStringLiteral("khmc=客户名称")}));
+    auto detail = std::make_shared<TableDataSource>(
+        QStringList{QStringLiteral("spmc"), QStringLiteral("je")});
+    for (int i = 0; i < lineCount; ++i)
+        detail->addRow({OleVariant(QStringLiteral("商品%1").arg(i + 1)),
+                        OleVariant(Currency::fromRaw(1000000 + (i == 1   ? 200
+                                                                : i == 2 ? 300
+                                                                         : 0)))});
+    r.setDataset(ReportDataset(QStringLiteral("从表"), detail,
+                               {QStringLiteral("spmc=商品名称"), QStringLiteral("je=金额")}));
+    r.setDataset(ReportDataset(QStringLiteral("空行"), TableDataSource::blankLines(lineCount, 10),
+                               {QStringLiteral("xh=序号")}));
+    r.registerFunction({QStringLiteral("f数字转大写金额"), QStringLiteral("Velmora函数"),
+                        QStringLiteral("function f数字转大写金额(xx: extended): string;"),
+                        QStringLiteral("数字到大写金额")});
+    // The real capital-figures helper lives above this layer; a stub stands in for it.
+    r.setFunctionHandler([](const QString &name, const QList<OleVariant> &args) -> OleVariant {
+        if (name.toUpper() == QStringLiteral("F数字转大写金额") &&
+            args.value(0).toCurrency() == Currency::fromRaw(3000500))
+            return OleVariant(QStringLiteral("叁佰元零伍分"));
+        return OleVariant(QStringLiteral("?"));
+    });
+    return r;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>")
+            .arg(QString::fromUtf8(p.readAllStandardError()));
+    // The PDF text layer names a glyph by the lowest code point that shares it, so ideographs
+    // whose glyph doubles as a Kangxi radical come back as the radical; NFKC maps them home.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+} // namespace
+
+class TestReportExport final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void pdfCarriesCapitalAmountAndChineseName()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QFAIL("pdftotext (poppler-utils) is not installed");
+        Report r = deliveryNote(3);
+        QVERIFY(r.check().isEmpty());
+        QVERIFY(r.prepare());
+        QVERIFY2(r.prepared().errors.isEmpty(), qPrintable(r.prepared().errors.join(u'\n')));
+        const QString path = m_dir.filePath(QStringLiteral("note.pdf"));
+        QString error;
+        QVERIFY2(exports::toPdf(r.prepared(), path, &error), qPrintable(error));
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains(QStringLiteral("杭州明远五金经营部")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("叁佰元零伍分")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("300.05")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("商品3")), qPrintable(text));
+        // Blank lines 4..10 are numbered, nothing after them.
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\b10\\b"))), qPrintable(text));
+        QVERIFY(!text.contains(QRegularExpression(QStringLiteral("\\b11\\b"))));
+    }
+
+    void spreadsheetXmlParsesBack()
+    {
+        Report r = deliveryNote(2);
+        QVERIFY(r.prepare());
+        const QString path = m_dir.filePath(QStringLiteral("note.xml"));
+        QString error;
+        QVERIFY2(exports::toSpreadsheetXml(r.prepared(), path, &error), qPrintable(error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        const QString ss = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+        QMap<QPair<int, int>, QPair<QString, QString>> cells; // (row, column) -> (type, text)
+        int row = 0;
+        int column = 0;
+        int worksheets = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"Worksheet")
+                ++worksheets;
+            if (xml.name() == u"Row") {
+                row = xml.attributes().value(ss, QStringLiteral("Index")).toInt();
+                column = 0;
+            } else if (xml.name() == u"Cell") {
+                column = xml.attributes().value(ss, QStringLiteral("Index")).toInt();
+            } else if (xml.name() == u"Data") {
+                const QString type = xml.attributes().value(ss, QStringLiteral("Type")).toString();
+                cells.insert({row, column}, {type, xml.readElementText()});
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(worksheets, 1);
+        // Rows: caption, customer, 2 lines, 8 blank lines, summary.
+        auto find = [&](const QString &text) {
+            for (auto it = cells.begin(); it != cells.end(); ++it)
+                if (it.value().second == text)
+                    return it.key();
+            return QPair<int, int>{-1, -1};
+        };
+        const auto name1 = find(QStringLiteral("商品1"));
+        const auto amount1 = find(QStringLiteral("100.00"));
+        const auto name2 = find(QStringLiteral("商品2"));
+        QVERIFY(name1.first > 0);
+        QCOMPARE(amount1.first, name1.first);
+        QCOMPARE(name2.first, name1.first + 1);
+        QCOMPARE(name2.second, name1.second);
+        QCOMPARE(cells.value(amount1).first, QStringLiteral("Number"));
+        QCOMPARE(cells.value(name1).first, QStringLiteral("String"));
+        QCOMPARE(find(QStringLiteral("10")).first, name1.first + 9);
+        QVERIFY(find(QStringLiteral("客户：杭州明远五金经营部")).first > 0);
+    }
+
+    void jpegWritesOnePerPage()
+    {
+        Report r = deliveryNote(60); // more lines than one A4 page holds
+        QVERIFY(r.prepare());
+        const int pages = int(r.prepared().pages.size());
+        QVERIFY(pages >= 2);
+        QStringList written;
+        QString error;
+        QVERIFY2(exports::toJpeg(r.prepared(), m_dir.filePath(QStringLiteral("note.jpg")), &error,
+                                 &written, 50),
+                 qPrintable(error));
+        QCOMPARE(written.size(), pages);
+        QCOMPARE(QFileInfo(written.last()).fileName(), QStringLiteral("note_%1.jpg").arg(pages));
+        QImage img(written.first());
+        QVERIFY(!img.isNull());
+        QCOMPARE(img.width(), int(std::ceil(210 * 50 / 25.4)));
+    }
+
+    void htmlAndRtfHoldTheText()
+    {
+        Report r = deliveryNote(1);
+        QVERIFY(r.prepare());
+        QString error;
+        const QString html = m_dir.filePath(QStringLiteral("note.html"));
+        QVERIFY2(exports::toHtml(r.prepared(), html, &error), qPrintable(error));
+        QFile h(html);
+        QVERIFY(h.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(h.readAll());
+        QVERIFY(page.contains(QStringLiteral("客户：杭州明远五金经营部")));
+        QVERIFY(page.contains(QStringLiteral("width:210.00mm")));
+
+        const QString rtf = m_dir.filePath(QStringLiteral("note.rtf"));
+        QVERIFY2(exports::toRtf(r.prepared(), rtf, &error), qPrintable(error));
+        QFile f(rtf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("{\\rtf1"));
+        // 杭 is U+676D = 26477
+        QVERIFY(bytes.contains("\\u26477?"));
+        int depth = 0;
+        for (char c : bytes) {
+            depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+            QVERIFY(depth >= 0);
+        }
+        QCOMPARE(depth, 0);
+    }
+
+    void unwritablePathIsReported()
+    {
+        Report r = deliveryNote(1);
+        QVERIFY(r.prepare());
+        for (ExportFormat f : {ExportFormat::Pdf, ExportFormat::Jpeg, ExportFormat::Html,
+                               ExportFormat::Rtf, ExportFormat::SpreadsheetXml}) {
+            QString error;
+            QVERIFY(!exports::toFile(f, r.prepared(),
+                                     QStringLiteral("/nonexistent/dir/x.") + exports::extension(f),
+                                     &error));
+            QVERIFY2(!error.isEmpty(), qPrintable(exports::extension(f)));
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestReportExport)
+#include "tst_report_export.moc"
