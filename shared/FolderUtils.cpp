@@ -109,7 +109,8 @@ bool DeleteFolder(const QString &root, const QString &folderName, QString *error
         return fail(error, QStringLiteral("(no such folder)"));
     // The parent resolved through every link must lie inside the root (or be it).
     const QString realParent = QFileInfo(target.absolutePath()).canonicalFilePath();
-    if (realParent.isEmpty() || (realParent != realRoot && !realParent.startsWith(realRoot + u'/')))
+    if (realParent.isEmpty() ||
+        (realParent != realRoot && !realParent.startsWith(realRoot + u'/')))
         return fail(error, QStringLiteral("(outside the permitted folder)"));
 
     const QByteArray path = QFile::encodeName(realParent + u'/' + target.fileName());

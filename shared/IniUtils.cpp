@@ -56,8 +56,8 @@ bool IniReadBool(const QString &ident, const QString &section, const QString &fi
     return IniReadInteger(ident, section, fileName, defaultValue ? 1 : 0) != 0;
 }
 
-QStringList IniReadStrArr(const QString &ident, const QString &section, const QString &fileName,
-                          const QStringList &defaultValue)
+TStrArr_vm IniReadStrArr(const QString &ident, const QString &section, const QString &fileName,
+                         const TStrArr_vm &defaultValue)
 {
     const QString defaultText = defaultValue.join(u',');
     const QString stored = TrimBlanks(IniReadString(ident, section, fileName, defaultText));
@@ -81,8 +81,8 @@ bool IniWriteInteger(const QString &ident, const QString &section, int value,
     return IniWriteString(ident, section, QString::number(value), fileName, error);
 }
 
-bool IniWriteBool(const QString &ident, const QString &section, bool value, const QString &fileName,
-                  QString *error)
+bool IniWriteBool(const QString &ident, const QString &section, bool value,
+                  const QString &fileName, QString *error)
 {
     return IniWriteString(ident, section, value ? QStringLiteral("1") : QStringLiteral("0"),
                           fileName, error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/VmClasses.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,13 +19,13 @@ bool IniReadBool(const QString &ident, const QString &section, const QString &fi
                  bool defaultValue);
 // A list stored as its items joined with ","; a trailing comma adds no item.  The default
 // is kept when the stored text equals the default's own joined text or the key is missing.
-QStringList IniReadStrArr(const QString &ident, const QString &section, const QString &fileName,
-                          const QStringList &defaultValue);
+TStrArr_vm IniReadStrArr(const QString &ident, const QString &section, const QString &fileName,
+                         const TStrArr_vm &defaultValue);
 
 // Writes create the file and the section on demand and keep every other line.
 bool IniWriteString(const QString &ident, const QString &section, const QString &value,
                     const QString &fileName, QString *error = nullptr);
 bool IniWriteInteger(const QString &ident, const QString &section, int value,
                      const QString &fileName, QString *error = nullptr);
-bool IniWriteBool(const QString &ident, const QString &section, bool value, const QString &fileName,
-                  QString *error = nullptr);
+bool IniWriteBool(const QString &ident, const QString &section, bool value,
+                  const QString &fileName, QString *error = nullptr);

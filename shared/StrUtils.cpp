@@ -61,9 +61,9 @@ QString groupThousands(const QString &number)
 
 } // namespace
 
-QStringList SplitToStrArr(const QString &text, const QString &separator)
+TStrArr_vm SplitToStrArr(const QString &text, const QString &separator)
 {
-    QStringList parts;
+    TStrArr_vm parts;
     if (text.isEmpty())
         return parts;
     if (separator.isEmpty() || !text.contains(separator)) {

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "shared/VmClasses.h"
+
 #include <QString>
 #include <QStringList>
 
-// Text helpers shared by the windows and the server.  A list of texts (`TStrArr_vm`)
-// is a QStringList.
+// Text helpers shared by the windows and the server.
 
 // Pieces of `text` between occurrences of `separator`.  Empty pieces between two
 // separators and at the start are kept; a separator at the very end adds none.  An
 // empty text gives no piece; an empty separator gives the text itself as one piece.
-QStringList SplitToStrArr(const QString &text, const QString &separator);
+TStrArr_vm SplitToStrArr(const QString &text, const QString &separator);
 
 // `text` repeated `count` times; empty for a count of 0 or less.
 QString RepeatStr(const QString &text, int count);

@@ -8,10 +8,11 @@ namespace {
 
 bool matches(const QTreeWidgetItem *node, const QString &key)
 {
-    return NodeHasKey(node) && NodeKey(node) == key;
+    const auto data = NodeData(node);
+    return data && data->ID == key;
 }
 
-void collect(QTreeWidgetItem *node, QList<QTreeWidgetItem *> *out)
+void collect(QTreeWidgetItem *node, TNodeArry_vm *out)
 {
     out->append(node);
     for (int i = 0; i < node->childCount(); ++i)
@@ -20,20 +21,20 @@ void collect(QTreeWidgetItem *node, QList<QTreeWidgetItem *> *out)
 
 } // namespace
 
-void SetNodeKey(QTreeWidgetItem *node, const QString &key)
+void SetNodeData(QTreeWidgetItem *node, const TTvData_vm &data)
 {
     if (node)
-        node->setData(0, TvKeyRole, key);
+        node->setData(0, TvDataRole, QVariant::fromValue(data));
 }
 
-bool NodeHasKey(const QTreeWidgetItem *node)
+std::optional<TTvData_vm> NodeData(const QTreeWidgetItem *node)
 {
-    return node && node->data(0, TvKeyRole).isValid();
-}
-
-QString NodeKey(const QTreeWidgetItem *node)
-{
-    return node ? node->data(0, TvKeyRole).toString() : QString();
+    if (!node)
+        return std::nullopt;
+    const QVariant v = node->data(0, TvDataRole);
+    if (!v.canConvert<TTvData_vm>())
+        return std::nullopt;
+    return v.value<TTvData_vm>();
 }
 
 QTreeWidgetItem *FindChildNodeByKey(const QTreeWidgetItem *node, const QString &key)
@@ -64,9 +65,9 @@ QTreeWidgetItem *FindNodeByKey(const QTreeWidget *tree, const QString &key)
     return nullptr;
 }
 
-QList<QTreeWidgetItem *> CollectSubtreeNodes(QTreeWidgetItem *node)
+TNodeArry_vm CollectSubtreeNodes(QTreeWidgetItem *node)
 {
-    QList<QTreeWidgetItem *> nodes;
+    TNodeArry_vm nodes;
     if (node)
         collect(node, &nodes);
     return nodes;

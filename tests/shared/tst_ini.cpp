@@ -266,8 +266,8 @@ void TestIni::replaceKeepsEveryOtherLine()
     const QString path = m_dir.filePath(QStringLiteral("replace.ini"));
     writeBytes(path, crlf(kSample));
     QString error;
-    QVERIFY2(IniWriteString(QStringLiteral("PORT"), QStringLiteral("SERVER"), QStringLiteral("212"),
-                            path, &error),
+    QVERIFY2(IniWriteString(QStringLiteral("PORT"), QStringLiteral("SERVER"),
+                            QStringLiteral("212"), path, &error),
              qPrintable(error));
     QStringList expected = kSample;
     expected[3] = QStringLiteral("Port=212"); // the stored spelling of the key stays

@@ -25,6 +25,7 @@ private slots:
     void findChildNode();
     void collectSubtree_data();
     void collectSubtree();
+    void nodeOwnsItsRecord();
     void nodePath_data();
     void nodePath();
 
@@ -46,11 +47,11 @@ void TestTreeUtils::init()
     auto add = [](QTreeWidgetItem *parent, const QString &text, const QString *key) {
         auto *item = new QTreeWidgetItem(parent, QStringList{text});
         if (key)
-            SetNodeKey(item, *key);
+            SetNodeData(item, TTvData_vm{*key, QStringLiteral("code ") + text, QString()});
         return item;
     };
     auto *root = new QTreeWidgetItem(m_tree, QStringList{QStringLiteral("(所有)")});
-    SetNodeKey(root, QString());
+    SetNodeData(root, TTvData_vm{});
     const QString a = "a", b = "b", dup = "dup", e = "E", f = "f";
     auto *na = add(root, QStringLiteral("A"), &a);
     auto *nb = add(na, QStringLiteral("B"), &b);
@@ -141,6 +142,20 @@ void TestTreeUtils::collectSubtree()
         got << item->text(0);
     QCOMPARE(got, texts);
     QVERIFY(CollectSubtreeNodes(nullptr).isEmpty());
+}
+
+void TestTreeUtils::nodeOwnsItsRecord()
+{
+    const auto data = NodeData(node(QStringLiteral("B")));
+    QVERIFY(data);
+    QCOMPARE(data->ID, QStringLiteral("b"));
+    QCOMPARE(data->Code, QStringLiteral("code B"));
+    QVERIFY(!NodeData(node(QStringLiteral("(查找结果)"))));
+    QVERIFY(!NodeData(nullptr));
+    // Plain user data of another kind is no record.
+    node(QStringLiteral("D"))->setData(0, TvDataRole, QStringLiteral("dup"));
+    QVERIFY(!NodeData(node(QStringLiteral("D"))));
+    QCOMPARE(FindNodeByKey(m_tree, QStringLiteral("dup"))->text(0), QStringLiteral("C"));
 }
 
 void TestTreeUtils::nodePath_data()
