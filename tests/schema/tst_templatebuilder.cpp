@@ -1,0 +1,210 @@
+// The template builder and the databases the build made with it.
+
+#include "platform/db/Database.h"
+#include "tests/schema/SchemaFixture.h"
+#include "tests/support/TestPaths.h"
+#include "tools/MakeTemplateDb/TemplateBuilder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sodium.h>
+
+class TestTemplateBuilder final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scriptFailureNamesLine_data();
+    void scriptFailureNamesLine();
+    void failedBuildLeavesNoFile();
+    void refusesExistingTarget();
+    void shippedDatabases_data();
+    void shippedDatabases();
+    void shippedListPassword();
+    void templateStore();
+
+private:
+    bool attachCopy(const QString &file, platform::db::Database *db, QString *error);
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+void TestTemplateBuilder::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(sodium_init() >= 0);
+}
+
+bool TestTemplateBuilder::attachCopy(const QString &file, platform::db::Database *db,
+                                     QString *error)
+{
+    const QString copy = m_dir.filePath(QStringLiteral("copy%1.mdb").arg(++m_files));
+    if (!QFile::copy(file, copy)) {
+        *error = QStringLiteral("cannot copy ") + file;
+        return false;
+    }
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return db->attach(copy, platform::db::ConnectOptions{}, error);
+}
+
+void TestTemplateBuilder::scriptFailureNamesLine_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("word");
+
+    QTest::newRow("engine refuses") << "create table a (x int);\n\ncreate tabel b (y int);\n"
+                                    << ":3:"
+                                    << "tabel";
+    QTest::newRow("splitter refuses") << "create table a (x int);\ninsert into a values ('1);"
+                                      << "line 2"
+                                      << "unterminated";
+    QTest::newRow("body refused by the engine")
+        << "SET TERM ^ ;\ncreate table a (x int)^\nCREATE PROCEDURE p AS\nBEGIN\n"
+           "  insert into nowhere values (1);\nEND^\nSET TERM ; ^\n"
+        << ":3:"
+        << "NOWHERE";
+}
+
+// The builder stops at the first failing statement and says where it stands.
+void TestTemplateBuilder::scriptFailureNamesLine()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, where);
+    QFETCH(QString, word);
+    const QString scriptPath = m_dir.filePath(QStringLiteral("bad%1.sql").arg(++m_files));
+    QFile file(scriptPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(script.toUtf8());
+    file.close();
+    const QString target = m_dir.filePath(QStringLiteral("bad%1.mdb").arg(m_files));
+    QString error;
+    QVERIFY(!tools::buildTemplateStore(target, scriptPath, &error));
+    QVERIFY2(error.contains(scriptPath + (where.startsWith(':') ? where : QString())),
+             qPrintable(error));
+    QVERIFY2(error.contains(where), qPrintable(error));
+    QVERIFY2(error.contains(word, Qt::CaseInsensitive), qPrintable(error));
+    QVERIFY2(!QFile::exists(target), "a half-built database was left behind");
+}
+
+void TestTemplateBuilder::failedBuildLeavesNoFile()
+{
+    const QString target = m_dir.filePath(QStringLiteral("none.mdb"));
+    QString error;
+    QVERIFY(!tools::buildAccountTemplate(target, m_dir.filePath("missing.sql"), &error));
+    QVERIFY2(error.contains(QLatin1String("missing.sql")), qPrintable(error));
+    QVERIFY(!QFile::exists(target));
+}
+
+void TestTemplateBuilder::refusesExistingTarget()
+{
+    const QString target = m_dir.filePath(QStringLiteral("existing.mdb"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    QString error;
+    QVERIFY(!tools::buildTemplateStore(
+        target, testsupport::sourceDir() + QStringLiteral("/schema/dymb.sql"), &error));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep"));
+}
+
+void TestTemplateBuilder::shippedDatabases_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("account-set template rule")
+        << "data.mdb"
+        << "select stm, qz, bhw from bhgz" << QStringList{"SHDZBST|No-|4204"};
+    QTest::newRow("account-set template operator")
+        << "data.mdb"
+        << "select ygxm, kdl, char_length(qx) from ygzl" << QStringList{"默认员工|1|300"};
+    QTest::newRow("account-set template views")
+        << "data.mdb"
+        << "select (select count(*) from shdzbst), (select count(*) from shdmxst) "
+           "from rdb$database"
+        << QStringList{"0|0"};
+    QTest::newRow("account-set page size")
+        << "data.mdb"
+        << "select mon$page_size from mon$database" << QStringList{"16384"};
+    QTest::newRow("account-set dialect")
+        << "data.mdb"
+        << "select mon$sql_dialect from mon$database" << QStringList{"3"};
+    QTest::newRow("list has no account sets") << "main.mdb"
+                                              << "select count(*) from ztlb" << QStringList{"0"};
+    QTest::newRow("list page size")
+        << "main.mdb"
+        << "select mon$page_size from mon$database" << QStringList{"16384"};
+    QTest::newRow("template store empty") << "dymb.mdb"
+                                          << "select count(*) from dymb" << QStringList{"0"};
+}
+
+void TestTemplateBuilder::shippedDatabases()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, query);
+    QFETCH(QStringList, expected);
+    const QString shipped = testsupport::binaryDir() + QStringLiteral("/data/") + file;
+    QVERIFY2(QFile::exists(shipped), qPrintable(shipped + " was not built"));
+    platform::db::Database db;
+    QString error;
+    QVERIFY2(attachCopy(shipped, &db, &error), qPrintable(error));
+    const auto rows = db.query(query, {}, &error);
+    QVERIFY2(rows, qPrintable(error));
+    QCOMPARE(rowsText(*rows), expected);
+}
+
+// The shipped list holds the configured initial password, hashed.
+void TestTemplateBuilder::shippedListPassword()
+{
+    platform::db::Database db;
+    QString error;
+    QVERIFY2(attachCopy(testsupport::binaryDir() + QStringLiteral("/data/main.mdb"), &db, &error),
+             qPrintable(error));
+    const auto rows = db.query(QStringLiteral("select mm from ZTGLMM"), {}, &error);
+    QVERIFY2(rows, qPrintable(error));
+    QCOMPARE(rows->rowCount(), 1);
+    const QByteArray mm = cellText(*rows, 0, "MM").toLatin1();
+    QVERIFY2(mm.startsWith("$argon2id$"), mm.constData());
+    const QByteArray password = QByteArrayLiteral(TALLYVAN_TEST_ADMIN_PASSWORD);
+    QVERIFY(mm != password);
+    QCOMPARE(
+        crypto_pwhash_str_verify(mm.constData(), password.constData(), quint64(password.size())),
+        0);
+}
+
+// The client's local store keeps one template per type and name, and blobs whole.
+void TestTemplateBuilder::templateStore()
+{
+    SchemaFixture fx;
+    QString error;
+    QVERIFY2(fx.build(SchemaFixture::Kind::Store, &error), qPrintable(error));
+    QVERIFY2(fx.open(&error), qPrintable(error));
+    QByteArray bytes(70000, '\0');
+    for (int i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char(i * 7);
+    }
+    QVERIFY2(fx.db().execute(
+                 QStringLiteral("insert into dymb(mblx, mbm, mb) values ('ShdMb','送货单',?)"),
+                 {platform::OleVariant(bytes)}, &error),
+             qPrintable(error));
+    const QString message =
+        fx.refusal(QStringLiteral("insert into dymb(mblx, mbm) values ('shdmb','送货单')"));
+    QVERIFY2(message.contains("PRIMARY or UNIQUE KEY", Qt::CaseInsensitive), qPrintable(message));
+    RUN_SQL(fx, "insert into dymb(mblx, mbm) values ('ShdMb','送货单(1)')");
+    const auto rows = fx.select(
+        QStringLiteral("select mb from dymb where mblx = 'ShdMb' and mbm = '送货单'"), &error);
+    QVERIFY2(rows, qPrintable(error));
+    QCOMPARE(rows->rowCount(), 1);
+    QCOMPARE(rows->value(0, 0).toBytes(), bytes);
+}
+
+QTEST_GUILESS_MAIN(TestTemplateBuilder)
+#include "tst_templatebuilder.moc"

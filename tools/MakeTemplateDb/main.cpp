@@ -1,0 +1,71 @@
+// Build-time program: makes the template databases the programs ship with.
+//   MakeTemplateDb account SCHEMA.sql OUT.mdb   account-set template with default contents
+//   MakeTemplateDb list    SCHEMA.sql OUT.mdb   account-set list; the initial administration
+//                                              password comes from TALLYVAN_ADMIN_PASSWORD
+//   MakeTemplateDb store   SCHEMA.sql OUT.mdb   the client's local template store
+// The database is built under a temporary name and renamed at the end, so an interrupted
+// build never leaves a half-built file under the output's name.
+
+#include "tools/MakeTemplateDb/TemplateBuilder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+int fail(const QString &text)
+{
+    QTextStream(stderr) << "MakeTemplateDb: " << text << Qt::endl;
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4) {
+        return fail(QStringLiteral("usage: MakeTemplateDb account|list|store SCHEMA OUT"));
+    }
+    const QString kind = args.at(1);
+    const QString schema = args.at(2);
+    const QString target = QFileInfo(args.at(3)).absoluteFilePath();
+    const QString partial = target + QStringLiteral(".partial");
+
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        return fail(QStringLiteral("cannot create the folder of %1").arg(target));
+    }
+    QFile::remove(partial);
+
+    QString error;
+    bool ok = false;
+    if (kind == QLatin1String("account")) {
+        ok = tools::buildAccountTemplate(partial, schema, &error);
+    } else if (kind == QLatin1String("list")) {
+        if (!qEnvironmentVariableIsSet("TALLYVAN_ADMIN_PASSWORD")) {
+            return fail(QStringLiteral("TALLYVAN_ADMIN_PASSWORD is not set"));
+        }
+        ok = tools::buildListTemplate(partial, schema,
+                                      qEnvironmentVariable("TALLYVAN_ADMIN_PASSWORD"), &error);
+    } else if (kind == QLatin1String("store")) {
+        ok = tools::buildTemplateStore(partial, schema, &error);
+    } else {
+        return fail(QStringLiteral("unknown kind %1").arg(kind));
+    }
+    if (!ok) {
+        return fail(error);
+    }
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        QFile::remove(partial);
+        return fail(QStringLiteral("cannot replace %1").arg(target));
+    }
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        return fail(QStringLiteral("cannot rename %1 to %2").arg(partial, target));
+    }
+    return 0;
+}
