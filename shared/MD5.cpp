@@ -16,8 +16,8 @@ QString MD5FileHex(const QString &fileName)
     QCryptographicHash hash(QCryptographicHash::Md5);
     QFile file(fileName);
     if (file.open(QIODevice::ReadOnly)) {
-        // The designer may still hold the file open; a read failure midway counts as
-        // what was read, so the caller sees a change rather than an error.
+        // In pieces, so a large file never sits in memory whole.  A read error midway
+        // digests what was read: the caller then sees a change, which is the safe answer.
         char buffer[64 * 1024];
         for (;;) {
             const qint64 n = file.read(buffer, sizeof buffer);
