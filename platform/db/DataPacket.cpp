@@ -458,6 +458,10 @@ std::optional<DataPacket> DataPacket::fromXml(QStringView xml, QString *error)
     if (r.name() != QLatin1String("DATAPACKET"))
         return fail(error, QStringLiteral("not a data packet: the root is <%1>").arg(r.name()));
 
+    const QStringView version = r.attributes().value(QLatin1String("version"));
+    if (!version.isEmpty() && version != QString::number(FormatVersion))
+        return fail(error, QStringLiteral("unknown data packet version \"%1\"").arg(version));
+
     DataPacket packet;
     QStringList attrs;
     QHash<QString, int> byAttr;

@@ -3,7 +3,7 @@
 #include "platform/db/Transaction.h"
 #include "tests/support/TempDatabase.h"
 
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +32,9 @@ class tst_Database final : public QObject
 private slots:
     void createAttachDrop();
     void attachMissingFails();
+    void locations_data();
+    void locations();
+    void unreachableServerFails();
     void boundValuesRoundTrip_data();
     void boundValuesRoundTrip();
     void numericScalesAreExact_data();
@@ -87,6 +90,51 @@ void tst_Database::attachMissingFails()
     QVERIFY(!db.isAttached());
     // A transaction without an attachment is refused, not a crash.
     QVERIFY_THROWS_EXCEPTION(DbError, Transaction{db});
+}
+
+void tst_Database::locations_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("absolute file") << "/data/a.mdb"
+                                   << ""
+                                   << "/data/a.mdb";
+    QTest::newRow("colon in a file name") << "/data/a:b.mdb"
+                                          << ""
+                                          << "/data/a:b.mdb";
+    QTest::newRow("relative file") << "a.mdb"
+                                   << "" << QDir::current().filePath("a.mdb");
+    QTest::newRow("dot relative with colon") << "./x:y.mdb"
+                                             << "" << QDir::current().filePath("x:y.mdb");
+    QTest::newRow("server") << "dbhost:/srv/data.mdb"
+                            << "dbhost"
+                            << "/srv/data.mdb";
+    QTest::newRow("server and port") << "10.0.0.5/3051:/srv/账套/data.mdb"
+                                     << "10.0.0.5/3051"
+                                     << "/srv/账套/data.mdb";
+}
+
+void tst_Database::locations()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, server);
+    QFETCH(QString, path);
+    const auto [gotServer, gotPath] = Database::splitLocation(location);
+    QCOMPARE(gotServer, server);
+    QCOMPARE(gotPath, path);
+}
+
+void tst_Database::unreachableServerFails()
+{
+    // Nothing listens on port 1: the attach must fail with the engine's text, at once.
+    Database db;
+    QString error;
+    QVERIFY(!db.attach(QStringLiteral("127.0.0.1/1:/nowhere/data.mdb"),
+                       {QStringLiteral("SYSDBA"), QStringLiteral("secret")}, &error));
+    QVERIFY2(!error.isEmpty(), "no error text");
+    QVERIFY(!db.isAttached());
 }
 
 void tst_Database::boundValuesRoundTrip_data()

@@ -192,6 +192,8 @@ void tst_DataPacket::hostileXml_data()
     QTest::newRow("empty") << QString();
     QTest::newRow("not xml") << QStringLiteral("hello");
     QTest::newRow("other root") << QStringLiteral("<X/>");
+    QTest::newRow("other version") << QStringLiteral(
+        "<DATAPACKET version=\"2\"><METADATA><FIELDS/></METADATA><ROWDATA/></DATAPACKET>");
     QTest::newRow("no metadata") << QStringLiteral("<DATAPACKET><ROWDATA/></DATAPACKET>");
     QTest::newRow("rows before metadata")
         << QStringLiteral("<DATAPACKET><ROWDATA/><METADATA><FIELDS/></METADATA></DATAPACKET>");
