@@ -40,6 +40,7 @@ private slots:
     void cleanup();
 
     void templateHoldsDefaultContents();
+    void everyTextIgnoresCase();
     void numberingRuleIgnoresCase_data();
     void numberingRuleIgnoresCase();
     void refusalWords_data();
@@ -104,6 +105,23 @@ void TestAccountDb::templateHoldsDefaultContents()
         SELECT_SQL(count, m_fx, QStringLiteral("select count(*) from %1").arg(table));
         QCOMPARE(cellText(count, 0, "COUNT"), QStringLiteral("0"));
     }
+}
+
+// Every text column of every table is UTF8 and compares without regard to case.
+void TestAccountDb::everyTextIgnoresCase()
+{
+    SELECT_SQL(other, m_fx,
+               "select trim(f.rdb$relation_name) || '.' || trim(f.rdb$field_name) || ' ' || "
+               "coalesce(trim(c.rdb$collation_name), '?') from rdb$relation_fields f "
+               "join rdb$relations r on r.rdb$relation_name = f.rdb$relation_name "
+               "join rdb$fields d on d.rdb$field_name = f.rdb$field_source "
+               "left join rdb$collations c on c.rdb$collation_id = "
+               "coalesce(f.rdb$collation_id, d.rdb$collation_id) "
+               "and c.rdb$character_set_id = d.rdb$character_set_id "
+               "where coalesce(r.rdb$system_flag, 0) = 0 and r.rdb$view_blr is null "
+               "and d.rdb$field_type in (14, 37) "
+               "and (d.rdb$character_set_id <> 4 or c.rdb$collation_name <> 'UNICODE_CI')");
+    QCOMPARE(rowsText(other), QStringList{});
 }
 
 void TestAccountDb::numberingRuleIgnoresCase_data()

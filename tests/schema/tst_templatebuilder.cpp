@@ -6,6 +6,8 @@
 #include "tools/MakeTemplateDb/TemplateBuilder.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,8 @@ private slots:
     void shippedDatabases();
     void shippedListPassword();
     void templateStore();
+    void isqlBuildsTheSameSchema_data();
+    void isqlBuildsTheSameSchema();
 
 private:
     bool attachCopy(const QString &file, platform::db::Database *db, QString *error);
@@ -204,6 +208,100 @@ void TestTemplateBuilder::templateStore()
     QVERIFY2(rows, qPrintable(error));
     QCOMPARE(rows->rowCount(), 1);
     QCOMPARE(rows->value(0, 0).toBytes(), bytes);
+}
+
+void TestTemplateBuilder::isqlBuildsTheSameSchema_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("builder");
+
+    QTest::newRow("account") << "account.sql"
+                             << "account";
+    QTest::newRow("list") << "list.sql"
+                          << "list";
+    QTest::newRow("store") << "dymb.sql"
+                           << "store";
+}
+
+// The scripts are plain isql-fb scripts: isql-fb and the builder make the same objects.
+void TestTemplateBuilder::isqlBuildsTheSameSchema()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, builder);
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty()) {
+        QSKIP("isql-fb is not installed");
+    }
+    const QString scriptPath = testsupport::sourceDir() + QStringLiteral("/schema/") + script;
+    const QString byIsql = m_dir.filePath(QStringLiteral("isql%1.mdb").arg(++m_files));
+    QProcess process;
+    process.start(isql, {QStringLiteral("-q"), QStringLiteral("-b")});
+    QVERIFY(process.waitForStarted());
+    process.write(QStringLiteral("CREATE DATABASE '%1' PAGE_SIZE 16384 DEFAULT CHARACTER SET "
+                                 "UTF8;\nINPUT '%2';\nQUIT;\n")
+                      .arg(byIsql, scriptPath)
+                      .toUtf8());
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+
+    const QString byBuilder = m_dir.filePath(QStringLiteral("built%1.mdb").arg(m_files));
+    QString error;
+    const bool built =
+        builder == QLatin1String("account")
+            ? tools::buildAccountTemplate(byBuilder, scriptPath, &error)
+        : builder == QLatin1String("list")
+            ? tools::buildListTemplate(byBuilder, scriptPath, QStringLiteral("1"), &error)
+            : tools::buildTemplateStore(byBuilder, scriptPath, &error);
+    QVERIFY2(built, qPrintable(error));
+
+    const QStringList catalogue = {
+        "select trim(rdb$relation_name) || ':' || coalesce(rdb$view_blr is not null, false) "
+        "from rdb$relations where coalesce(rdb$system_flag, 0) = 0",
+        "select trim(f.rdb$relation_name) || '.' || trim(f.rdb$field_name) || ':' || "
+        "f.rdb$field_position || ':' || d.rdb$field_type || ':' || "
+        "coalesce(d.rdb$character_length, d.rdb$field_length) || ':' || "
+        "coalesce(d.rdb$field_scale, 0) || ':' || coalesce(f.rdb$null_flag, 0) || ':' || "
+        "coalesce(trim(c.rdb$collation_name), '-') from rdb$relation_fields f "
+        "join rdb$fields d on d.rdb$field_name = f.rdb$field_source "
+        "left join rdb$collations c on c.rdb$collation_id = "
+        "coalesce(f.rdb$collation_id, d.rdb$collation_id) "
+        "and c.rdb$character_set_id = d.rdb$character_set_id "
+        "where coalesce(f.rdb$system_flag, 0) = 0",
+        "select trim(rdb$constraint_name) || ':' || trim(rdb$constraint_type) || ':' || "
+        "trim(rdb$relation_name) from rdb$relation_constraints "
+        "where rdb$constraint_name not starting with 'INTEG_'",
+        "select trim(rdb$index_name) || ':' || coalesce(rdb$unique_flag, 0) from rdb$indices "
+        "where coalesce(rdb$system_flag, 0) = 0 and rdb$index_name not starting with 'RDB$'",
+        "select trim(rdb$trigger_name) || ':' || rdb$trigger_type from rdb$triggers "
+        "where coalesce(rdb$system_flag, 0) = 0 and rdb$trigger_name not starting with 'CHECK_'",
+        "select trim(rdb$procedure_name) || ':' || rdb$procedure_type from rdb$procedures "
+        "where coalesce(rdb$system_flag, 0) = 0",
+        "select trim(rdb$exception_name) || ':' || rdb$message from rdb$exceptions "
+        "where coalesce(rdb$system_flag, 0) = 0",
+    };
+    const auto describe = [&catalogue](const QString &file, QStringList *out, QString *why) {
+        platform::db::Database db;
+        if (!db.attach(file, platform::db::ConnectOptions{}, why)) {
+            return false;
+        }
+        for (const QString &sql : catalogue) {
+            const auto rows = db.query(sql, {}, why);
+            if (!rows) {
+                return false;
+            }
+            QStringList lines = rowsText(*rows);
+            lines.sort();
+            *out << lines;
+        }
+        return true;
+    };
+    QStringList fromIsql;
+    QStringList fromBuilder;
+    QVERIFY2(describe(byIsql, &fromIsql, &error), qPrintable(error));
+    QVERIFY2(describe(byBuilder, &fromBuilder, &error), qPrintable(error));
+    QVERIFY(fromIsql.size() > 5);
+    QCOMPARE(fromBuilder, fromIsql);
 }
 
 QTEST_GUILESS_MAIN(TestTemplateBuilder)
