@@ -255,6 +255,8 @@ void writeDateTime(QCborStreamWriter &writer, const QDateTime &dt)
     writer.appendTextString(buf, sizeof buf);
 }
 
+// Decodes through QCborStreamReader: a value embedded in a larger stream, or read from a
+// device.  The reader must already hold the whole value.
 class StreamDecoder final
 {
 public:
