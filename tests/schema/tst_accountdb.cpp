@@ -66,6 +66,7 @@ private slots:
     void recordProcedures();
     void recordProcedureColumns_data();
     void recordProcedureColumns();
+    void clientProcedureTextFits();
     void emptyDbTwiceEqualsOnce();
     void widthsAndExactMoney();
     void templatesUniquePerTypeAndName();
@@ -682,6 +683,68 @@ QStringList TestAccountDb::snapshot()
 
 // Emptying a used account set once or twice gives the same contents: one rule, one
 // operator, and the templates left alone.
+// The client's schema upgrade replaces the product procedure with its own copy of the text;
+// the domains and column widths of the template must accept it unchanged.
+void TestAccountDb::clientProcedureTextFits()
+{
+    const QStringList memo = {
+        "ALTER PROCEDURE FUN_SPXQ (",
+        "    V_ID ID_HAO,",
+        "    V_SY Varchar(10) )",
+        "RETURNS (",
+        "    ID ID_HAO,",
+        "    SPMC SANG_PIN_MIN_CEN,",
+        "    XHGG SANG_PIN_XIN_HAO,",
+        "    txm varchar(100),",
+        "    DW JI_LIANG_DAN_WEI,",
+        "    DJ Numeric(18,4),",
+        "    BZ Varchar(50),",
+        "    LBBH ID_HAO,",
+        "    LBPATH Varchar(3200),",
+        "    JM Varchar(50) )",
+        "AS",
+        "declare variable PATH varchar",
+        "(3200) collate UNICODE_CI;",
+        "declare variable LAST_LBBH ",
+        "ID_HAO collate UNICODE_CI;",
+        "declare variable LAST_FLBH ",
+        "ID_HAO collate UNICODE_CI;",
+        "declare variable LAST_NAME ",
+        "varchar(10) collate UNICODE_CI;",
+        "begin",
+        "  select id, spmc, xhgg, txm, dw, dj, ",
+        "bz, lbbh, jm from spzl where id = ",
+        ":v_id into :id, :SPMC, :xhgg, :txm, ",
+        ":dw, :dj, :bz,  :lbbh, :jm;",
+        "  if (lbbh = '') then",
+        "    exit;",
+        "  last_lbbh = lbbh;",
+        "  path = '';",
+        "  while (last_lbbh <> '') do",
+        "  begin",
+        "    select lbbh, flbh, lbmc from spfl ",
+        "where lbbh = :last_lbbh into ",
+        ":last_lbbh, :last_flbh, :last_name;",
+        "    path = last_name || '\\' || path;",
+        "    last_lbbh = last_flbh;",
+        "  end",
+        "  lbpath = v_sy || '\\' || path;",
+        "  suspend;",
+        "end",
+    };
+    RUN_SQL(m_fx, memo.join(QStringLiteral("\r\n")));
+    const QString longest = QString(10, QChar(0x7C7B));
+    RUN_SQL(m_fx,
+            "insert into spfl(lbbh, lbmc, flbh, cc) values ('A', '" + longest + "', null, 1)");
+    RUN_SQL(m_fx, "insert into spfl(lbbh, lbmc, flbh, cc) values ('B', '乙', 'A', 2)");
+    RUN_SQL(m_fx, "insert into spzl(id, spmc, xhgg, dw, dj, bz, lbbh, txm, jm) values ('p1', "
+                  "'螺丝', 'M3', '个', 1.25, '" +
+                      QString(50, 'b') + "', 'B', '69', 'ls')");
+    SELECT_SQL(row, m_fx, "select * from fun_spxq('p1','" + root + "')");
+    QCOMPARE(rowsText(row), QStringList{"p1|螺丝|M3|69|个|1.25|" + QString(50, 'b') + "|B|" + root +
+                                        "\\" + longest + "\\乙\\|ls"});
+}
+
 void TestAccountDb::emptyDbTwiceEqualsOnce()
 {
     const QStringList used = {
