@@ -1,6 +1,9 @@
 #include "shared/Cols_vm.h"
 
 #include "shared/IniUtils.h"
+#include "shared/StrUtils.h"
+
+#include "platform/grid/DataGrid.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -62,6 +65,61 @@ void TCols_vm::SetSortByXh()
 QString TCols_vm::firstField() const
 {
     return ColInfos.isEmpty() ? QString() : ColInfos.first().DbZdm;
+}
+
+void TCols_vm::FillDbgrdCol(platform::grid::DataGrid *dbGrd)
+{
+    dbGrd->clearColumns();
+    for (TColInfo_vm &c : ColInfos) {
+        if (c.Lk > MaxDataGridWidth)
+            c.Lk = MaxDataGridWidth;
+        platform::grid::GridColumn column;
+        column.fieldName = c.DbZdm;
+        column.title = c.CxXsm;
+        column.width = c.Lk;
+        column.visible = c.XSFS == lxsXianShi || c.XSFS == lxsBiXian;
+        column.alignment = c.Dqfs == taRightJustify ? Qt::AlignRight
+                           : c.Dqfs == taCenter     ? Qt::AlignHCenter
+                                                    : Qt::AlignLeft;
+        column.checkBox = c.Sjlx == sjlxLj;
+        column.titleButton = true;
+        dbGrd->addColumn(column);
+    }
+    dbGrd->setFrozenColumnCount(FSuoDinLieSu);
+}
+
+void TCols_vm::SetColSortandWidthFromDbGrd(const platform::grid::DataGrid *aDbGrd)
+{
+    for (int i = 0; i < aDbGrd->columnCount(); ++i) {
+        const int column = aDbGrd->columnAtVisual(i);
+        const int index = IndexOfDbZdm(aDbGrd->column(column).fieldName);
+        if (index < 0)
+            continue;
+        ColInfos[index].Lk = aDbGrd->currentWidth(column);
+        ColInfos[index].Xh = i;
+    }
+}
+
+void TCols_vm::FormatCds(platform::grid::DataGridModel *aCds) const
+{
+    using platform::db::FieldType;
+    for (const platform::db::FieldDef &field : aCds->dataPacket().fields) {
+        const int index = IndexOfDbZdm(field.name);
+        if (index < 0)
+            continue;
+        const TColInfo_vm &c = ColInfos.at(index);
+        const bool numeric = field.type == FieldType::Numeric || field.type == FieldType::Double ||
+                             field.type == FieldType::SmallInt ||
+                             field.type == FieldType::Integer || field.type == FieldType::BigInt;
+        const bool dateTime = field.type == FieldType::Date || field.type == FieldType::Time ||
+                              field.type == FieldType::Timestamp;
+        if (numeric && c.Sjlx == sjlxXs)
+            aCds->setDisplayFormat(field.name, QStringLiteral("0.") + RepeatStr(u"0"_qs, c.XSWS));
+        else if (dateTime && c.Sjlx == sjlxRq)
+            aCds->setDisplayFormat(field.name, QStringLiteral("yyyy-mm-dd"));
+        else if (dateTime && c.Sjlx == sjlxRqsj)
+            aCds->setDisplayFormat(field.name, QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+    }
 }
 
 void TCols_vm::FillStrGrdCol(TMyStringGrid2 *strGrd1)

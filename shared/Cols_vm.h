@@ -28,7 +28,8 @@ using TColinfos_vm = QList<TColInfo_vm>;
 
 namespace platform::grid {
 class DataGrid;
-}
+class DataGridModel;
+} // namespace platform::grid
 
 // The column model of one grid: its columns with their settings, the number of
 // columns locked at the left, and how the grid is sorted.  Saved per grid into a
@@ -61,6 +62,16 @@ public:
 
     // Sorts the columns by Xh, smallest first.
     void SetSortByXh();
+
+    // Rebuilds the data grid's columns: title, field, width (at most 400), shown
+    // for the show modes XianShi and BiXian, alignment, check boxes for logical
+    // columns, clickable titles; then the locked column count.
+    void FillDbgrdCol(platform::grid::DataGrid *dbGrd);
+    // Takes widths and order back from the data grid, in the order on screen.
+    void SetColSortandWidthFromDbGrd(const platform::grid::DataGrid *aDbGrd);
+    // Display formats of the grid's fields by column type: decimals of decimal
+    // columns, dates and date-times.
+    void FormatCds(platform::grid::DataGridModel *aCds) const;
 
     // Fills the entry grid with the columns that are filled in.
     void FillStrGrdCol(TMyStringGrid2 *strGrd1);
