@@ -39,6 +39,7 @@ private slots:
     void boundValuesRoundTrip();
     void numericScalesAreExact_data();
     void numericScalesAreExact();
+    void numericBeyondMoneyFails();
     void fieldDefinitions();
     void constraintNamesInErrors_data();
     void constraintNamesInErrors();
@@ -253,6 +254,23 @@ void tst_Database::numericScalesAreExact()
     QVERIFY2(packet, qPrintable(error));
     QCOMPARE(packet->fields[0].type, FieldType::Numeric);
     QCOMPARE(packet->value(0, 0).toCurrency().raw(), raw);
+}
+
+void tst_Database::numericBeyondMoneyFails()
+{
+    // NUMERIC(18,2) holds values a four-decimal money value cannot: refuse, never wrap.
+    TempDatabase temp;
+    QVERIFY2(temp.isValid(), qPrintable(temp.error()));
+    QString error;
+    QVERIFY(!temp.database().query(
+        QStringLiteral("select cast(1000000000000000.00 as numeric(18,2)) from rdb$database"), {},
+        &error));
+    QVERIFY2(error.contains(QLatin1String("too large")), qPrintable(error));
+    const auto fits = temp.database().query(
+        QStringLiteral("select cast(-922337203685477.58 as numeric(18,2)) from rdb$database"), {},
+        &error);
+    QVERIFY2(fits, qPrintable(error));
+    QCOMPARE(fits->value(0, 0).toCurrency().raw(), qint64(-9223372036854775800));
 }
 
 void tst_Database::fieldDefinitions()
