@@ -117,8 +117,10 @@ CREATE TABLE YGZL (
 );
 CREATE INDEX IDX_YGZL_JM ON YGZL (JM);
 
-/* System settings: zero or one row. */
+/* System settings: zero or one row.  The settings window replaces the row by a delete and
+   an insert; the constant key keeps two such replacements at once from leaving two rows. */
 CREATE TABLE XTSZ (
+  ID INTEGER DEFAULT 1 NOT NULL,
   DJXSW INTEGER,
   SLXSW INTEGER,
   JEXSW INTEGER,
@@ -132,7 +134,9 @@ CREATE TABLE XTSZ (
   YJ VARCHAR(100),
   ZDJXSP INTEGER,
   ZDJXYG INTEGER,
-  ZDJXWLDW INTEGER
+  ZDJXWLDW INTEGER,
+  CONSTRAINT PK_XTSZ PRIMARY KEY (ID),
+  CONSTRAINT CHK_XTSZ_ID CHECK (ID = 1)
 );
 
 /* Document numbering rules, one per document view. */

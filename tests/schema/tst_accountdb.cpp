@@ -70,6 +70,7 @@ private slots:
     void emptyDbTwiceEqualsOnce();
     void widthsAndExactMoney();
     void templatesUniquePerTypeAndName();
+    void settingsHoldOneRow();
 
 private:
     QStringList snapshot();
@@ -842,6 +843,20 @@ void TestAccountDb::templatesUniquePerTypeAndName()
     SELECT_SQL(rows, m_fx, "select mblx, mbm, mb from dymb order by mblx, mbm");
     QCOMPARE(rowsText(rows),
              (QStringList{"ShdMb|Note|01", "ShdMb|Note(1)|02", "XstjAnRMb|Note|03"}));
+}
+
+// The settings window's delete-and-insert works; a second row is refused.
+void TestAccountDb::settingsHoldOneRow()
+{
+    const QString insert = "insert into xtsz(djxsw, slxsw, jexsw, gsm, gsdz, lxr, dh, cz, yb, wz, "
+                           "yj, ZDJXSP, ZDJXYG, ZDJXWLDW) values (%1, 2, 2, '公司', '', '', '', "
+                           "'', '', '', '', 1, 0, 1)";
+    RUN_SQL(m_fx, insert.arg(3));
+    QVERIFY(!m_fx.refusal(insert.arg(4)).isEmpty());
+    RUN_SQL(m_fx, "delete from xtsz");
+    RUN_SQL(m_fx, insert.arg(4));
+    SELECT_SQL(rows, m_fx, "select djxsw, zdjxsp, zdjxyg from xtsz");
+    QCOMPARE(rowsText(rows), QStringList{"4|1|0"});
 }
 
 QTEST_GUILESS_MAIN(TestAccountDb)
