@@ -89,21 +89,22 @@ template <typename F> void runOurs(benchmark::State &state, const char *name, F 
     qint64 total = 0;
     for (auto _ : state) {
         timer.start();
-        Database db;
-        QString error;
-        if (!db.attach(g_path, {}, &error)) {
-            state.SkipWithError(error.toUtf8().constData());
-            return;
-        }
-        Transaction transaction(db, TransactionMode::ReadOnly);
-        DataPacket packet = transaction.query(query());
-        if (packet.rowCount() != g_rows) {
-            state.SkipWithError("wrong row count");
-            return;
-        }
-        benchmark::DoNotOptimize(consume(packet));
-        transaction.commit();
-        db.detach();
+        {
+            Database db;
+            QString error;
+            if (!db.attach(g_path, {}, &error)) {
+                state.SkipWithError(error.toUtf8().constData());
+                return;
+            }
+            Transaction transaction(db, TransactionMode::ReadOnly);
+            DataPacket packet = transaction.query(query());
+            if (packet.rowCount() != g_rows) {
+                state.SkipWithError("wrong row count");
+                return;
+            }
+            benchmark::DoNotOptimize(consume(packet));
+            transaction.commit();
+        } // the packet and the attachment are released inside the measured time
         total += timer.nsecsElapsed();
     }
     state.counters["rows/s"] = benchmark::Counter(double(g_rows) * double(state.iterations()),
