@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportPainter.h"
 #include "platform/variant/Currency.h"
+#include "platform/xls/XlsWriter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -460,6 +461,29 @@ bool toSpreadsheetXml(const PreparedReport &report, const QString &path, QString
     return writeFile(path, out, error);
 }
 
+bool toXls(const PreparedReport &report, const QString &path, QString *error)
+{
+    const Grid grid = toGrid(report);
+    if (grid.rows > xls::XlsWriter::MaxRows || grid.columns > xls::XlsWriter::MaxColumns)
+        return setError(error, QStringLiteral("报表超出 .xls 文件的行列限制。"));
+    xls::XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("Sheet1"));
+    for (int c = 0; c < grid.columns; ++c)
+        book.setColumnWidth(sheet, c,
+                            std::max(8, int(std::lround(grid.columnWidths[c] * 96 / 25.4))));
+    for (const Cell &c : grid.cells) {
+        if (c.numeric) {
+            const Currency value = *Currency::parse(c.text);
+            const qsizetype dot = c.text.indexOf(u'.');
+            book.setCurrency(sheet, c.row, c.column, value,
+                             dot < 0 ? 0 : int(c.text.size() - dot - 1));
+        } else {
+            book.setText(sheet, c.row, c.column, c.text);
+        }
+    }
+    return book.save(path, error);
+}
+
 bool toFile(ExportFormat format, const PreparedReport &report, const QString &path, QString *error)
 {
     switch (format) {
@@ -474,7 +498,7 @@ bool toFile(ExportFormat format, const PreparedReport &report, const QString &pa
     case ExportFormat::SpreadsheetXml:
         return toSpreadsheetXml(report, path, error);
     case ExportFormat::Xls:
-        return setError(error, QStringLiteral("暂不支持导出 .xls 文件，请改用 XML 格式。"));
+        return toXls(report, path, error);
     }
     return false;
 }

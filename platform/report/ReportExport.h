@@ -20,6 +20,8 @@ bool toHtml(const PreparedReport &report, const QString &path, QString *error);
 bool toRtf(const PreparedReport &report, const QString &path, QString *error);
 // Excel 2003 XML: one worksheet, the text cells in rows and columns as they stand on the pages.
 bool toSpreadsheetXml(const PreparedReport &report, const QString &path, QString *error);
+// Excel 97-2003 workbook with the same grid as the XML form.
+bool toXls(const PreparedReport &report, const QString &path, QString *error);
 bool toFile(ExportFormat format, const PreparedReport &report, const QString &path, QString *error);
 
 // File extension and file-dialog filter of a format.

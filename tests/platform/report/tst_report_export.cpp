@@ -1,5 +1,7 @@
+#include "platform/report/PacketDataSource.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
+#include "platform/xls/XlsReader.h"
 
 #include <QDir>
 #include <QImage>
@@ -196,6 +198,53 @@ private slots:
         QVERIFY(find(QStringLiteral("客户：杭州明远五金经营部")).first > 0);
     }
 
+    void xlsHoldsTheSameGrid()
+    {
+        Report r = deliveryNote(2);
+        QVERIFY(r.prepare());
+        const QString path = m_dir.filePath(QStringLiteral("note.xls"));
+        QString error;
+        QVERIFY2(exports::toXls(r.prepared(), path, &error), qPrintable(error));
+        xls::XlsReader reader;
+        QVERIFY2(reader.open(path, &error), qPrintable(error));
+        QList<QList<OleVariant>> rows;
+        QVERIFY2(reader.readSheet(0, &rows, &error), qPrintable(error));
+        const exports::Grid grid = exports::toGrid(r.prepared());
+        QCOMPARE(rows.size(), grid.rows);
+        for (const exports::Cell &c : grid.cells) {
+            const OleVariant v = rows.value(c.row).value(c.column);
+            if (c.text.isEmpty())
+                continue;
+            if (c.numeric)
+                QCOMPARE(v.toDouble(), c.text.toDouble());
+            else
+                QCOMPARE(v.toString(), c.text);
+        }
+    }
+
+    void dataPacketsServeAsDatasets()
+    {
+        db::DataPacket packet;
+        packet.fields = {{QStringLiteral("KHMC"), db::FieldType::String, 50, 0}};
+        packet.rows = {{OleVariant(QStringLiteral("客户甲"))}, {OleVariant::null()}};
+        Report r;
+        Band d;
+        d.type = BandType::Data;
+        d.name = QStringLiteral("D");
+        d.dataset = QStringLiteral("主表");
+        d.objects.append(cell(QStringLiteral("C"), 0, 50, QStringLiteral("<[主表.客户名称]>")));
+        r.reportTemplate().bands.append(d);
+        r.setDataset(ReportDataset(QStringLiteral("主表"),
+                                   std::make_shared<PacketDataSource>(packet),
+                                   {QStringLiteral("khmc=客户名称")}));
+        QVERIFY(r.check().isEmpty());
+        QVERIFY(r.prepare());
+        const QList<PreparedItem> &items = r.prepared().pages[0].items;
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].text, QStringLiteral("<客户甲>"));
+        QCOMPARE(items[1].text, QStringLiteral("<>"));
+    }
+
     void jpegWritesOnePerPage()
     {
         Report r = deliveryNote(60); // more lines than one A4 page holds
@@ -247,8 +296,9 @@ private slots:
     {
         Report r = deliveryNote(1);
         QVERIFY(r.prepare());
-        for (ExportFormat f : {ExportFormat::Pdf, ExportFormat::Jpeg, ExportFormat::Html,
-                               ExportFormat::Rtf, ExportFormat::SpreadsheetXml}) {
+        for (ExportFormat f :
+             {ExportFormat::Xls, ExportFormat::Pdf, ExportFormat::Jpeg, ExportFormat::Html,
+              ExportFormat::Rtf, ExportFormat::SpreadsheetXml}) {
             QString error;
             QVERIFY(!exports::toFile(f, r.prepared(),
                                      QStringLiteral("/nonexistent/dir/x.") + exports::extension(f),

@@ -1,0 +1,727 @@
+#include "platform/report/ReportDesigner.h"
+
+#include "platform/prompts/Prompts.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/TextMeasure.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::report {
+
+namespace {
+
+constexpr int Gutter = 10; // pixels around the page on the canvas
+constexpr int Handle = 7;  // pixels of the resize handle
+
+double snap(double v)
+{
+    return std::round(v / DesignCanvas::Grid) * DesignCanvas::Grid;
+}
+
+QString bandCaption(const Band &b)
+{
+    QString s = bandTypeName(b.type) + QStringLiteral(": ") + b.name;
+    if (b.type == BandType::Data)
+        s += QStringLiteral(" [%1]").arg(b.dataset);
+    if (b.type == BandType::Header || b.type == BandType::Footer)
+        s += QStringLiteral(" → %1").arg(b.dataBand);
+    return s;
+}
+
+// The object as the canvas shows it: its own text, expressions unevaluated.
+PreparedItem designItem(const ReportObject &o)
+{
+    PreparedItem item;
+    item.type = o.type;
+    item.name = o.name;
+    item.rect = QRectF(o.x, o.y, o.width, o.height);
+    item.text =
+        o.type == ObjectType::Chart ? o.text + QStringLiteral(" (") + o.value + u')' : o.text;
+    item.fontFamily = o.fontFamily;
+    item.fontSize = o.fontSize;
+    item.bold = o.bold;
+    item.italic = o.italic;
+    item.hAlign = o.hAlign;
+    item.vAlign = o.vAlign;
+    item.textColor = o.textColor;
+    item.borders = o.borders;
+    item.borderWidth = o.borderWidth;
+    item.borderColor = o.borderColor;
+    item.fillColor = o.fillColor;
+    item.chartType = o.chartType;
+    if (o.type == ObjectType::Text) {
+        const QFont f = TextMeasure::font(o.fontFamily, o.fontSize, o.bold, o.italic);
+        item.lineHeight = TextMeasure::lineHeight(f);
+        item.lines = TextMeasure::breakLines(f, o.text, std::max(0.0, o.width - 2 * TextPaddingX),
+                                             o.wordWrap);
+    }
+    if (o.type == ObjectType::Image)
+        item.image = QImage::fromData(o.imageData);
+    if (o.type == ObjectType::Chart) {
+        item.labels = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        item.values = {3, 5, 2};
+    }
+    return item;
+}
+
+QString hAlignName(HAlign a)
+{
+    return a == HAlign::Left     ? QStringLiteral("left")
+           : a == HAlign::Center ? QStringLiteral("center")
+                                 : QStringLiteral("right");
+}
+
+QString bordersName(int b)
+{
+    QString s;
+    if (b & BorderLeft)
+        s += u'L';
+    if (b & BorderTop)
+        s += u'T';
+    if (b & BorderRight)
+        s += u'R';
+    if (b & BorderBottom)
+        s += u'B';
+    return s;
+}
+
+int bordersFrom(const QString &s)
+{
+    int b = 0;
+    for (QChar c : s.toUpper()) {
+        b |= c == u'L'   ? BorderLeft
+             : c == u'T' ? BorderTop
+             : c == u'R' ? BorderRight
+             : c == u'B' ? BorderBottom
+                         : 0;
+    }
+    return b;
+}
+
+} // namespace
+
+// ---- canvas -------------------------------------------------------------------------
+
+DesignCanvas::DesignCanvas(ReportDesigner *designer) : QWidget(designer), m_designer(designer)
+{
+    setObjectName(QStringLiteral("canvas"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    relayout();
+}
+
+double DesignCanvas::pixelsPerMm() const
+{
+    return 96.0 / 25.4;
+}
+
+QRectF DesignCanvas::bandRect(int band) const
+{
+    const ReportTemplate &t = m_designer->m_template;
+    const double k = pixelsPerMm();
+    const double width = t.page.pageWidth() - t.page.leftMargin - t.page.rightMargin;
+    double y = Gutter;
+    for (int i = 0; i < band; ++i)
+        y += (CaptionHeight + t.bands[i].height) * k;
+    y += CaptionHeight * k;
+    return QRectF(Gutter, y, width * k, t.bands.value(band).height * k);
+}
+
+QRectF DesignCanvas::objectRect(int band, int object) const
+{
+    const ReportObject &o = m_designer->m_template.bands[band].objects[object];
+    const double k = pixelsPerMm();
+    const QRectF b = bandRect(band);
+    return QRectF(b.left() + o.x * k, b.top() + o.y * k, o.width * k, o.height * k).normalized();
+}
+
+void DesignCanvas::relayout()
+{
+    const ReportTemplate &t = m_designer->m_template;
+    const QRectF last = bandRect(int(t.bands.size()));
+    const int w = int(std::ceil(std::max(last.width(), 100.0))) + 2 * Gutter;
+    const int h = int(std::ceil(last.top())) + Gutter;
+    setMinimumSize(w, h);
+    resize(w, h);
+    update();
+}
+
+void DesignCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xd0, 0xd0, 0xd0));
+    const ReportTemplate &t = m_designer->m_template;
+    const double k = pixelsPerMm();
+    for (int i = 0; i < t.bands.size(); ++i) {
+        const QRectF br = bandRect(i);
+        const QRectF caption(br.left(), br.top() - CaptionHeight * k, br.width(),
+                             CaptionHeight * k);
+        const bool bandSelected = m_designer->m_band == i && m_designer->m_object < 0;
+        p.fillRect(caption, bandSelected ? QColor(0x9c, 0xc3, 0xe6) : QColor(0xdd, 0xe8, 0xf3));
+        p.setPen(Qt::black);
+        QFont f = font();
+        f.setPixelSize(int(CaptionHeight * k * 0.6));
+        p.setFont(f);
+        p.drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   bandCaption(t.bands[i]));
+        p.fillRect(br, Qt::white);
+        p.save();
+        p.translate(br.topLeft());
+        p.setClipRect(QRectF(QPointF(0, 0), br.size()));
+        for (const ReportObject &o : t.bands[i].objects) {
+            ReportPainter::paintItem(p, designItem(o), k);
+            if (!o.borders && o.type == ObjectType::Text) {
+                p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DotLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(QRectF(o.x * k, o.y * k, o.width * k, o.height * k));
+            }
+        }
+        p.restore();
+    }
+    if (m_designer->m_band >= 0 && m_designer->m_object >= 0) {
+        const QRectF r = objectRect(m_designer->m_band, m_designer->m_object);
+        p.setPen(QPen(QColor(0x1f, 0x6f, 0xd0), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        p.fillRect(QRectF(r.right() - Handle / 2.0, r.bottom() - Handle / 2.0, Handle, Handle),
+                   QColor(0x1f, 0x6f, 0xd0));
+    }
+}
+
+void DesignCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF pos = event->position();
+    const ReportTemplate &t = m_designer->m_template;
+    // The resize handle of the selection first, then objects from the top, then bands.
+    if (m_designer->m_band >= 0 && m_designer->m_object >= 0) {
+        const QRectF r = objectRect(m_designer->m_band, m_designer->m_object);
+        const QRectF handle(r.right() - Handle, r.bottom() - Handle, 2 * Handle, 2 * Handle);
+        if (handle.contains(pos)) {
+            m_drag = Drag::Resize;
+            m_pressPos = pos;
+            const ReportObject *o = m_designer->currentObject();
+            m_startRect = QRectF(o->x, o->y, o->width, o->height);
+            return;
+        }
+    }
+    for (int b = 0; b < t.bands.size(); ++b) {
+        for (int o = int(t.bands[b].objects.size()) - 1; o >= 0; --o) {
+            if (objectRect(b, o).adjusted(-2, -2, 2, 2).contains(pos)) {
+                m_designer->select(b, o);
+                m_drag = Drag::Move;
+                m_pressPos = pos;
+                const ReportObject &obj = t.bands[b].objects[o];
+                m_startRect = QRectF(obj.x, obj.y, obj.width, obj.height);
+                return;
+            }
+        }
+    }
+    for (int b = 0; b < t.bands.size(); ++b) {
+        const QRectF br = bandRect(b).adjusted(0, -CaptionHeight * pixelsPerMm(), 0, 0);
+        if (br.contains(pos)) {
+            m_designer->select(b, -1);
+            return;
+        }
+    }
+}
+
+void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_drag == Drag::None || !m_designer->currentObject())
+        return;
+    const double k = pixelsPerMm();
+    const QPointF d = (event->position() - m_pressPos) / k;
+    QRectF r = m_startRect;
+    if (m_drag == Drag::Move) {
+        r.moveTo(snap(m_startRect.x() + d.x()), snap(m_startRect.y() + d.y()));
+    } else {
+        r.setWidth(std::max(Grid, snap(m_startRect.width() + d.x())));
+        r.setHeight(std::max(Grid, snap(m_startRect.height() + d.y())));
+    }
+    m_designer->setSelectedRect(r);
+}
+
+void DesignCanvas::mouseReleaseEvent(QMouseEvent *)
+{
+    m_drag = Drag::None;
+}
+
+// ---- designer -----------------------------------------------------------------------
+
+ReportDesigner::ReportDesigner(Report *report, QString fileName, QWidget *parent)
+    : QDialog(parent), m_report(report), m_fileName(std::move(fileName)),
+      m_template(report->reportTemplate())
+{
+    setObjectName(QStringLiteral("ReportDesigner"));
+    setWindowTitle(QStringLiteral("设计打印模板"));
+    setModal(true);
+    resize(1200, 800);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QToolBar(this);
+    layout->addWidget(bar);
+    bar->addAction(QStringLiteral("保存"), this,
+                   [this] {
+                       QString error;
+                       if (!save(&error) && !error.isEmpty())
+                           prompts().message(this, MessageKind::Error, windowTitle(), error);
+                   })
+        ->setObjectName(QStringLiteral("actSave"));
+    bar->addAction(QStringLiteral("页面设置"), this, [this] { editPageSetup(); })
+        ->setObjectName(QStringLiteral("actPageSetup"));
+    bar->addAction(QStringLiteral("添加文本"), this, [this] { addTextObject(); })
+        ->setObjectName(QStringLiteral("actAddText"));
+    bar->addAction(QStringLiteral("删除"), this, [this] { deleteSelected(); })
+        ->setObjectName(QStringLiteral("actDelete"));
+    bar->addAction(QStringLiteral("关闭"), this, &ReportDesigner::reject)
+        ->setObjectName(QStringLiteral("actClose"));
+
+    auto *split = new QSplitter(this);
+    layout->addWidget(split, 1);
+    m_tree = new QTreeWidget(split);
+    m_tree->setObjectName(QStringLiteral("tree"));
+    m_tree->setHeaderLabel(QStringLiteral("区段和对象"));
+    auto *scroll = new QScrollArea(split);
+    m_canvas = new DesignCanvas(this);
+    scroll->setWidget(m_canvas);
+    auto *side = new QSplitter(Qt::Vertical, split);
+    m_properties = new QTableWidget(0, 2, side);
+    m_properties->setObjectName(QStringLiteral("properties"));
+    m_properties->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
+    m_properties->horizontalHeader()->setStretchLastSection(true);
+    m_properties->verticalHeader()->hide();
+    m_data = new QTreeWidget(side);
+    m_data->setObjectName(QStringLiteral("dataTree"));
+    m_data->setHeaderLabel(QStringLiteral("数据集和函数（双击插入）"));
+    split->setStretchFactor(1, 1);
+
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (m_updating || !item)
+            return;
+        select(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toInt());
+    });
+    connect(m_properties, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (!m_updating && column == 1)
+            applyProperty(row);
+    });
+    connect(m_data, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        const QString kind = item->data(0, Qt::UserRole).toString();
+        if (kind == u"field")
+            insertField(item->data(0, Qt::UserRole + 1).toString(), item->text(0));
+        else if (kind == u"function")
+            insertFunction(item->data(0, Qt::UserRole + 1).toString());
+    });
+
+    fillDataList();
+    rebuildTree();
+    rebuildProperties();
+}
+
+ReportObject *ReportDesigner::currentObject()
+{
+    if (m_band < 0 || m_band >= m_template.bands.size())
+        return nullptr;
+    Band &b = m_template.bands[m_band];
+    return m_object >= 0 && m_object < b.objects.size() ? &b.objects[m_object] : nullptr;
+}
+
+void ReportDesigner::select(int band, int object)
+{
+    m_band = band;
+    m_object = object;
+    m_updating = true;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = m_tree->topLevelItem(i);
+        if (i == band && object < 0)
+            m_tree->setCurrentItem(top);
+        for (int j = 0; j < top->childCount(); ++j)
+            if (i == band && j == object)
+                m_tree->setCurrentItem(top->child(j));
+    }
+    m_updating = false;
+    rebuildProperties();
+    m_canvas->update();
+}
+
+bool ReportDesigner::selectObject(const QString &name)
+{
+    for (int b = 0; b < m_template.bands.size(); ++b) {
+        if (m_template.bands[b].name == name) {
+            select(b, -1);
+            return true;
+        }
+        for (int o = 0; o < m_template.bands[b].objects.size(); ++o)
+            if (m_template.bands[b].objects[o].name == name) {
+                select(b, o);
+                return true;
+            }
+    }
+    return false;
+}
+
+void ReportDesigner::changed()
+{
+    m_modified = true;
+    m_canvas->relayout();
+}
+
+void ReportDesigner::moveSelected(double dx, double dy)
+{
+    if (ReportObject *o = currentObject())
+        setSelectedRect(QRectF(o->x + dx, o->y + dy, o->width, o->height));
+}
+
+void ReportDesigner::setSelectedRect(const QRectF &r)
+{
+    ReportObject *o = currentObject();
+    if (!o)
+        return;
+    const double x = std::max(0.0, r.x());
+    const double y = std::max(0.0, r.y());
+    if (o->x == x && o->y == y && o->width == r.width() && o->height == r.height())
+        return;
+    o->x = x;
+    o->y = y;
+    o->width = r.width();
+    o->height = r.height();
+    changed();
+    rebuildProperties();
+}
+
+void ReportDesigner::addTextObject()
+{
+    if (m_band < 0) {
+        for (int b = 0; b < m_template.bands.size(); ++b)
+            if (m_template.bands[b].type == BandType::Data) {
+                m_band = b;
+                break;
+            }
+    }
+    if (m_band < 0 || m_band >= m_template.bands.size())
+        return;
+    ReportObject o;
+    o.name = m_template.uniqueName(QStringLiteral("Memo"));
+    o.text = QStringLiteral("文本");
+    o.height = std::min(5.0, std::max(DesignCanvas::Grid, m_template.bands[m_band].height));
+    m_template.bands[m_band].objects.append(o);
+    const int band = m_band;
+    changed();
+    rebuildTree();
+    select(band, int(m_template.bands[band].objects.size()) - 1);
+}
+
+void ReportDesigner::insertField(const QString &dataset, const QString &field)
+{
+    const QString expr = QStringLiteral("[%1.%2]").arg(dataset, field);
+    if (ReportObject *o = currentObject(); o && o->type == ObjectType::Text) {
+        o->text += expr;
+        changed();
+        rebuildProperties();
+        return;
+    }
+    addTextObject();
+    if (ReportObject *o = currentObject()) {
+        o->text = expr;
+        changed();
+        rebuildProperties();
+    }
+}
+
+void ReportDesigner::insertFunction(const QString &name)
+{
+    if (ReportObject *o = currentObject(); o && o->type == ObjectType::Text) {
+        o->text += QStringLiteral("[%1()]").arg(name);
+        changed();
+        rebuildProperties();
+    }
+}
+
+void ReportDesigner::deleteSelected()
+{
+    if (!currentObject())
+        return;
+    m_template.bands[m_band].objects.removeAt(m_object);
+    m_object = -1;
+    changed();
+    rebuildTree();
+    select(m_band, -1);
+}
+
+bool ReportDesigner::editPageSetup()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("PageSetup"));
+    dialog.setWindowTitle(QStringLiteral("页面设置"));
+    auto *form = new QFormLayout(&dialog);
+    auto spin = [&](const char *name, double value, double min, double max) {
+        auto *s = new QDoubleSpinBox(&dialog);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(min, max);
+        s->setDecimals(1);
+        s->setSuffix(QStringLiteral(" mm"));
+        s->setValue(value);
+        return s;
+    };
+    PageSetup &p = m_template.page;
+    auto *width = spin("width", p.width, 10, 2000);
+    auto *height = spin("height", p.height, 10, 2000);
+    auto *orientation = new QComboBox(&dialog);
+    orientation->setObjectName(QStringLiteral("orientation"));
+    orientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
+    orientation->setCurrentIndex(p.landscape ? 1 : 0);
+    auto *left = spin("left", p.leftMargin, 0, 200);
+    auto *top = spin("top", p.topMargin, 0, 200);
+    auto *right = spin("right", p.rightMargin, 0, 200);
+    auto *bottom = spin("bottom", p.bottomMargin, 0, 200);
+    form->addRow(QStringLiteral("纸张宽度"), width);
+    form->addRow(QStringLiteral("纸张高度"), height);
+    form->addRow(QStringLiteral("方向"), orientation);
+    form->addRow(QStringLiteral("左边距"), left);
+    form->addRow(QStringLiteral("上边距"), top);
+    form->addRow(QStringLiteral("右边距"), right);
+    form->addRow(QStringLiteral("下边距"), bottom);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (prompts().execDialog(&dialog) != QDialog::Accepted)
+        return false;
+    PageSetup n = p;
+    n.width = width->value();
+    n.height = height->value();
+    n.landscape = orientation->currentIndex() == 1;
+    n.leftMargin = left->value();
+    n.topMargin = top->value();
+    n.rightMargin = right->value();
+    n.bottomMargin = bottom->value();
+    if (n.leftMargin + n.rightMargin >= n.pageWidth() ||
+        n.topMargin + n.bottomMargin >= n.pageHeight()) {
+        prompts().message(this, MessageKind::Warning, windowTitle(),
+                          QStringLiteral("页边距超出了纸张大小。"));
+        return false;
+    }
+    if (!(n == p)) {
+        p = n;
+        changed();
+    }
+    return true;
+}
+
+bool ReportDesigner::save(QString *error)
+{
+    if (m_fileName.isEmpty()) {
+        m_fileName = prompts().saveFileName(this, QStringLiteral("保存打印模板"), QString(),
+                                            QStringLiteral("打印模板文件 (*.fr3)"));
+        if (m_fileName.isEmpty())
+            return false;
+    }
+    if (!m_template.saveToFile(m_fileName, error))
+        return false;
+    m_report->setTemplate(m_template);
+    m_modified = false;
+    return true;
+}
+
+void ReportDesigner::reject()
+{
+    if (m_modified &&
+        prompts().question(this, windowTitle(), QStringLiteral("模板已修改，是否保存？"))) {
+        QString error;
+        if (!save(&error)) {
+            if (!error.isEmpty())
+                prompts().message(this, MessageKind::Error, windowTitle(), error);
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
+void ReportDesigner::rebuildTree()
+{
+    m_updating = true;
+    m_tree->clear();
+    for (int b = 0; b < m_template.bands.size(); ++b) {
+        const Band &band = m_template.bands[b];
+        auto *top = new QTreeWidgetItem(m_tree, {bandCaption(band)});
+        top->setData(0, Qt::UserRole, b);
+        top->setData(0, Qt::UserRole + 1, -1);
+        for (int o = 0; o < band.objects.size(); ++o) {
+            const ReportObject &obj = band.objects[o];
+            auto *child = new QTreeWidgetItem(
+                top, {objectTypeName(obj.type) + QStringLiteral(": ") + obj.name});
+            child->setData(0, Qt::UserRole, b);
+            child->setData(0, Qt::UserRole + 1, o);
+        }
+    }
+    m_tree->expandAll();
+    m_updating = false;
+}
+
+void ReportDesigner::fillDataList()
+{
+    m_data->clear();
+    for (const ReportDataset &ds : m_report->datasets()) {
+        auto *top = new QTreeWidgetItem(m_data, {ds.userName()});
+        for (const QString &name : ds.displayNames()) {
+            auto *field = new QTreeWidgetItem(top, {name});
+            field->setData(0, Qt::UserRole, QStringLiteral("field"));
+            field->setData(0, Qt::UserRole + 1, ds.userName());
+        }
+    }
+    QMap<QString, QTreeWidgetItem *> categories;
+    for (const ReportFunction &f : m_report->functions()) {
+        QTreeWidgetItem *&cat = categories[f.category];
+        if (!cat)
+            cat = new QTreeWidgetItem(m_data, {QStringLiteral("函数：") + f.category});
+        auto *item = new QTreeWidgetItem(cat, {f.name});
+        item->setToolTip(0, f.declaration + u'\n' + f.description);
+        item->setData(0, Qt::UserRole, QStringLiteral("function"));
+        item->setData(0, Qt::UserRole + 1, f.name);
+    }
+    m_data->expandAll();
+}
+
+void ReportDesigner::rebuildProperties()
+{
+    m_updating = true;
+    m_properties->setRowCount(0);
+    auto add = [this](const QString &key, const QString &label, const QString &value) {
+        const int row = m_properties->rowCount();
+        m_properties->insertRow(row);
+        auto *k = new QTableWidgetItem(label);
+        k->setFlags(Qt::ItemIsEnabled);
+        k->setData(Qt::UserRole, key);
+        m_properties->setItem(row, 0, k);
+        m_properties->setItem(row, 1, new QTableWidgetItem(value));
+    };
+    auto num = [](double v) { return QString::number(v, 'g', 6); };
+    auto flag = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
+    if (const ReportObject *o = currentObject()) {
+        add(QStringLiteral("name"), QStringLiteral("名称"), o->name);
+        add(QStringLiteral("x"), QStringLiteral("左 (mm)"), num(o->x));
+        add(QStringLiteral("y"), QStringLiteral("上 (mm)"), num(o->y));
+        add(QStringLiteral("width"), QStringLiteral("宽 (mm)"), num(o->width));
+        add(QStringLiteral("height"), QStringLiteral("高 (mm)"), num(o->height));
+        add(QStringLiteral("visible"), QStringLiteral("显示条件"), o->visible);
+        if (o->type == ObjectType::Text || o->type == ObjectType::Chart)
+            add(QStringLiteral("text"),
+                o->type == ObjectType::Chart ? QStringLiteral("标题") : QStringLiteral("文本"),
+                o->text);
+        if (o->type == ObjectType::Text) {
+            add(QStringLiteral("font"), QStringLiteral("字体"), o->fontFamily);
+            add(QStringLiteral("size"), QStringLiteral("字号"), num(o->fontSize));
+            add(QStringLiteral("bold"), QStringLiteral("粗体 (0/1)"), flag(o->bold));
+            add(QStringLiteral("align"), QStringLiteral("对齐 (left/center/right)"),
+                hAlignName(o->hAlign));
+            add(QStringLiteral("wordWrap"), QStringLiteral("自动换行 (0/1)"), flag(o->wordWrap));
+            add(QStringLiteral("stretch"), QStringLiteral("自动伸展 (0/1)"), flag(o->stretch));
+            add(QStringLiteral("format"), QStringLiteral("格式"), o->format);
+        }
+        if (o->type != ObjectType::Line && o->type != ObjectType::Image)
+            add(QStringLiteral("borders"), QStringLiteral("边框 (LTRB)"), bordersName(o->borders));
+        if (o->type == ObjectType::Chart) {
+            add(QStringLiteral("dataset"), QStringLiteral("数据集"), o->dataset);
+            add(QStringLiteral("category"), QStringLiteral("类别表达式"), o->category);
+            add(QStringLiteral("value"), QStringLiteral("数值表达式"), o->value);
+        }
+    } else if (m_band >= 0 && m_band < m_template.bands.size()) {
+        const Band &b = m_template.bands[m_band];
+        add(QStringLiteral("name"), QStringLiteral("名称"), b.name);
+        add(QStringLiteral("height"), QStringLiteral("高 (mm)"), num(b.height));
+        if (b.type == BandType::Data)
+            add(QStringLiteral("dataset"), QStringLiteral("数据集"), b.dataset);
+        if (b.type == BandType::Header || b.type == BandType::Footer)
+            add(QStringLiteral("dataBand"), QStringLiteral("数据区段"), b.dataBand);
+        add(QStringLiteral("visible"), QStringLiteral("显示条件"), b.visible);
+    }
+    m_updating = false;
+}
+
+void ReportDesigner::applyProperty(int row)
+{
+    const QString key = m_properties->item(row, 0)->data(Qt::UserRole).toString();
+    const QString value = m_properties->item(row, 1)->text();
+    bool ok = true;
+    const double number = value.toDouble(&ok);
+    auto length = [&](double *target, double min) {
+        if (ok && std::isfinite(number) && number >= min && number < 10000)
+            *target = number;
+    };
+    if (ReportObject *o = currentObject()) {
+        if (key == u"name" && !value.trimmed().isEmpty())
+            o->name = value.trimmed();
+        else if (key == u"x")
+            length(&o->x, 0);
+        else if (key == u"y")
+            length(&o->y, 0);
+        else if (key == u"width")
+            length(&o->width, o->type == ObjectType::Line ? -10000 : 0);
+        else if (key == u"height")
+            length(&o->height, o->type == ObjectType::Line ? -10000 : 0);
+        else if (key == u"visible")
+            o->visible = value;
+        else if (key == u"text")
+            o->text = value;
+        else if (key == u"font" && !value.trimmed().isEmpty())
+            o->fontFamily = value.trimmed();
+        else if (key == u"size" && ok && number > 0 && number <= 500)
+            o->fontSize = number;
+        else if (key == u"bold")
+            o->bold = value.trimmed() == u"1";
+        else if (key == u"align")
+            o->hAlign = value == u"center"  ? HAlign::Center
+                        : value == u"right" ? HAlign::Right
+                                            : HAlign::Left;
+        else if (key == u"wordWrap")
+            o->wordWrap = value.trimmed() == u"1";
+        else if (key == u"stretch")
+            o->stretch = value.trimmed() == u"1";
+        else if (key == u"format")
+            o->format = value.trimmed();
+        else if (key == u"borders")
+            o->borders = bordersFrom(value);
+        else if (key == u"dataset")
+            o->dataset = value.trimmed();
+        else if (key == u"category")
+            o->category = value;
+        else if (key == u"value")
+            o->value = value;
+    } else if (m_band >= 0 && m_band < m_template.bands.size()) {
+        Band &b = m_template.bands[m_band];
+        if (key == u"name" && !value.trimmed().isEmpty())
+            b.name = value.trimmed();
+        else if (key == u"height")
+            length(&b.height, 0);
+        else if (key == u"dataset")
+            b.dataset = value.trimmed();
+        else if (key == u"dataBand")
+            b.dataBand = value.trimmed();
+        else if (key == u"visible")
+            b.visible = value;
+    }
+    const int band = m_band;
+    const int object = m_object;
+    changed();
+    rebuildTree();
+    select(band, object);
+}
+
+} // namespace platform::report

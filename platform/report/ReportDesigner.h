@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/report/Report.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace platform::report {
+
+class ReportDesigner;
+
+// The design surface: bands one under the other with a caption strip each, their objects
+// drawn as they will print; objects are picked, moved and resized with the mouse.
+class DesignCanvas final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double CaptionHeight = 5; // mm above each band
+    static constexpr double Grid = 0.5;        // mm; moves and sizes snap to it
+
+    explicit DesignCanvas(ReportDesigner *designer);
+
+    double pixelsPerMm() const;
+    // Where a band's area starts on the canvas, in pixels.
+    QRectF bandRect(int band) const;
+    QRectF objectRect(int band, int object) const;
+    void relayout();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    enum class Drag { None, Move, Resize };
+    ReportDesigner *m_designer;
+    Drag m_drag = Drag::None;
+    QPointF m_pressPos;
+    QRectF m_startRect; // mm, band-relative
+};
+
+// The modal designer of a report's template: tree of bands and objects, canvas, property
+// table, datasets and functions to insert, page setup, save.
+class ReportDesigner final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `fileName` is where "保存" writes; empty asks for a file.
+    ReportDesigner(Report *report, QString fileName, QWidget *parent = nullptr);
+
+    ReportTemplate &designTemplate() { return m_template; }
+    bool isModified() const { return m_modified; }
+    bool save(QString *error);
+
+    // Selection: band index and object index (-1: the band itself).
+    void select(int band, int object);
+    bool selectObject(const QString &name);
+    int selectedBand() const { return m_band; }
+    int selectedObject() const { return m_object; }
+    ReportObject *currentObject();
+
+    // Edits, as the mouse and the property table make them.
+    void moveSelected(double dx, double dy);
+    void setSelectedRect(const QRectF &rect);
+    void insertField(const QString &dataset, const QString &field);
+    void insertFunction(const QString &name);
+    void addTextObject();
+    void deleteSelected();
+    // Page setup dialog through the prompts interface; true when accepted.
+    bool editPageSetup();
+
+    DesignCanvas *canvas() const { return m_canvas; }
+
+    // Closing asks to save a changed design.
+    void reject() override;
+
+private:
+    friend class DesignCanvas;
+    void changed();
+    void rebuildTree();
+    void rebuildProperties();
+    void applyProperty(int row);
+    void fillDataList();
+
+    Report *m_report;
+    QString m_fileName;
+    ReportTemplate m_template;
+    bool m_modified = false;
+    bool m_updating = false;
+    int m_band = -1;
+    int m_object = -1;
+    QTreeWidget *m_tree = nullptr;
+    QTreeWidget *m_data = nullptr;
+    QTableWidget *m_properties = nullptr;
+    DesignCanvas *m_canvas = nullptr;
+};
+
+} // namespace platform::report

@@ -1,0 +1,141 @@
+#include "platform/report/ReportPrinting.h"
+#include "tests/support/ScriptedPrompts.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform;
+using namespace platform::report;
+
+namespace {
+
+PreparedReport pages(int count)
+{
+    PreparedReport r;
+    for (int i = 0; i < count; ++i) {
+        PreparedPage p;
+        PreparedItem item;
+        item.rect = QRectF(10, 10, 50, 8);
+        item.text = QStringLiteral("第%1页").arg(i + 1);
+        item.lines = {item.text};
+        item.lineHeight = 5;
+        item.fontFamily = QStringLiteral("Noto Sans CJK SC");
+        p.items.append(item);
+        r.pages.append(p);
+    }
+    return r;
+}
+
+int pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(30000))
+        return -1;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class TestReportPrint final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printsCopiesWithoutDialog_data()
+    {
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("one copy") << 3 << 1;
+        QTest::newRow("two copies") << 3 << 2;
+        QTest::newRow("zero copies means one") << 2 << 0;
+    }
+    void printsCopiesWithoutDialog()
+    {
+        QFETCH(int, pageCount);
+        QFETCH(int, copies);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = dir.filePath(QStringLiteral("out.pdf"));
+        printer.setOutputFileName(path);
+        testsupport::ScriptedPrompts scripted;
+        ScopedPrompts guard(&scripted);
+        PrintOptions options;
+        options.copies = copies;
+        QString error;
+        QVERIFY2(ReportPrinting::print(pages(pageCount), options, nullptr, &error, &printer),
+                 qPrintable(error));
+        QVERIFY(scripted.shown.isEmpty()); // no dialog
+        QCOMPARE(pdfPages(path), pageCount * std::max(1, copies));
+    }
+
+    void dialogCancelledPrintsNothing()
+    {
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = dir.filePath(QStringLiteral("out.pdf"));
+        printer.setOutputFileName(path);
+        testsupport::ScriptedPrompts scripted;
+        scripted.dialogHandlers.push_back([](QDialog *) { return int(QDialog::Rejected); });
+        ScopedPrompts guard(&scripted);
+        PrintOptions options;
+        options.showDialog = true;
+        QString error = QStringLiteral("x");
+        QVERIFY(!ReportPrinting::print(pages(2), options, nullptr, &error, &printer));
+        QVERIFY(error.isEmpty());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(scripted.unexpected.isEmpty());
+    }
+
+    void dialogAcceptedPrints()
+    {
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = dir.filePath(QStringLiteral("out.pdf"));
+        printer.setOutputFileName(path);
+        testsupport::ScriptedPrompts scripted;
+        scripted.dialogHandlers.push_back([](QDialog *) { return int(QDialog::Accepted); });
+        ScopedPrompts guard(&scripted);
+        PrintOptions options;
+        options.showDialog = true;
+        QString error;
+        QVERIFY2(ReportPrinting::print(pages(2), options, nullptr, &error, &printer),
+                 qPrintable(error));
+        QCOMPARE(pdfPages(path), 2);
+    }
+
+    void unknownPrinterIsRefused()
+    {
+        if (!ReportPrinting::hasPrinters()) {
+            QString error;
+            QVERIFY(!ReportPrinting::print(pages(1), {}, nullptr, &error));
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        PrintOptions options;
+        options.printerName = QStringLiteral("no such printer 42");
+        QString error;
+        QVERIFY(!ReportPrinting::print(pages(1), options, nullptr, &error));
+        QVERIFY(error.contains(options.printerName));
+    }
+
+    void emptyReportIsRefused()
+    {
+        QString error;
+        QVERIFY(!ReportPrinting::print(PreparedReport{}, {}, nullptr, &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReportPrint)
+#include "tst_report_print.moc"
