@@ -38,7 +38,9 @@ public:
     // Creates a new database (UTF8, page size 16384, dialect 3) and stays attached to it.
     bool create(const QString &location, const ConnectOptions &options, QString *error);
     bool attach(const QString &location, const ConnectOptions &options, QString *error);
-    // Detaches; any transaction still open is rolled back by the engine.
+    // Detaches.  With a transaction still open the engine refuses and this reports it,
+    // but the attachment is let go all the same and the engine rolls the transaction back;
+    // end every Transaction first.
     bool detach(QString *error = nullptr);
     // Deletes the attached database file; detached afterwards even on failure.
     bool drop(QString *error = nullptr);
