@@ -2,10 +2,12 @@
 
 #include "platform/grid/GridExport.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace platform::grid {
@@ -72,6 +74,43 @@ private:
     DataGrid *m_grid = nullptr;
 };
 
+namespace {
+
+// Draws check boxes centred in their cells.
+class CheckBoxDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QVariant state = index.data(Qt::CheckStateRole);
+        if (!state.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        QStyleOptionViewItem box = option;
+        box.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        const auto check = Qt::CheckState(state.toInt());
+        box.state |= check == Qt::Checked     ? QStyle::State_On
+                     : check == Qt::Unchecked ? QStyle::State_Off
+                                              : QStyle::State_NoChange;
+        const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &box, widget),
+                         style->pixelMetric(QStyle::PM_IndicatorHeight, &box, widget));
+        box.rect = QRect(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+    }
+};
+
+} // namespace
+
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 {
     m_model = new DataGridModel(this);
@@ -91,6 +130,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
     for (QTableView *v : {m_view, m_frozen}) {
         v->setModel(m_model);
+        v->setItemDelegate(new CheckBoxDelegate(v));
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setSelectionMode(QAbstractItemView::SingleSelection);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -60,15 +60,6 @@ void app32(QByteArray &b, std::uint32_t v)
     b.append(raw, 4);
 }
 
-void appDouble(QByteArray &b, double v)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    char raw[8];
-    qToLittleEndian(bits, raw);
-    b.append(raw, 8);
-}
-
 void record(QByteArray &out, std::uint16_t type, const QByteArray &data)
 {
     app16(out, type);
@@ -242,15 +233,17 @@ bool XlsWriter::place(int sheet, int row, int column)
 }
 
 void XlsWriter::putCell(int sheet, std::uint16_t type, int row, int column, std::uint16_t xfIndex,
-                        const QByteArray &tail)
+                        const void *payload, int size)
 {
-    QByteArray &b = m_sheets[std::size_t(sheet)].cells;
-    app16(b, type);
-    app16(b, std::uint16_t(6 + tail.size()));
-    app16(b, std::uint16_t(row));
-    app16(b, std::uint16_t(column));
-    app16(b, xfIndex);
-    b.append(tail);
+    // One append per record: cells are most of a workbook.
+    char rec[32];
+    qToLittleEndian(type, rec);
+    qToLittleEndian(std::uint16_t(6 + size), rec + 2);
+    qToLittleEndian(std::uint16_t(row), rec + 4);
+    qToLittleEndian(std::uint16_t(column), rec + 6);
+    qToLittleEndian(xfIndex, rec + 8);
+    std::memcpy(rec + 10, payload, std::size_t(size));
+    m_sheets[std::size_t(sheet)].cells.append(rec, 10 + size);
 }
 
 bool XlsWriter::setText(int sheet, int row, int column, const QString &text)
@@ -271,10 +264,29 @@ bool XlsWriter::setText(int sheet, int row, int column, const QString &text)
         index = it.value();
     }
     ++m_sstTotal;
-    QByteArray tail;
-    app32(tail, index);
-    putCell(sheet, RecLabelSst, row, column, kGeneralXf, tail);
+    const std::uint32_t le = qToLittleEndian(index);
+    putCell(sheet, RecLabelSst, row, column, kGeneralXf, &le, 4);
     return true;
+}
+
+void XlsWriter::putDouble(int sheet, int row, int column, std::uint16_t xfIndex, double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t le = qToLittleEndian(bits);
+    putCell(sheet, RecNumber, row, column, xfIndex, &le, 8);
+}
+
+std::uint16_t XlsWriter::xfForDecimals(int decimals)
+{
+    if (decimals < 0)
+        return kGeneralXf;
+    decimals = qMin(decimals, 30);
+    if (m_xfOfDecimals.size() <= decimals)
+        m_xfOfDecimals.resize(decimals + 1, 0);
+    if (m_xfOfDecimals[decimals] == 0)
+        m_xfOfDecimals[decimals] = xfForFormat(numberFormat(decimals));
+    return m_xfOfDecimals[decimals];
 }
 
 QString XlsWriter::numberFormat(int decimals)
@@ -305,9 +317,7 @@ bool XlsWriter::setNumber(int sheet, int row, int column, double value, int deci
         return setText(sheet, row, column, QString());
     if (!place(sheet, row, column))
         return false;
-    QByteArray tail;
-    appDouble(tail, value);
-    putCell(sheet, RecNumber, row, column, xfForFormat(numberFormat(decimals)), tail);
+    putDouble(sheet, row, column, xfForDecimals(decimals), value);
     return true;
 }
 
@@ -318,9 +328,8 @@ bool XlsWriter::setInteger(int sheet, int row, int column, std::int64_t value)
         return setNumber(sheet, row, column, double(value), 0);
     if (!place(sheet, row, column))
         return false;
-    QByteArray tail;
-    app32(tail, (std::uint32_t(std::int32_t(value)) << 2) | 2u);
-    putCell(sheet, RecRk, row, column, kGeneralXf, tail);
+    const std::uint32_t rk = qToLittleEndian((std::uint32_t(std::int32_t(value)) << 2) | 2u);
+    putCell(sheet, RecRk, row, column, kGeneralXf, &rk, 4);
     return true;
 }
 
@@ -339,11 +348,9 @@ bool XlsWriter::setDate(int sheet, int row, int column, const QDateTime &value, 
     double serial = double(value.date().toJulianDay() - epoch);
     if (withTime)
         serial += value.time().msecsSinceStartOfDay() / 86400000.0;
-    QByteArray tail;
-    appDouble(tail, serial);
     const QString format =
         withTime ? QStringLiteral("yyyy-mm-dd hh:mm:ss") : QStringLiteral("yyyy-mm-dd");
-    putCell(sheet, RecNumber, row, column, xfForFormat(format), tail);
+    putDouble(sheet, row, column, xfForFormat(format), serial);
     return true;
 }
 
@@ -495,7 +502,12 @@ QByteArray XlsWriter::workbookStream() const
     }
     record(g, RecEof, QByteArray());
 
-    QByteArray out = g;
+    qsizetype total = g.size();
+    for (const Sheet &s : m_sheets)
+        total += s.cells.size() + 64 + 16 * s.widths.size();
+    QByteArray out;
+    out.reserve(total);
+    out.append(g);
     for (std::size_t i = 0; i < m_sheets.size(); ++i) {
         const Sheet &s = m_sheets[i];
         qToLittleEndian(std::uint32_t(out.size()), out.data() + sheetOffsetAt.at(qsizetype(i)));

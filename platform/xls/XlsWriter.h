@@ -59,7 +59,9 @@ private:
 
     bool place(int sheet, int row, int column);
     void putCell(int sheet, std::uint16_t type, int row, int column, std::uint16_t xf,
-                 const QByteArray &tail);
+                 const void *payload, int size);
+    void putDouble(int sheet, int row, int column, std::uint16_t xf, double value);
+    std::uint16_t xfForDecimals(int decimals);
     std::uint16_t xfForFormat(const QString &format);
     static QString numberFormat(int decimals);
 
@@ -69,6 +71,7 @@ private:
     std::uint32_t m_sstTotal = 0;
     QList<QString> m_formats; // custom formats, index 164 and up
     QHash<QString, std::uint16_t> m_xfOfFormat;
+    QList<std::uint16_t> m_xfOfDecimals; // 0 until the format is first used
 };
 
 } // namespace platform::xls
