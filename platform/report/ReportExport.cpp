@@ -1,5 +1,6 @@
 #include "platform/report/ReportExport.h"
 
+#include "platform/prompts/Prompts.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/variant/Currency.h"
 #include "platform/xls/XlsWriter.h"
@@ -501,6 +502,34 @@ bool toFile(ExportFormat format, const PreparedReport &report, const QString &pa
         return toXls(report, path, error);
     }
     return false;
+}
+
+bool exportWithDialog(QWidget *parent, ExportFormat format, const PreparedReport &report,
+                      const QString &presetName, const QString &folder, QString *error)
+{
+    if (error)
+        error->clear();
+    // The preset comes from document data: keep only a plain file name out of it.
+    QString name = QFileInfo(presetName.trimmed()).fileName();
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (QChar &c : name)
+        if (forbidden.contains(c) || c.unicode() < 0x20)
+            c = u'_';
+    if (name == u"." || name == u"..")
+        name.clear();
+    QString suggestion;
+    if (!name.isEmpty())
+        suggestion = QDir(folder.isEmpty() ? QDir::currentPath() : folder)
+                         .filePath(name + u'.' + extension(format));
+    else if (!folder.isEmpty())
+        suggestion = folder;
+    QString path =
+        prompts().saveFileName(parent, QStringLiteral("导出文件"), suggestion, filter(format));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += u'.' + extension(format);
+    return toFile(format, report, path, error);
 }
 
 QString extension(ExportFormat format)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace platform::report {
 
 enum class ExportFormat { Xls, SpreadsheetXml, Pdf, Jpeg, Html, Rtf };
@@ -23,6 +25,12 @@ bool toSpreadsheetXml(const PreparedReport &report, const QString &path, QString
 // Excel 97-2003 workbook with the same grid as the XML form.
 bool toXls(const PreparedReport &report, const QString &path, QString *error);
 bool toFile(ExportFormat format, const PreparedReport &report, const QString &path, QString *error);
+
+// Asks for the file through platform::prompts(), offering `presetName` (no folder, no
+// extension; may be empty) in `folder`, then writes it.  True when the export went ahead;
+// false with an empty error when the operator cancelled.
+bool exportWithDialog(QWidget *parent, ExportFormat format, const PreparedReport &report,
+                      const QString &presetName, const QString &folder, QString *error);
 
 // File extension and file-dialog filter of a format.
 QString extension(ExportFormat format);

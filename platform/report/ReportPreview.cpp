@@ -74,6 +74,15 @@ void ReportPreview::clear()
     relayout();
 }
 
+std::optional<double> ReportPreview::zoomFromText(const QString &text)
+{
+    bool ok = false;
+    const double percent = QString(text).remove(u'%').trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(percent))
+        return std::nullopt;
+    return percent / 100.0;
+}
+
 void ReportPreview::setZoom(double zoom)
 {
     if (!std::isfinite(zoom))

@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <optional>
+
 namespace platform::report {
 
 class PreviewPages;
@@ -23,6 +25,9 @@ public:
     void setReport(const PreparedReport &report);
     void clear();
     const PreparedReport &report() const { return m_report; }
+
+    // The zoom of a zoom-box entry such as "25%" (0.25); nullopt when it is not a number.
+    static std::optional<double> zoomFromText(const QString &text);
 
     // 1.0 shows a page at its size on a 96 dpi screen; kept within MinZoom..MaxZoom.
     void setZoom(double zoom);

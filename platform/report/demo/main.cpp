@@ -63,7 +63,8 @@ int main(int argc, char **argv)
     zoom->setCurrentText(QStringLiteral("100%"));
     bar->addWidget(zoom);
     QObject::connect(zoom, &QComboBox::currentTextChanged, preview, [preview](const QString &t) {
-        preview->setZoom(QString(t).remove(u'%').trimmed().toDouble() / 100.0);
+        if (const auto zoom = ReportPreview::zoomFromText(t))
+            preview->setZoom(*zoom);
     });
     bar->addAction(QStringLiteral("设计模板"), &window, [&] {
         ReportDesigner designer(&report, QString(), &window);

@@ -1,3 +1,4 @@
+#include "platform/prompts/Prompts.h"
 #include "platform/report/PacketDataSource.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
@@ -114,6 +115,34 @@ QString pdfText(const QString &pdf)
     // whose glyph doubles as a Kangxi radical come back as the radical; NFKC maps them home.
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
+
+// Answers the save dialog with a fixed path and remembers what it was offered.
+class SavePrompts final : public Prompts
+{
+public:
+    QString answer;
+    QString offered;
+    int asked = 0;
+    void message(QWidget *, MessageKind, const QString &, const QString &) override {}
+    bool question(QWidget *, const QString &, const QString &) override { return false; }
+    std::optional<QString> input(QWidget *, const QString &, const QString &, const QString &,
+                                 bool) override
+    {
+        return std::nullopt;
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &dir, const QString &) override
+    {
+        ++asked;
+        offered = dir;
+        return answer;
+    }
+    QString folderName(QWidget *, const QString &, const QString &) override { return {}; }
+    int execDialog(QDialog *) override { return 0; }
+};
 
 } // namespace
 
@@ -290,6 +319,51 @@ private slots:
             QVERIFY(depth >= 0);
         }
         QCOMPARE(depth, 0);
+    }
+
+    void exportOffersThePresetName_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("document number") << "SHD001"
+                                         << "SHD001.pdf";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("path in the data") << "../../etc/passwd"
+                                          << "passwd.pdf";
+        QTest::newRow("forbidden characters") << "A:B*C?"
+                                              << "A_B_C_.pdf";
+    }
+    void exportOffersThePresetName()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, offered);
+        Report r = deliveryNote(1);
+        QVERIFY(r.prepare());
+        SavePrompts prompts;
+        prompts.answer = m_dir.filePath(QStringLiteral("chosen")); // no extension typed
+        ScopedPrompts guard(&prompts);
+        QString error;
+        QVERIFY2(exports::exportWithDialog(nullptr, ExportFormat::Pdf, r.prepared(), preset,
+                                           m_dir.path(), &error),
+                 qPrintable(error));
+        QCOMPARE(prompts.asked, 1);
+        QCOMPARE(QFileInfo(prompts.offered).fileName(),
+                 offered.isEmpty() ? QFileInfo(m_dir.path()).fileName() : offered);
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("chosen.pdf"))));
+    }
+
+    void exportCancelledWritesNothing()
+    {
+        Report r = deliveryNote(1);
+        QVERIFY(r.prepare());
+        SavePrompts prompts;
+        ScopedPrompts guard(&prompts);
+        QString error = QStringLiteral("x");
+        QVERIFY(!exports::exportWithDialog(nullptr, ExportFormat::Html, r.prepared(),
+                                           QStringLiteral("SHD001"), m_dir.path(), &error));
+        QVERIFY(error.isEmpty());
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("SHD001.html"))));
     }
 
     void unwritablePathIsReported()

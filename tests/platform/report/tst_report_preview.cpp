@@ -47,6 +47,27 @@ private slots:
         QVERIFY(!shot.isNull());
     }
 
+    void zoomBoxEntries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("25%") << "25%" << 0.25;
+        QTest::newRow("with blanks") << " 150 % " << 1.5;
+        QTest::newRow("no percent sign") << "500" << 5.0;
+        QTest::newRow("not a number") << "abc" << -1.0;
+        QTest::newRow("empty") << "" << -1.0;
+    }
+    void zoomBoxEntries()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, zoom);
+        const auto parsed = ReportPreview::zoomFromText(text);
+        if (zoom < 0)
+            QVERIFY(!parsed);
+        else
+            QCOMPARE(*parsed, zoom);
+    }
+
     void paintsTheText()
     {
         PreparedReport report;
