@@ -1,0 +1,388 @@
+#include "platform/rpc/RpcServer.h"
+
+#include "platform/rpc/RpcFrame.h"
+#include "platform/rpc/RpcSocket.h"
+
+#include <QMessageAuthenticationCode>
+
+#include <sodium.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform::rpc {
+
+namespace {
+
+// How long a refusal may take to leave before the connection is dropped anyway.
+constexpr int kRefusalWriteMs = 1000;
+// The accept loop wakes this often to join the threads of ended connections.
+constexpr int kReapIntervalMs = 500;
+
+QString errnoText(const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                        QString::fromLocal8Bit(strerror(errno)));
+}
+
+} // namespace
+
+RpcServer::RpcServer() = default;
+
+RpcServer::~RpcServer()
+{
+    stop();
+}
+
+bool RpcServer::addMethod(const QString &name, int paramCount, QList<int> varParams,
+                          Handler handler)
+{
+    if (m_running || !handler || paramCount < 0)
+        return false;
+    for (int index : varParams) {
+        if (index < 0 || index >= paramCount)
+            return false;
+    }
+    m_methods.insert(name, Method{paramCount, std::move(varParams), std::move(handler), {}});
+    return true;
+}
+
+bool RpcServer::addStreamMethod(const QString &name, int paramCount, QList<int> varParams,
+                                StreamHandler handler)
+{
+    if (m_running || !handler || paramCount < 0)
+        return false;
+    for (int index : varParams) {
+        if (index < 0 || index >= paramCount)
+            return false;
+    }
+    m_methods.insert(name, Method{paramCount, std::move(varParams), {}, std::move(handler)});
+    return true;
+}
+
+bool RpcServer::setPassword(const QString &password)
+{
+    if (m_running)
+        return false;
+    m_password = password;
+    return true;
+}
+
+bool RpcServer::setLimits(const RpcLimits &limits)
+{
+    if (m_running)
+        return false;
+    m_limits = limits;
+    return true;
+}
+
+bool RpcServer::setConnectHook(PeerHook hook)
+{
+    if (m_running)
+        return false;
+    m_connectHook = std::move(hook);
+    return true;
+}
+
+bool RpcServer::setDisconnectHook(PeerHook hook)
+{
+    if (m_running)
+        return false;
+    m_disconnectHook = std::move(hook);
+    return true;
+}
+
+bool RpcServer::start(quint16 port, QString *error, const QString &address)
+{
+    QString ignored;
+    QString &err = error ? *error : ignored;
+    if (m_running) {
+        err = QStringLiteral("the server is already running");
+        return false;
+    }
+    if (sodium_init() < 0) {
+        err = QStringLiteral("libsodium cannot start");
+        return false;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!address.isEmpty() &&
+        inet_pton(AF_INET, address.toLatin1().constData(), &addr.sin_addr) != 1) {
+        err = QStringLiteral("not an IPv4 address: %1").arg(address);
+        return false;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        err = errnoText("socket");
+        return false;
+    }
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
+        err = QStringLiteral("cannot listen on port %1: %2")
+                  .arg(port)
+                  .arg(QString::fromLocal8Bit(strerror(errno)));
+        ::close(fd);
+        return false;
+    }
+    if (::listen(fd, 128) < 0) {
+        err = errnoText("listen");
+        ::close(fd);
+        return false;
+    }
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    const int stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd < 0) {
+        err = errnoText("eventfd");
+        ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_stopFd = stopFd;
+    m_port = ntohs(addr.sin_port);
+    m_running = true;
+    m_acceptThread = std::thread(&RpcServer::acceptLoop, this);
+    return true;
+}
+
+void RpcServer::stop()
+{
+    if (!m_running)
+        return;
+    const quint64 one = 1;
+    // Every thread polls this descriptor: accept, reads and writes all end at once.
+    [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
+    m_acceptThread.join();
+    reapFinished(true);
+    ::close(m_listenFd);
+    ::close(m_stopFd);
+    m_listenFd = m_stopFd = -1;
+    m_running = false;
+}
+
+void RpcServer::reapFinished(bool all)
+{
+    std::list<std::unique_ptr<Connection>> done;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            if (all || (*it)->finished.load()) {
+                done.push_back(std::move(*it));
+                it = m_connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto &c : done)
+        c->thread.join();
+}
+
+void RpcServer::acceptLoop()
+{
+    for (;;) {
+        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        const int n = ::poll(fds, 2, kReapIntervalMs);
+        if (fds[1].revents & POLLIN)
+            return;
+        reapFinished(false);
+        if (n <= 0 || !(fds[0].revents & POLLIN))
+            continue;
+        sockaddr_storage from{};
+        socklen_t len = sizeof from;
+        const int fd = accept4(m_listenFd, reinterpret_cast<sockaddr *>(&from), &len,
+                               SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            // Out of descriptors: back off instead of spinning on the pending connection.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS)
+                ::poll(&fds[1], 1, 100);
+            continue;
+        }
+        QString address;
+        quint16 port = 0;
+        if (from.ss_family == AF_INET) {
+            const auto *in = reinterpret_cast<const sockaddr_in *>(&from);
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+            address = QString::fromLatin1(text);
+            port = ntohs(in->sin_port);
+        }
+        std::lock_guard lock(m_mutex);
+        // Counted by the threads themselves: an ended connection frees its place at once,
+        // before the loop gets round to joining its thread.
+        if (m_live.load() >= m_limits.maxConnections) {
+            ::close(fd);
+            continue;
+        }
+        auto connection = std::make_unique<Connection>();
+        try {
+            m_live.fetch_add(1);
+            connection->thread =
+                std::thread(&RpcServer::serve, this, connection.get(), fd, address, port);
+        } catch (const std::system_error &) {
+            m_live.fetch_sub(1);
+            ::close(fd);
+            continue;
+        }
+        m_connections.push_back(std::move(connection));
+    }
+}
+
+bool RpcServer::send(RpcSocket &socket, QByteArray body)
+{
+    return socket.write(finishFrame(std::move(body)), Deadline::after(m_limits.writeTimeoutMs),
+                        nullptr) == IoStatus::Ok;
+}
+
+bool RpcServer::handshake(RpcSocket &socket, RpcPeer *peer)
+{
+    QByteArray nonce(kNonceBytes, Qt::Uninitialized);
+    randombytes_buf(nonce.data(), size_t(nonce.size()));
+    if (!send(socket, encodeHello(nonce)))
+        return false;
+
+    const FrameCaps caps{m_limits.maxHandshakeBytes, m_limits.maxHandshakeBytes};
+    QByteArray body;
+    QString error;
+    const IoStatus status =
+        readFrame(socket, caps, Deadline::after(m_limits.handshakeTimeoutMs), &body, &error);
+    auto refuse = [&](const QString &reason) {
+        socket.write(finishFrame(encodeRefused(reason)), Deadline::after(kRefusalWriteMs), nullptr);
+        return false;
+    };
+    if (status == IoStatus::Failed)
+        return refuse(QStringLiteral("protocol error: %1").arg(error));
+    if (status != IoStatus::Ok)
+        return false;
+    RpcMessage hello;
+    if (!decodeMessage(body, m_limits.cbor, &hello, &error))
+        return refuse(QStringLiteral("protocol error: %1").arg(error));
+    if (hello.kind != MessageKind::Connect)
+        return refuse(QStringLiteral("protocol error: expected the connection properties"));
+
+    const QByteArray expected =
+        QMessageAuthenticationCode::hash(nonce, m_password.toUtf8(), QCryptographicHash::Sha256);
+    // Constant time, so that the reply time tells nothing about how much of the MAC matched.
+    if (hello.bytes.size() != expected.size() ||
+        sodium_memcmp(hello.bytes.constData(), expected.constData(), size_t(expected.size())) != 0)
+        return refuse(QStringLiteral("authentication failed"));
+
+    peer->connectionId = m_nextConnectionId.fetch_add(1);
+    peer->properties = std::move(hello.properties);
+    return true;
+}
+
+void RpcServer::serve(Connection *connection, int fd, QString address, quint16 port)
+{
+    {
+        RpcSocket socket(fd, m_stopFd);
+        RpcPeer peer;
+        peer.address = address;
+        peer.port = port;
+        if (RpcSocket::prepare(fd, nullptr) && handshake(socket, &peer)) {
+            m_authenticated.fetch_add(1);
+            // The hook runs before the welcome, so that a client whose open() returned has
+            // been counted.
+            try {
+                if (m_connectHook)
+                    m_connectHook(peer);
+            } catch (...) {
+            }
+            const FrameCaps caps{m_limits.maxFrameBytes, m_limits.maxBodyBytes};
+            bool open = send(socket, encodeWelcome(peer.connectionId));
+            while (open) {
+                QByteArray body;
+                QString error;
+                if (readFrame(socket, caps, Deadline::never(), &body, &error) != IoStatus::Ok)
+                    break;
+                RpcMessage call;
+                // A malformed body means the peer does not speak the protocol: nothing it
+                // sends afterwards can be trusted to line up, so the connection ends.
+                if (!decodeMessage(body, m_limits.cbor, &call, &error) ||
+                    call.kind != MessageKind::Call)
+                    break;
+                body = QByteArray();
+                open = dispatch(socket, call);
+            }
+            socket.close();
+            m_authenticated.fetch_sub(1);
+            try {
+                if (m_disconnectHook)
+                    m_disconnectHook(peer);
+            } catch (...) {
+            }
+        }
+    }
+    m_live.fetch_sub(1);
+    connection->finished.store(true);
+}
+
+bool RpcServer::dispatch(RpcSocket &socket, RpcMessage &call)
+{
+    const auto it = m_methods.constFind(call.text);
+    if (it == m_methods.cend())
+        return send(socket,
+                    encodeError(call.id, QStringLiteral("Method %1 not found").arg(call.text)));
+    const Method &method = it.value();
+    if (call.params.size() != method.paramCount)
+        return send(socket, encodeError(call.id, QStringLiteral("%1 takes %2 parameters, not %3")
+                                                     .arg(call.text)
+                                                     .arg(method.paramCount)
+                                                     .arg(call.params.size())));
+    auto vars = [&] {
+        QList<IndexedValue> out;
+        out.reserve(method.varParams.size());
+        for (int index : method.varParams)
+            out.append({index, call.params.at(index)});
+        return out;
+    };
+    QString failure;
+    try {
+        if (method.streamHandler) {
+            std::unique_ptr<QIODevice> device = method.streamHandler(call.params);
+            if (!device || !device->isReadable())
+                return send(socket, encodeError(call.id, QStringLiteral("no stream to send")));
+            return sendStream(socket, call.id, *device, vars());
+        }
+        const OleVariant result = method.handler(call.params);
+        return send(socket, encodeResult(call.id, result, vars()));
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unexpected failure in %1").arg(call.text);
+    }
+    return send(socket, encodeError(call.id, failure));
+}
+
+bool RpcServer::sendStream(RpcSocket &socket, quint64 id, QIODevice &device,
+                           const QList<IndexedValue> &vars)
+{
+    const qint64 size = device.isSequential() ? -1 : device.size() - device.pos();
+    if (!send(socket, encodeStreamStart(id, size, vars)))
+        return false;
+    QByteArray chunk(kStreamChunkBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = device.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return send(
+                socket,
+                encodeError(
+                    id, QStringLiteral("reading the stream failed: %1").arg(device.errorString())));
+        if (got == 0)
+            break;
+        if (!send(socket, encodeStreamChunk(id, QByteArrayView(chunk.constData(), got))))
+            return false;
+    }
+    return send(socket, encodeStreamEnd(id));
+}
+
+} // namespace platform::rpc

@@ -1,0 +1,763 @@
+#include "platform/rpc/RpcClient.h"
+#include "platform/rpc/RpcFrame.h"
+#include "platform/rpc/RpcServer.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageAuthenticationCode>
+#include <QScopeGuard>
+#include <QTest>
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <thread>
+
+using namespace platform;
+using namespace platform::rpc;
+
+namespace {
+
+const QString kPassword = QStringLiteral("20161001123456");
+const QString kEcho = QStringLiteral("TServerMethods1.EchoString");
+
+QByteArray pattern(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return b;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// A device that fails after its first chunk, as a file on a failing disk would.
+class FailingDevice final : public QIODevice
+{
+public:
+    FailingDevice() { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        if (m_done)
+            return -1;
+        m_done = true;
+        std::memset(data, 'x', size_t(max));
+        return max;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    bool m_done = false;
+};
+
+// A plain TCP socket that speaks the wire by hand, for peers that do not follow the rules.
+class RawPeer final
+{
+public:
+    explicit RawPeer(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RawPeer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isConnected() const { return m_fd >= 0; }
+
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+
+    bool readExact(char *out, qint64 n, int ms)
+    {
+        while (n > 0) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, ms) <= 0)
+                return false;
+            const ssize_t got = ::recv(m_fd, out, size_t(n), 0);
+            if (got <= 0)
+                return false;
+            out += got;
+            n -= got;
+        }
+        return true;
+    }
+
+    bool readMessage(RpcMessage *m, int ms = 5000)
+    {
+        char head[kFrameHeaderBytes];
+        if (!readExact(head, kFrameHeaderBytes, ms))
+            return false;
+        qint64 length = 0;
+        quint8 flags = 0;
+        QString error;
+        const FrameCaps caps{1 << 24, 1 << 24};
+        if (!parseFrameHeader(head, caps, &length, &flags, &error))
+            return false;
+        QByteArray wire(length, Qt::Uninitialized);
+        QByteArray body;
+        return readExact(wire.data(), length, ms) &&
+               decodeFrameBody(flags, wire, caps, &body, &error) &&
+               decodeMessage(body, {}, m, &error);
+    }
+
+    // Runs the handshake with the right password.
+    bool authenticate()
+    {
+        RpcMessage hello;
+        if (!readMessage(&hello) || hello.kind != MessageKind::Hello)
+            return false;
+        const QByteArray mac = QMessageAuthenticationCode::hash(hello.bytes, kPassword.toUtf8(),
+                                                                QCryptographicHash::Sha256);
+        RpcMessage welcome;
+        return send(finishFrame(encodeConnect({}, mac))) && readMessage(&welcome) &&
+               welcome.kind == MessageKind::Welcome;
+    }
+
+    // True when the server ends the connection within `ms`; whatever it sends first is dropped.
+    bool closedByServerWithin(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        char buf[4096];
+        while (t.elapsed() < ms) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t got = ::recv(m_fd, buf, sizeof buf, 0);
+            if (got <= 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Counts the handlers that are inside their work.
+struct Running
+{
+    explicit Running(std::atomic<int> &count) : m_count(count) { ++m_count; }
+    ~Running() { --m_count; }
+    std::atomic<int> &m_count;
+};
+
+// Polls a condition for up to 10 s; usable on any thread.
+bool waitFor(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+QByteArray frameWithHeader(quint32 length, quint8 flags, const QByteArray &body)
+{
+    QByteArray f(kFrameHeaderBytes, '\0');
+    qToBigEndian(length, f.data());
+    f[4] = char(flags);
+    return f + body;
+}
+
+} // namespace
+
+class TestRpcTransport final : public QObject
+{
+    Q_OBJECT
+
+    RpcServer *m_server = nullptr;
+    std::mutex m_mutex;
+    QList<RpcPeer> m_peers;
+    std::atomic<int> m_disconnects = 0;
+    std::atomic<int> m_running = 0;
+    std::mutex m_gateMutex;
+    std::condition_variable m_gate;
+    bool m_gateOpen = false;
+
+    RpcLimits testLimits() const
+    {
+        RpcLimits limits;
+        limits.maxFrameBytes = 4 << 20;
+        limits.maxBodyBytes = 8 << 20;
+        limits.handshakeTimeoutMs = 500;
+        return limits;
+    }
+
+    void setUpServer(RpcServer &server, const RpcLimits &limits)
+    {
+        server.setPassword(kPassword);
+        server.setLimits(limits);
+        server.addMethod(kEcho, 1, {},
+                         [](RpcServer::Params &p) { return OleVariant(p[0].toString()); });
+        server.addMethod(QStringLiteral("TServerMethods1.smGetV"), 0, {},
+                         [](RpcServer::Params &) { return OleVariant(qint64(1610010000000LL)); });
+        // VarIn is read, VarOut comes back changed, the result is Boolean.
+        server.addMethod(
+            QStringLiteral("TServerMethods1.smTest"), 2, {1}, [](RpcServer::Params &p) {
+                p[1] = OleVariant(p[0].toString() + QStringLiteral("|") + p[1].toString());
+                p[0] = OleVariant(QStringLiteral("changed, but not a var parameter"));
+                return OleVariant(true);
+            });
+        server.addMethod(
+            QStringLiteral("TServerMethods1.Fail"), 0, {},
+            [](RpcServer::Params &) -> OleVariant { throw std::runtime_error("数据库连接失败"); });
+        server.addMethod(QStringLiteral("TServerMethods1.Sleep"), 1, {},
+                         [this](RpcServer::Params &p) {
+                             const int ms = p[0].toInt();
+                             Running running(m_running);
+                             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                             return OleVariant(true);
+                         });
+        server.addMethod(
+            QStringLiteral("TServerMethods1.Block"), 0, {}, [this](RpcServer::Params &) {
+                Running running(m_running);
+                std::unique_lock lock(m_gateMutex);
+                m_gate.wait_for(lock, std::chrono::seconds(20), [this] { return m_gateOpen; });
+                return OleVariant(true);
+            });
+        server.addStreamMethod(QStringLiteral("TServerMethods1.Stream"), 1, {},
+                               [](RpcServer::Params &p) -> std::unique_ptr<QIODevice> {
+                                   auto b = std::make_unique<QBuffer>();
+                                   b->setData(pattern(p[0].toInt()));
+                                   b->open(QIODevice::ReadOnly);
+                                   return b;
+                               });
+        server.addStreamMethod(QStringLiteral("TServerMethods1.StreamFail"), 0, {},
+                               [](RpcServer::Params &) -> std::unique_ptr<QIODevice> {
+                                   return std::make_unique<FailingDevice>();
+                               });
+        server.setConnectHook([this](const RpcPeer &peer) {
+            std::lock_guard lock(m_mutex);
+            m_peers.append(peer);
+        });
+        server.setDisconnectHook([this](const RpcPeer &) { ++m_disconnects; });
+    }
+
+    std::unique_ptr<RpcClient> client(const QString *password = &kPassword) const
+    {
+        auto c = std::make_unique<RpcClient>();
+        c->setProperty(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c->setProperty(QStringLiteral("Port"), QString::number(m_server->port()));
+        c->setProperty(QStringLiteral("DatasnapContext"), QStringLiteral("datasnap/"));
+        if (password)
+            c->setProperty(QStringLiteral("Password"), *password);
+        return c;
+    }
+
+    QList<RpcPeer> peers()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_peers;
+    }
+
+    void openGate()
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_gateOpen = true;
+        m_gate.notify_all();
+    }
+
+    static bool echoWorks(RpcClient &c)
+    {
+        try {
+            return c.call(kEcho, {OleVariant(QStringLiteral("ping"))}).toString() ==
+                   QStringLiteral("ping");
+        } catch (const RpcError &) {
+            return false;
+        }
+    }
+
+private slots:
+    void init()
+    {
+        m_server = new RpcServer;
+        setUpServer(*m_server, testLimits());
+        QString error;
+        QVERIFY2(m_server->start(0, &error, QStringLiteral("127.0.0.1")), qPrintable(error));
+        QVERIFY(m_server->port() != 0);
+        m_peers.clear();
+        m_disconnects = 0;
+        m_running = 0;
+        m_gateOpen = false;
+    }
+    void cleanup()
+    {
+        openGate();
+        delete m_server;
+        m_server = nullptr;
+    }
+
+    void results_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<OleVariant>("param");
+        QTest::addColumn<OleVariant>("expected");
+        QTest::newRow("empty text") << kEcho << OleVariant(QString()) << OleVariant(QString());
+        QTest::newRow("chinese") << kEcho << OleVariant(QStringLiteral("送货单：张三"))
+                                 << OleVariant(QStringLiteral("送货单：张三"));
+        const QString big = QString::fromLatin1(pattern(3000).toBase64());
+        QTest::newRow("compressed both ways") << kEcho << OleVariant(big) << OleVariant(big);
+        const QString huge = QStringLiteral("行").repeated(1 << 20);
+        QTest::newRow("3 MB of UTF-8") << kEcho << OleVariant(huge) << OleVariant(huge);
+    }
+    void results()
+    {
+        QFETCH(QString, method);
+        QFETCH(OleVariant, param);
+        QFETCH(OleVariant, expected);
+        auto c = client();
+        QString error;
+        QVERIFY2(c->open(&error), qPrintable(error));
+        QVERIFY(c->call(method, {param}) == expected);
+    }
+
+    void int64ResultAndVarParameters()
+    {
+        auto c = client();
+        QVERIFY(c->open());
+        QCOMPARE(c->call(QStringLiteral("TServerMethods1.smGetV")).toInt64(), 1610010000000LL);
+        QList<OleVariant> params = {OleVariant(QStringLiteral("in")),
+                                    OleVariant(QStringLiteral("out"))};
+        const OleVariant result = c->call(QStringLiteral("TServerMethods1.smTest"), params);
+        QCOMPARE(result.type(), VariantType::Bool);
+        QVERIFY(result.toBool());
+        QCOMPARE(params.at(1).toString(), QStringLiteral("in|out"));
+        QCOMPARE(params.at(0).toString(), QStringLiteral("in")); // not a var parameter
+    }
+
+    void remoteErrorsKeepTheLink_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("paramCount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("handler throws") << "TServerMethods1.Fail" << 0 << "数据库连接失败";
+        QTest::newRow("unknown method")
+            << "TServerMethods1.smNope" << 0 << "TServerMethods1.smNope";
+        QTest::newRow("too few parameters") << "TServerMethods1.smTest" << 1 << "takes 2";
+        QTest::newRow("too many parameters") << "TServerMethods1.smGetV" << 3 << "takes 0";
+        QTest::newRow("bad conversion in the handler") << "TServerMethods1.Sleep" << 1 << "";
+    }
+    void remoteErrorsKeepTheLink()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, paramCount);
+        QFETCH(QString, text);
+        auto c = client();
+        QVERIFY(c->open());
+        QList<OleVariant> params;
+        for (int i = 0; i < paramCount; ++i)
+            params.append(OleVariant(QStringLiteral("not a number")));
+        try {
+            c->call(method, params);
+            QFAIL("no error");
+        } catch (const RpcRemoteError &e) {
+            QVERIFY2(e.message().contains(text), qPrintable(e.message()));
+        } catch (const RpcLinkError &e) {
+            QFAIL(qPrintable(QStringLiteral("link error instead: ") + e.message()));
+        }
+        QVERIFY(c->isOpen());
+        QVERIFY(echoWorks(*c));
+    }
+
+    void streams_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("0") << 0;
+        QTest::newRow("1") << 1;
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("1025") << 1025;
+        QTest::newRow("two chunks and 3") << int(2 * kStreamChunkBytes + 3);
+        QTest::newRow("5 MB") << (5 << 20);
+    }
+    void streams()
+    {
+        QFETCH(int, size);
+        auto c = client();
+        QVERIFY(c->open());
+        const QByteArray got =
+            c->callStream(QStringLiteral("TServerMethods1.Stream"), {OleVariant(size)});
+        QCOMPARE(got.size(), size);
+        QVERIFY(got == pattern(size));
+        QVERIFY(echoWorks(*c));
+    }
+
+    void streamFailureIsRemoteAndKeepsTheLink()
+    {
+        auto c = client();
+        QVERIFY(c->open());
+        QVERIFY_THROWS_EXCEPTION(RpcRemoteError,
+                                 c->callStream(QStringLiteral("TServerMethods1.StreamFail")));
+        QVERIFY(echoWorks(*c));
+        // A stream method called as a plain one, and the reverse, break the link: the
+        // replies cannot be read as asked.
+        QVERIFY_THROWS_EXCEPTION(RpcLinkError,
+                                 c->callStream(kEcho, {OleVariant(QStringLiteral("x"))}));
+        QVERIFY(!c->isOpen());
+    }
+
+    void refusedPasswords_data()
+    {
+        QTest::addColumn<bool>("hasPassword");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("no password") << false << QString();
+        QTest::newRow("empty password") << true << QString();
+        QTest::newRow("wrong password") << true << QStringLiteral("20161001123457");
+        QTest::newRow("prefix of the password") << true << kPassword.left(13);
+        QTest::newRow("password plus one") << true << kPassword + QLatin1Char('0');
+    }
+    void refusedPasswords()
+    {
+        QFETCH(bool, hasPassword);
+        QFETCH(QString, password);
+        auto good = client();
+        QVERIFY(good->open());
+        auto bad = client(hasPassword ? &password : nullptr);
+        QString error;
+        QVERIFY(!bad->open(&error));
+        QVERIFY2(error.contains(QStringLiteral("authentication failed")), qPrintable(error));
+        QVERIFY(!bad->isOpen());
+        QVERIFY_THROWS_EXCEPTION(RpcLinkError, bad->call(kEcho, {OleVariant(QStringLiteral("x"))}));
+        QCOMPARE(peers().size(), 1);
+        QVERIFY(echoWorks(*good));
+        auto later = client();
+        QVERIFY(later->open());
+        QVERIFY(echoWorks(*later));
+    }
+
+    void passwordComparesCase()
+    {
+        m_server->stop();
+        m_server->setPassword(QStringLiteral("Secret"));
+        QVERIFY(m_server->start(0, nullptr, QStringLiteral("127.0.0.1")));
+        const QString lower = QStringLiteral("secret");
+        const QString exact = QStringLiteral("Secret");
+        QVERIFY(!client(&lower)->open());
+        QVERIFY(client(&exact)->open());
+    }
+
+    void hostilePeers_data()
+    {
+        QTest::addColumn<bool>("authenticateFirst");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray bomb = deflateBytes(QByteArray(64 << 20, '\0')); // 64 MB from ~64 KB
+        QTest::newRow("HTTP request instead of a handshake")
+            << false << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("short garbage frame") << false << frameWithHeader(6, 0, "\xff\xfe\x00garb");
+        QTest::newRow("unknown flags") << false << frameWithHeader(1, 0x04, "x");
+        QTest::newRow("call before the handshake")
+            << false << finishFrame(encodeCall(1, kEcho, {OleVariant(QStringLiteral("x"))}));
+        QTest::newRow("oversized frame before the handshake")
+            << false << frameWithHeader(1 << 20, 0, {});
+        QTest::newRow("zlib bomb before the handshake")
+            << false << frameWithHeader(quint32(bomb.size()), kFrameFlagZlib, bomb);
+        QTest::newRow("silent peer") << false << QByteArray();
+        QTest::newRow("oversized frame") << true << frameWithHeader((4 << 20) + 1, 0, {});
+        QTest::newRow("4 GB frame") << true << frameWithHeader(0xffffffffu, 0, {});
+        QTest::newRow("zlib bomb")
+            << true << frameWithHeader(quint32(bomb.size()), kFrameFlagZlib, bomb);
+        QTest::newRow("garbage body") << true << encodeFrame("\x9f\x9f\x9f\x9f");
+        QTest::newRow("second handshake")
+            << true << finishFrame(encodeConnect({}, QByteArray(32, 'x')));
+    }
+    void hostilePeers()
+    {
+        QFETCH(bool, authenticateFirst);
+        QFETCH(QByteArray, bytes);
+        auto good = client();
+        QVERIFY(good->open());
+        RawPeer raw(m_server->port());
+        QVERIFY(raw.isConnected());
+        if (authenticateFirst)
+            QVERIFY(raw.authenticate());
+        if (!bytes.isEmpty())
+            raw.send(bytes);
+        // The handshake timeout is 500 ms here; every case ends well before 5 s.
+        QVERIFY(raw.closedByServerWithin(5000));
+        QVERIFY(echoWorks(*good));
+        auto later = client();
+        QVERIFY(later->open());
+        QVERIFY(echoWorks(*later));
+        QVERIFY(waitFor([&] { return m_server->connectionCount() == 2; }));
+    }
+
+    void clientRefusesABombFromTheServer()
+    {
+        auto c = client();
+        RpcLimits limits;
+        limits.maxBodyBytes = 1000;
+        c->setLimits(limits);
+        QVERIFY(c->open());
+        try {
+            c->call(kEcho, {OleVariant(QString(5000, QLatin1Char('a')))});
+            QFAIL("no error");
+        } catch (const RpcLinkError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("inflates past")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!c->isOpen());
+        // The server is not harmed by the client giving up.
+        QVERIFY(client()->open());
+    }
+
+    void propertiesReachTheServerWithoutThePassword()
+    {
+        auto c = client();
+        QVERIFY(c->open());
+        std::unique_ptr<RpcClient> copy = c->clone();
+        QVERIFY(copy);
+        QVERIFY(copy->isOpen());
+        QVERIFY(copy->connectionId() != c->connectionId());
+        QVERIFY(echoWorks(*copy));
+        QVERIFY(echoWorks(*c));
+        QCOMPARE(peers().size(), 2);
+        for (const RpcPeer &peer : peers()) {
+            QCOMPARE(peer.address, QStringLiteral("127.0.0.1"));
+            bool context = false;
+            for (const auto &[name, value] : peer.properties) {
+                QVERIFY(name.compare(QStringLiteral("Password"), Qt::CaseInsensitive) != 0);
+                QVERIFY(!value.contains(kPassword));
+                context |= name == QStringLiteral("DatasnapContext") &&
+                           value == QStringLiteral("datasnap/");
+            }
+            QVERIFY(context);
+        }
+        QCOMPARE(m_server->connectionCount(), 2);
+        copy.reset();
+        QVERIFY(waitFor([&] { return m_server->connectionCount() == 1; }));
+        QVERIFY(waitFor([&] { return m_disconnects.load() == 1; }));
+
+        c->close();
+        QString error;
+        QVERIFY(!c->clone(&error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void badConnectionSettings_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("empty host") << QString() << QStringLiteral("1687");
+        QTest::newRow("port 0") << QStringLiteral("127.0.0.1") << QStringLiteral("0");
+        QTest::newRow("port 65536") << QStringLiteral("127.0.0.1") << QStringLiteral("65536");
+        QTest::newRow("port letters") << QStringLiteral("127.0.0.1") << QStringLiteral("abc");
+        QTest::newRow("host that does not resolve")
+            << QStringLiteral("no-such-host.invalid") << QStringLiteral("1687");
+        QTest::newRow("nobody listening") << QStringLiteral("127.0.0.1") << QString();
+    }
+    void badConnectionSettings()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        if (port.isEmpty()) {
+            // A port that was just free: the server's, after it stopped.
+            port = QString::number(m_server->port());
+            m_server->stop();
+        }
+        RpcClient c;
+        c.setProperty(QStringLiteral("HostName"), host);
+        c.setProperty(QStringLiteral("Port"), port);
+        c.setProperty(QStringLiteral("Password"), kPassword);
+        QString error;
+        QVERIFY(!c.open(&error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!c.isOpen());
+    }
+
+    void portInUseIsReported()
+    {
+        RpcServer second;
+        QString error;
+        QVERIFY(!second.start(m_server->port(), &error, QStringLiteral("127.0.0.1")));
+        QVERIFY2(error.contains(QString::number(m_server->port())), qPrintable(error));
+        QVERIFY(!second.isRunning());
+    }
+
+    void readTimeoutBreaksTheLink()
+    {
+        auto c = client();
+        c->setReadTimeout(200);
+        QVERIFY(c->open());
+        QVERIFY_THROWS_EXCEPTION(RpcLinkError, c->call(QStringLiteral("TServerMethods1.Block")));
+        QVERIFY(!c->isOpen());
+        openGate();
+        QVERIFY(c->open());
+        QVERIFY(echoWorks(*c));
+    }
+
+    void abortEndsABlockedCall()
+    {
+        auto c = client();
+        QVERIFY(c->open());
+        std::jthread stopper([&] {
+            waitFor([&] { return m_running.load() == 1; });
+            c->abort();
+        });
+        QElapsedTimer t;
+        t.start();
+        QString message;
+        try {
+            c->call(QStringLiteral("TServerMethods1.Block"));
+        } catch (const RpcLinkError &e) {
+            message = e.message();
+        }
+        stopper.join();
+        QVERIFY2(message.contains(QStringLiteral("aborted")), qPrintable(message));
+        // The server would hold the call for 20 s; the abort must not wait for it.
+        QVERIFY(t.elapsed() < 10'000);
+        QVERIFY(!c->isOpen());
+        openGate();
+        QVERIFY(c->open());
+        QVERIFY(echoWorks(*c));
+    }
+
+    void abortBeforeACallFailsIt()
+    {
+        auto c = client();
+        QVERIFY(c->open());
+        c->abort();
+        QVERIFY_THROWS_EXCEPTION(RpcLinkError, c->call(kEcho, {OleVariant(QStringLiteral("x"))}));
+    }
+
+    void concurrentClients()
+    {
+        constexpr int kClients = 8;
+        constexpr int kCalls = 200;
+        std::atomic<int> wrong = 0;
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kClients; ++i) {
+            threads.emplace_back([&, i] {
+                auto c = client();
+                if (!c->open()) {
+                    wrong += kCalls;
+                    return;
+                }
+                for (int n = 0; n < kCalls; ++n) {
+                    const QString text =
+                        QStringLiteral("%1-%2-").arg(i).arg(n).repeated(n % 7 == 0 ? 200 : 1);
+                    try {
+                        if (c->call(kEcho, {OleVariant(text)}).toString() != text)
+                            ++wrong;
+                    } catch (const RpcError &) {
+                        ++wrong;
+                    }
+                }
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        QCOMPARE(wrong.load(), 0);
+        QVERIFY(waitFor([&] { return m_server->connectionCount() == 0; }));
+        QVERIFY(waitFor([&] { return m_disconnects.load() == kClients; }));
+    }
+
+    void connectionLimit()
+    {
+        m_server->stop();
+        RpcLimits limits = testLimits();
+        limits.maxConnections = 2;
+        m_server->setLimits(limits);
+        QVERIFY(m_server->start(0, nullptr, QStringLiteral("127.0.0.1")));
+        auto a = client();
+        auto b = client();
+        QVERIFY(a->open());
+        QVERIFY(b->open());
+        QVERIFY(!client()->open());
+        a.reset();
+        // The server frees the place when it sees the close; until then it may refuse.
+        QVERIFY(waitFor([this] { return client()->open(); }));
+        QVERIFY(echoWorks(*b));
+    }
+
+    void stopWhileCallsRunLeavesNoThread()
+    {
+        m_server->stop();
+        const int baseline = threadCount();
+        QVERIFY(m_server->start(0, nullptr, QStringLiteral("127.0.0.1")));
+        constexpr int kCallers = 4;
+        std::atomic<int> linkErrors = 0;
+        std::vector<std::jthread> callers;
+        for (int i = 0; i < kCallers; ++i) {
+            callers.emplace_back([&] {
+                auto c = client();
+                if (!c->open())
+                    return;
+                try {
+                    // Bounded, so that a failed check cannot leave the test hanging.
+                    for (int n = 0; n < 400; ++n)
+                        c->call(QStringLiteral("TServerMethods1.Sleep"), {OleVariant(50)});
+                } catch (const RpcLinkError &) {
+                    ++linkErrors;
+                } catch (const RpcError &) {
+                }
+            });
+        }
+        // On a failed check the server must stop before the callers are joined.
+        const auto stopFirst = qScopeGuard([this] { m_server->stop(); });
+        // Idle peers too: one past the handshake, one that never starts it.
+        auto idle = client();
+        QVERIFY(idle->open());
+        RawPeer silent(m_server->port());
+        QVERIFY(waitFor([&] { return m_running.load() == kCallers; }));
+        m_server->stop();
+        QCOMPARE(m_server->connectionCount(), 0);
+        QCOMPARE(m_disconnects.load(), kCallers + 1);
+        for (auto &t : callers)
+            t.join();
+        QCOMPARE(linkErrors.load(), kCallers);
+        QVERIFY_THROWS_EXCEPTION(RpcLinkError,
+                                 idle->call(kEcho, {OleVariant(QStringLiteral("x"))}));
+        QCOMPARE(threadCount(), baseline);
+        // And it starts again.
+        QVERIFY(m_server->start(0, nullptr, QStringLiteral("127.0.0.1")));
+        auto again = client();
+        QVERIFY(again->open());
+        QVERIFY(echoWorks(*again));
+    }
+
+    void registrationIsFixedWhileRunning()
+    {
+        QVERIFY(!m_server->addMethod(QStringLiteral("TServerMethods1.Late"), 0, {},
+                                     [](RpcServer::Params &) { return OleVariant(); }));
+        QVERIFY(!m_server->setPassword(QString()));
+        RpcServer stopped;
+        QVERIFY(!stopped.addMethod(QStringLiteral("m"), 1, {1},
+                                   [](RpcServer::Params &) { return OleVariant(); }));
+        QVERIFY(stopped.addMethod(QStringLiteral("m"), 2, {1},
+                                  [](RpcServer::Params &) { return OleVariant(); }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRpcTransport)
+#include "tst_rpctransport.moc"
