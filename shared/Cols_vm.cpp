@@ -6,7 +6,10 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QSaveFile>
+#include <QTableWidget>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -154,6 +157,58 @@ void TCols_vm::SetColSortAndWidthFromStrGrd(const TMyStringGrid2 *strGrd)
         if (index < 0)
             continue;
         ColInfos[index].Lk = grid.ColWidths(i);
+        ColInfos[index].Xh = i;
+    }
+}
+
+void TCols_vm::FillStrGrdCol(QTableWidget *strGrd1)
+{
+    strGrd1->setColumnCount(2);
+    if (strGrd1->rowCount() < 2)
+        strGrd1->setRowCount(2);
+    strGrd1->setItem(0, 0, new QTableWidgetItem(QStringLiteral("序号")));
+    strGrd1->setItem(0, 1, new QTableWidgetItem(QString()));
+    strGrd1->setColumnWidth(0, 30);
+    int col = 1;
+    for (TColInfo_vm &c : ColInfos) {
+        if (c.TXfs != ltxTianXie && c.TXfs != ltxBiTian)
+            continue;
+        if (col >= strGrd1->columnCount())
+            strGrd1->setColumnCount(col + 1);
+        strGrd1->setItem(0, col, new QTableWidgetItem(c.CxXsm));
+        if (c.Lk > MaxDataGridWidth)
+            c.Lk = MaxDataGridWidth;
+        strGrd1->setColumnWidth(col, c.Lk);
+        ++col;
+    }
+}
+
+void TCols_vm::FillDbGrdCol(QTreeWidget *lv)
+{
+    lv->setColumnCount(int(ColInfos.size()));
+    QTreeWidgetItem *header = lv->headerItem();
+    for (int i = 0; i < ColInfos.size(); ++i) {
+        TColInfo_vm &c = ColInfos[i];
+        if (c.Lk > MaxDataGridWidth)
+            c.Lk = MaxDataGridWidth;
+        header->setText(i, c.CxXsm);
+        header->setTextAlignment(i, c.Dqfs == taRightJustify ? Qt::AlignRight
+                                    : c.Dqfs == taCenter     ? Qt::AlignHCenter
+                                                             : Qt::AlignLeft);
+        lv->setColumnWidth(i, c.Lk);
+    }
+}
+
+void TCols_vm::SetColSortAndWidthFromStrGrd(const QTableWidget *strGrd)
+{
+    if (strGrd->rowCount() == 0)
+        return;
+    for (int i = 0; i < strGrd->columnCount(); ++i) {
+        const QTableWidgetItem *item = strGrd->item(0, i);
+        const int index = IndexOfCxXsm(item ? item->text() : QString());
+        if (index < 0)
+            continue;
+        ColInfos[index].Lk = strGrd->columnWidth(i);
         ColInfos[index].Xh = i;
     }
 }

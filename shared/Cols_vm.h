@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+class QTableWidget;
+class QTreeWidget;
+
 // One column of a grid.
 struct TColInfo_vm
 {
@@ -75,8 +78,14 @@ public:
 
     // Fills the entry grid with the columns that are filled in.
     void FillStrGrdCol(TMyStringGrid2 *strGrd1);
+    // A plain string grid: "序号" in cell 0,0, serial column 30 wide, captions in
+    // row 0, widths at most 400; no alignment.
+    void FillStrGrdCol(QTableWidget *strGrd1);
+    // A list view: every column whatever its show mode, widths at most 400.
+    void FillDbGrdCol(QTreeWidget *lv);
     // Takes widths and order back from the entry grid (the serial column counts as 0).
     void SetColSortAndWidthFromStrGrd(const TMyStringGrid2 *strGrd);
+    void SetColSortAndWidthFromStrGrd(const QTableWidget *strGrd);
 
     // Writes the whole column-settings file (through a temporary file).
     bool SaveToFile(const QString &fileName, QString *error = nullptr);

@@ -466,8 +466,7 @@ TMyStringGrid2::TMyStringGrid2(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setFixedHeight(DefaultRowHeight);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    SetEditing(true);
     m_content.onReset = [this, adapter] {
         adapter->resetAll();
         applyShape();
@@ -507,6 +506,33 @@ void TMyStringGrid2::SetDropDownRows(int rows)
 {
     m_dropDownRows = rows;
     static_cast<MyStringGrid2Delegate *>(itemDelegate())->applyDropDownRows();
+}
+
+void TMyStringGrid2::SetEditing(bool on)
+{
+    m_editing = on;
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+int TMyStringGrid2::Col() const
+{
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? index.column() + 1 : 1;
+}
+
+int TMyStringGrid2::Row() const
+{
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? index.row() + 1 : 1;
+}
+
+void TMyStringGrid2::SetCurrentCell(int aCol, int aRow)
+{
+    if (aCol < 1 || aCol >= ColCount() || aRow < 1 || aRow >= RowCount())
+        return;
+    setCurrentIndex(model()->index(aRow - 1, aCol - 1));
 }
 
 TEditStyle TMyStringGrid2::GetEditStyle(int aCol, int aRow)

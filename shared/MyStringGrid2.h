@@ -118,6 +118,14 @@ public:
 
     virtual TEditStyle GetEditStyle(int aCol, int aRow);
 
+    // Whether the user may type into the cells (the owner switches it per cell).
+    bool Editing() const { return m_editing; }
+    void SetEditing(bool on);
+    // The current cell in grid coordinates (captions row 0, serial column 0).
+    int Col() const;
+    int Row() const;
+    void SetCurrentCell(int aCol, int aRow);
+
     // Shortcuts to the content.
     int ColCount() const { return m_content.ColCount(); }
     int RowCount() const { return m_content.RowCount(); }
@@ -170,4 +178,5 @@ private:
     int m_buttonWidth = 0;
     int m_dropDownRows = 8;
     bool m_applying = false;
+    bool m_editing = true;
 };

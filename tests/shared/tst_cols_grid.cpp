@@ -3,9 +3,11 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QHeaderView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QTreeWidget>
 
 using platform::Currency;
 using platform::OleVariant;
@@ -73,6 +75,8 @@ private slots:
     void widthsAndOrderComeBackFromTheGrid();
     void formatsFollowColumnTypes_data();
     void formatsFollowColumnTypes();
+    void plainStringGridFillAndReadBack();
+    void listViewTakesEveryColumn();
 
 private:
     QTemporaryDir m_dir;
@@ -168,6 +172,44 @@ void TestColsGrid::formatsFollowColumnTypes()
     grid.setDataPacket(packet());
     m.FormatCds(grid.model());
     QCOMPARE(grid.model()->cellText(0, column), text);
+}
+
+void TestColsGrid::plainStringGridFillAndReadBack()
+{
+    TCols_vm m = sample();
+    m.ColInfos[3].TXfs = ltxBuTian;
+    m.ColInfos[5].TXfs = ltxBiBuTian;
+    m.ColInfos[6].TXfs = ltxBiTian;
+    QTableWidget grid(5, 9);
+    m.FillStrGrdCol(&grid);
+    QStringList captions;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        captions << grid.item(0, c)->text();
+    QCOMPARE(captions, (QStringList{u"序号"_qs, u"编号"_qs, u"商品名称"_qs, u"单价"_qs, u"日期"_qs,
+                                    u"已审核"_qs}));
+    QCOMPARE(grid.columnWidth(0), 30);
+    QCOMPARE(grid.columnWidth(2), 400);
+    QCOMPARE(m.ColInfos[1].Lk, 400);
+    grid.setColumnWidth(3, 77);
+    m.SetColSortAndWidthFromStrGrd(&grid);
+    QCOMPARE(m.ColInfos[0].Xh, 1);
+    QCOMPARE(m.ColInfos[2].Xh, 3);
+    QCOMPARE(m.ColInfos[2].Lk, 77);
+    QCOMPARE(m.ColInfos[6].Xh, 5);
+}
+
+void TestColsGrid::listViewTakesEveryColumn()
+{
+    TCols_vm m = sample();
+    QTreeWidget lv;
+    lv.setColumnCount(12);
+    m.FillDbGrdCol(&lv);
+    QCOMPARE(lv.columnCount(), 7);
+    QCOMPARE(lv.headerItem()->text(0), u"编号"_qs); // always hidden, still added
+    QCOMPARE(lv.headerItem()->text(6), u"已审核"_qs);
+    QCOMPARE(lv.columnWidth(1), 400);
+    QCOMPARE(m.ColInfos[1].Lk, 400);
+    QCOMPARE(Qt::Alignment(lv.headerItem()->textAlignment(2)), Qt::AlignRight);
 }
 
 QTEST_MAIN(TestColsGrid)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -62,6 +63,7 @@ private slots:
     void scrolledOutCellsHaveNoRectangle();
     void editorStylesAndEvents();
     void draggedWidthsReachTheModel();
+    void editingCanBeSwitchedOff();
 };
 
 void TestMyStringGrid2::rowOperations_data()
@@ -412,6 +414,31 @@ void TestMyStringGrid2::draggedWidthsReachTheModel()
     grid.horizontalHeader()->resizeSection(0, 140); // the user drags column 1
     QCOMPARE(grid.ColWidths(1), 140);
     QCOMPARE(grid.ColWidths(2), 90);
+}
+
+void TestMyStringGrid2::editingCanBeSwitchedOff()
+{
+    TMyStringGrid2 grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(4);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.SetCurrentCell(2, 3);
+    QCOMPARE(grid.Col(), 2);
+    QCOMPARE(grid.Row(), 3);
+    grid.SetCurrentCell(0, 0); // the fixed cells cannot be current
+    QCOMPARE(grid.Col(), 2);
+    grid.SetEditing(false);
+    QTest::keyClicks(&grid, QStringLiteral("7"));
+    QVERIFY(!grid.findChild<QLineEdit *>());
+    grid.SetCurrentCell(1, 1);
+    grid.SetCurrentCell(2, 3);
+    QCOMPARE(grid.Cells(2, 3), QString());
+    grid.SetEditing(true);
+    QTest::keyClicks(&grid, QStringLiteral("7"));
+    grid.SetCurrentCell(1, 1); // leaving the cell commits the editor
+    QCOMPARE(grid.Cells(2, 3), u"7"_qs);
 }
 
 QTEST_MAIN(TestMyStringGrid2)
