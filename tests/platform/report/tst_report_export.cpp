@@ -84,9 +84,7 @@ Report deliveryNote(int lineCount)
         QStringList{QStringLiteral("spmc"), QStringLiteral("je")});
     for (int i = 0; i < lineCount; ++i)
         detail->addRow({OleVariant(QStringLiteral("商品%1").arg(i + 1)),
-                        OleVariant(Currency::fromRaw(1000000 + (i == 1   ? 200
-                                                                : i == 2 ? 300
-                                                                         : 0)))});
+                        OleVariant(Currency::fromRaw(1000000 + i * 2500))});
     r.setDataset(ReportDataset(QStringLiteral("从表"), detail,
                                {QStringLiteral("spmc=商品名称"), QStringLiteral("je=金额")}));
     r.setDataset(ReportDataset(QStringLiteral("空行"), TableDataSource::blankLines(lineCount, 10),
@@ -97,8 +95,8 @@ Report deliveryNote(int lineCount)
     // The real capital-figures helper lives above this layer; a stub stands in for it.
     r.setFunctionHandler([](const QString &name, const QList<OleVariant> &args) -> OleVariant {
         if (name.toUpper() == QStringLiteral("F数字转大写金额") &&
-            args.value(0).toCurrency() == Currency::fromRaw(3000500))
-            return OleVariant(QStringLiteral("叁佰元零伍分"));
+            args.value(0).toCurrency() == Currency::fromRaw(3007500))
+            return OleVariant(QStringLiteral("叁佰元零柒角伍分"));
         return OleVariant(QStringLiteral("?"));
     });
     return r;
@@ -111,9 +109,7 @@ QString pdfText(const QString &pdf)
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed: %1>")
             .arg(QString::fromUtf8(p.readAllStandardError()));
-    // The PDF text layer names a glyph by the lowest code point that shares it, so ideographs
-    // whose glyph doubles as a Kangxi radical come back as the radical; NFKC maps them home.
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Answers the save dialog with a fixed path and remembers what it was offered.
@@ -164,10 +160,13 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("note.pdf"));
         QString error;
         QVERIFY2(exports::toPdf(r.prepared(), path, &error), qPrintable(error));
+        // 户, 金, 大 and 角 share their glyphs with radicals: the text layer must still name
+        // the ideographs.
         const QString text = pdfText(path);
-        QVERIFY2(text.contains(QStringLiteral("杭州明远五金经营部")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("叁佰元零伍分")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("300.05")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("客户：杭州明远五金经营部")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("合计金额（大写）：叁佰元零柒角伍分")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("300.75")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("商品3")), qPrintable(text));
         // Blank lines 4..10 are numbered, nothing after them.
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\b10\\b"))), qPrintable(text));
