@@ -1,0 +1,221 @@
+#include "server/SuJuKuCaoZuo.h"
+
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "shared/ErrLog.h"
+
+#include <QRegularExpression>
+
+using platform::OleVariant;
+using platform::db::DataPacket;
+using platform::db::DbError;
+using platform::db::Statement;
+using platform::db::Transaction;
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString cellText(const DataPacket &packet, int row, QStringView field)
+{
+    const int column = packet.fieldIndex(field);
+    return column < 0 ? QString() : packet.value(row, column).displayText();
+}
+
+// The serial part of a stored number: digits only, anything else counts as 0.
+qint64 serialOf(const QString &stored, const QString &head)
+{
+    if (!stored.startsWith(head, Qt::CaseInsensitive))
+        return 0;
+    const QStringView rest = QStringView(stored).mid(head.size());
+    if (rest.isEmpty() || rest.size() > 18)
+        return 0;
+    for (const QChar c : rest) {
+        if (c < u'0' || c > u'9')
+            return 0;
+    }
+    return rest.toLongLong();
+}
+
+QString candidate(const QString &head, int width, qint64 n)
+{
+    const QString digits = QString::number(n);
+    return head + QString(qMax(0, width - int(digits.size())), u'0') + digits;
+}
+
+int digitOf(QChar c)
+{
+    return (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : -1;
+}
+
+} // namespace
+
+QString TRelationInfo::Sql() const
+{
+    QString quoted = Name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+bool FindRelation(Transaction &tr, const QString &name, TRelationInfo *info, QString *error)
+{
+    // Unquoted identifiers only: the schema uses no others, and the stored form of such a name
+    // is its upper-case spelling.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    if (!plain.match(name).hasMatch()) {
+        setError(error, QStringLiteral("not a table or view name: ") + name.left(64));
+        return false;
+    }
+    const DataPacket found =
+        tr.query(QStringLiteral("select trim(rdb$relation_name), iif(rdb$view_blr is null, 0, 1) "
+                                "from rdb$relations where rdb$relation_name = ? "
+                                "and coalesce(rdb$system_flag, 0) = 0"),
+                 {OleVariant(name.toUpper())});
+    if (found.rowCount() != 1) {
+        setError(error, QStringLiteral("no table or view of that name: ") + name);
+        return false;
+    }
+    if (info) {
+        info->Name = found.value(0, 0).toString();
+        info->IsView = found.value(0, 1).toInt64() != 0;
+    }
+    return true;
+}
+
+void LogDbFailure(const QString &logFile, const QString &text, qint64 errNo)
+{
+    if (!logFile.isEmpty())
+        WriteErrLog(text, logFile, errNo);
+}
+
+bool GetBianHaoGuiZe(Transaction &tr, const QString &StName, TBianHaoGuiZeInfo &Rule,
+                     const QString &logFile, QString *error)
+{
+    const QString sql = QStringLiteral("select * from bhgz where stm = ?");
+    DataPacket rows;
+    try {
+        rows = tr.query(sql, {OleVariant(StName)});
+    } catch (const DbError &e) {
+        LogDbFailure(logFile, e.text(), 201003162138);
+        setError(error, e.text());
+        return false;
+    }
+    if (rows.rowCount() != 1) {
+        Rule = TBianHaoGuiZeInfo{StName, QStringLiteral("No."), 0, 0, 0, 9};
+        return true;
+    }
+    QString bhw = cellText(rows, 0, u"bhw");
+    if (bhw.size() < 4)
+        bhw = QStringLiteral("4223");
+    int digits[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        digits[i] = digitOf(bhw.at(i));
+        if (digits[i] < 0) {
+            const QString why =
+                QStringLiteral("numbering rule %1: bhw \"%2\" is not four digits").arg(StName, bhw);
+            LogDbFailure(logFile, why, 201003162138);
+            setError(error, why);
+            return false;
+        }
+    }
+    TBianHaoGuiZeInfo read;
+    read.MinCen = cellText(rows, 0, u"stm");
+    read.QianZui = cellText(rows, 0, u"qz");
+    read.Nian = (digits[0] == 0 || digits[0] == 2 || digits[0] == 4) ? digits[0] : 4;
+    read.Yue = (digits[1] == 0 || digits[1] == 2) ? digits[1] : 2;
+    read.Ri = (digits[2] == 0 || digits[2] == 2) ? digits[2] : 2;
+    read.Sun = digits[3];
+    Rule = read;
+    return true;
+}
+
+QString BianHaoTou(const TBianHaoGuiZeInfo &Rule, const QDate &today)
+{
+    QString head = Rule.QianZui;
+    if (Rule.Nian == 0)
+        return head;
+    head += today.toString(Rule.Nian == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"));
+    if (Rule.Yue == 2)
+        head += today.toString(QStringLiteral("MM"));
+    if (Rule.Ri == 2)
+        head += today.toString(QStringLiteral("dd"));
+    return head;
+}
+
+QString GetNewBianHao(Transaction &tr, const TBianHaoGuiZeInfo &Rule, const QString &StName,
+                      const QDate &today, const QString &logFile, QString *error)
+{
+    TRelationInfo relation;
+    QString why;
+    try {
+        if (!FindRelation(tr, StName, &relation, &why)) {
+            LogDbFailure(logFile, why, 20100316);
+            setError(error, why);
+            return {};
+        }
+    } catch (const DbError &e) {
+        LogDbFailure(logFile, e.text(), 20100316);
+        setError(error, e.text());
+        return {};
+    }
+
+    const QString head = BianHaoTou(Rule, today);
+    const int width = qBound(0, Rule.Sun, 9);
+    const QString pattern = EscapeLike(head) + u'%';
+    const int length = int(head.toUcs4().size()) + width;
+    const QString highestSql =
+        QStringLiteral("select djbh from %1 where djbh like ? escape '\\' "
+                       "and char_length(djbh) = ? order by djbh desc rows 1 to 1")
+            .arg(relation.Sql());
+    qint64 n = 1;
+    try {
+        const DataPacket highest = tr.query(highestSql, {OleVariant(pattern), OleVariant(length)});
+        if (highest.rowCount() > 0)
+            n = serialOf(highest.value(0, 0).displayText(), head) + 1;
+    } catch (const DbError &e) {
+        LogDbFailure(logFile,
+                     e.text() + QStringLiteral(" sql:") + highestSql + QStringLiteral(" [") +
+                         pattern + u']',
+                     20100316);
+        setError(error, e.text());
+        return {};
+    }
+
+    const QString takenSql =
+        QStringLiteral("select djbh from %1 where djbh = ?").arg(relation.Sql());
+    QString number = candidate(head, width, n);
+    try {
+        Statement taken(tr, takenSql);
+        for (;;) {
+            taken.execute({OleVariant(number)});
+            const bool exists = taken.next();
+            taken.close();
+            if (!exists)
+                return number;
+            number = candidate(head, width, ++n);
+        }
+    } catch (const DbError &e) {
+        LogDbFailure(logFile,
+                     e.text() + QStringLiteral(" sql:") + takenSql + QStringLiteral(" [") + number +
+                         u']',
+                     201312071423);
+        setError(error, e.text());
+        return {};
+    }
+}
+
+QString EscapeLike(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}

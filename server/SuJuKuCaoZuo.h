@@ -1,0 +1,50 @@
+#pragma once
+
+#include "shared/VmClasses.h"
+
+#include <QDate>
+#include <QString>
+
+namespace platform::db {
+class Transaction;
+}
+
+// Numbering of documents and the name checks every statement built around a client's table or
+// view name goes through.  All routines run inside a transaction the caller holds.
+
+// A table or view of the account set, as the database spells it.
+struct TRelationInfo
+{
+    QString Name;        // the stored name (upper case for the unquoted names of our schema)
+    bool IsView = false; // a view cannot be locked row by row
+
+    // The name ready to stand in SQL text.
+    QString Sql() const;
+};
+
+// True when `name` is a plain identifier naming a table or view of the account set (system
+// tables are refused).  Nothing is built from `name` before this answers.  A database failure
+// is thrown as platform::db::DbError; a name that is no relation gives false and a reason.
+bool FindRelation(platform::db::Transaction &tr, const QString &name, TRelationInfo *info,
+                  QString *error);
+
+// Reads the rule named `StName` from bhgz; no row, or more than one, gives the built-in rule
+// "No." with a nine-digit serial.  False when the query fails or a bhw character is no digit;
+// the reason is logged (number 201003162138) and given in `error`.
+bool GetBianHaoGuiZe(platform::db::Transaction &tr, const QString &StName, TBianHaoGuiZeInfo &Rule,
+                     const QString &logFile, QString *error = nullptr);
+
+// The prefix and date part of a number on `today`.
+QString BianHaoTou(const TBianHaoGuiZeInfo &Rule, const QDate &today);
+
+// The next free number of `Rule` in the djbh column of `StName` on `today`; empty when the
+// name is refused or a query failed (logged with the numbers 20100316 and 201312071423).
+QString GetNewBianHao(platform::db::Transaction &tr, const TBianHaoGuiZeInfo &Rule,
+                      const QString &StName, const QDate &today, const QString &logFile,
+                      QString *error = nullptr);
+
+// `text` with "\", "%" and "_" escaped for LIKE ... ESCAPE '\'.
+QString EscapeLike(const QString &text);
+
+// Writes to the error log unless no log file is configured.
+void LogDbFailure(const QString &logFile, const QString &text, qint64 errNo);

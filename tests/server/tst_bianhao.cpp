@@ -1,0 +1,235 @@
+// Document numbering on a real account set: the rule read from bhgz and the next free number
+// of the delivery-note view, with the date given by the test.
+
+#include "platform/db/Transaction.h"
+#include "server/SuJuKuCaoZuo.h"
+#include "tests/server/tst_djfixture.h"
+
+#include <QTest>
+
+using platform::db::Transaction;
+using platform::db::TransactionMode;
+
+Q_DECLARE_METATYPE(TBianHaoGuiZeInfo)
+
+class TestBianHao final : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Stores each number as a note of its own.
+    static bool store(DjAccountSet &zt, const QStringList &numbers, QString *error)
+    {
+        QStringList sql;
+        for (int i = 0; i < numbers.size(); ++i) {
+            QString number = numbers.at(i);
+            number.replace(u'\'', QStringLiteral("''"));
+            sql << QStringLiteral("insert into shdzb(lsh, djbh, yx) values ('L%1', '%2', 1)")
+                       .arg(i)
+                       .arg(number);
+        }
+        return zt.run(sql, error);
+    }
+
+private slots:
+    void newNumber_data()
+    {
+        QTest::addColumn<QString>("qz"); // "-" stands for "no rule row"
+        QTest::addColumn<QString>("bhw");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("expected");
+
+        const QDate dec3(2016, 12, 3);
+        QTest::newRow("4204 continues the month")
+            << "No-"
+            << "4204" << dec3 << QStringList{"No-2016120041", "No-2016120007"} << "No-2016120042";
+        QTest::newRow("4204 first of the month")
+            << "No-"
+            << "4204" << dec3 << QStringList{"No-2016110077"} << "No-2016120001";
+        QTest::newRow("0004 has no date part") << "P"
+                                               << "0004" << dec3 << QStringList{} << "P0001";
+        QTest::newRow("0224 ignores month and day without a year")
+            << "P"
+            << "0224" << dec3 << QStringList{"P0007"} << "P0008";
+        QTest::newRow("2223 short year, month, day")
+            << "A"
+            << "2223" << dec3 << QStringList{} << "A161203001";
+        QTest::newRow("width 0 starts at 1") << "No-"
+                                             << "4200" << dec3 << QStringList{} << "No-2016121";
+        QTest::newRow("width 0 steps past taken numbers")
+            << "No-"
+            << "4200" << dec3 << QStringList{"No-2016121", "No-2016122"} << "No-2016123";
+        QTest::newRow("serial outgrows its width")
+            << "No-"
+            << "4204" << dec3 << QStringList{"No-2016129999"} << "No-20161210000";
+        QTest::newRow("longer numbers are stepped past")
+            << "No-"
+            << "4204" << dec3 << QStringList{"No-2016129999", "No-20161210000", "No-20161210001"}
+            << "No-20161210002";
+        QTest::newRow("no rule row: No. and nine digits")
+            << "-"
+            << "" << dec3 << QStringList{} << "No.000000001";
+        QTest::newRow("no rule row continues")
+            << "-"
+            << "" << dec3 << QStringList{"No.000000009"} << "No.000000010";
+        QTest::newRow("a number filled in by hand is stepped past")
+            << "No-"
+            << "4200" << dec3 << QStringList{"No-2016121", "No-2016123"} << "No-2016122";
+        QTest::newRow("short bhw is taken as 4223")
+            << "B"
+            << "42" << dec3 << QStringList{} << "B20161203001";
+        QTest::newRow("other digits fall back to 4, 2, 2")
+            << "C"
+            << "3113" << dec3 << QStringList{"C20161203009"} << "C20161203010";
+        QTest::newRow("stored numbers in another case")
+            << "A"
+            << "2223" << dec3 << QStringList{"a161203005"} << "A161203006";
+        // The serial follows the head only; digits of the head inside it stay digits.
+        QTest::newRow("head digits inside the serial")
+            << ""
+            << "2004" << dec3 << QStringList{"160016"} << "160017";
+        QTest::newRow("underscore in the prefix is no wildcard")
+            << "N_"
+            << "0004" << dec3 << QStringList{"N_0002", "NX0009"} << "N_0003";
+        QTest::newRow("percent in the prefix is no wildcard")
+            << "%"
+            << "0004" << dec3 << QStringList{"Q0005", "%0002"} << "%0003";
+        QTest::newRow("a quote in the prefix")
+            << "O'K"
+            << "0004" << dec3 << QStringList{"O'K0002"} << "O'K0003";
+        QTest::newRow("year change")
+            << "Y"
+            << "4003" << QDate(2017, 1, 1) << QStringList{"Y2016099"} << "Y2017001";
+    }
+
+    void newNumber()
+    {
+        QFETCH(QString, qz);
+        QFETCH(QString, bhw);
+        QFETCH(QDate, today);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expected);
+
+        DjAccountSet zt;
+        QString error;
+        QVERIFY2(zt.open(&error), qPrintable(error));
+        QVERIFY(zt.run({QStringLiteral("delete from bhgz")}));
+        if (qz != u"-") {
+            QString quoted = qz;
+            quoted.replace(u'\'', QStringLiteral("''"));
+            QVERIFY2(zt.run({QStringLiteral("insert into bhgz(stm, qz, bhw) values "
+                                            "('SHDZBST', '%1', '%2')")
+                                 .arg(quoted, bhw)},
+                            &error),
+                     qPrintable(error));
+        }
+        QVERIFY2(store(zt, stored, &error), qPrintable(error));
+
+        Transaction tr(zt.db(), TransactionMode::ReadOnly);
+        TBianHaoGuiZeInfo rule;
+        QVERIFY(GetBianHaoGuiZe(tr, QStringLiteral("Shdzbst"), rule, zt.logFile(), &error));
+        QCOMPARE(GetNewBianHao(tr, rule, QStringLiteral("Shdzbst"), today, zt.logFile(), &error),
+                 expected);
+    }
+
+    void ruleRead_data()
+    {
+        QTest::addColumn<QString>("bhw");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<TBianHaoGuiZeInfo>("expected");
+
+        const QString stm = QStringLiteral("SHDZBST");
+        const QString qz = QStringLiteral("R");
+        QTest::newRow("4204") << "4204" << true << TBianHaoGuiZeInfo{stm, qz, 4, 2, 0, 4};
+        QTest::newRow("0000") << "0000" << true << TBianHaoGuiZeInfo{stm, qz, 0, 0, 0, 0};
+        QTest::newRow("9999") << "9999" << true << TBianHaoGuiZeInfo{stm, qz, 4, 2, 2, 9};
+        QTest::newRow("empty") << "" << true << TBianHaoGuiZeInfo{stm, qz, 4, 2, 2, 3};
+        QTest::newRow("letter") << "42a3" << false << TBianHaoGuiZeInfo{};
+        QTest::newRow("space") << " 423" << false << TBianHaoGuiZeInfo{};
+    }
+
+    void ruleRead()
+    {
+        QFETCH(QString, bhw);
+        QFETCH(bool, ok);
+        QFETCH(TBianHaoGuiZeInfo, expected);
+
+        DjAccountSet zt;
+        QString error;
+        QVERIFY2(zt.open(&error), qPrintable(error));
+        QVERIFY(zt.run({QStringLiteral("delete from bhgz"),
+                        QStringLiteral("insert into bhgz(stm, qz, bhw) values ('SHDZBST', 'R', "
+                                       "'%1')")
+                            .arg(bhw)}));
+        Transaction tr(zt.db(), TransactionMode::ReadOnly);
+        TBianHaoGuiZeInfo rule;
+        QCOMPARE(GetBianHaoGuiZe(tr, QStringLiteral("shdzbst"), rule, zt.logFile(), &error), ok);
+        if (ok)
+            QCOMPARE(rule, expected);
+        else
+            QVERIFY(QFile::exists(zt.logFile()));
+    }
+
+    // Names that are no table or view of the account set never reach the number query.
+    void refusedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown") << "nosuchview";
+        QTest::newRow("statement") << "shdzbst where 1=0 union select rdb$relation_name from "
+                                      "rdb$relations --";
+        QTest::newRow("quoted") << "\"SHDZBST\"";
+        QTest::newRow("system table") << "rdb$relations";
+        QTest::newRow("empty") << "";
+    }
+
+    void refusedNames()
+    {
+        QFETCH(QString, name);
+        DjAccountSet zt;
+        QString error;
+        QVERIFY2(zt.open(&error), qPrintable(error));
+        Transaction tr(zt.db(), TransactionMode::ReadOnly);
+        const TBianHaoGuiZeInfo rule{name, QStringLiteral("No."), 0, 0, 0, 9};
+        QCOMPARE(GetNewBianHao(tr, rule, name, QDate(2016, 12, 3), zt.logFile(), &error),
+                 QString());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void tableNameAlsoWorks()
+    {
+        DjAccountSet zt;
+        QString error;
+        QVERIFY2(zt.open(&error), qPrintable(error));
+        QVERIFY(zt.run({QStringLiteral("delete from bhgz")}));
+        QVERIFY(store(zt, {"No.000000004"}, &error));
+        Transaction tr(zt.db(), TransactionMode::ReadOnly);
+        TBianHaoGuiZeInfo rule;
+        QVERIFY(GetBianHaoGuiZe(tr, QStringLiteral("SHDZB"), rule, zt.logFile(), &error));
+        QCOMPARE(GetNewBianHao(tr, rule, QStringLiteral("shdzb"), QDate(2016, 12, 3), zt.logFile(),
+                               &error),
+                 QStringLiteral("No.000000005"));
+    }
+
+    void escapeLike_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("plain") << "No-2016"
+                               << "No-2016";
+        QTest::newRow("wildcards") << "a%b_c"
+                                   << "a\\%b\\_c";
+        QTest::newRow("escape char") << "x\\y"
+                                     << "x\\\\y";
+    }
+
+    void escapeLike()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(EscapeLike(text), escaped);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBianHao)
+#include "tst_bianhao.moc"
