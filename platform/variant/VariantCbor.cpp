@@ -15,7 +15,7 @@ constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
 constexpr qsizetype kMaxDateTimeText = 40;
 // Without a byte count to bound it, a declared array length is only trusted this far.
-constexpr qint64 kBlindReserve = 1 << 16;
+constexpr qint64 kBlindReserve = 1024;
 
 // Major types of the initial byte.
 enum Major : int {
@@ -600,6 +600,7 @@ private:
     const uchar *const m_end = nullptr;
     const CborLimits &m_limits;
     qint64 m_elements = 0;
+    qint64 m_outstanding = 0; // elements the open arrays have declared but not yet begun
     std::vector<Frame> m_stack;
 };
 
@@ -693,9 +694,13 @@ void BufferDecoder::openArray(const Head &h, int lowBound, OleVariant *slot)
         if (h.arg > quint64(kIntMax) || qint64(lowBound) + qint64(h.arg) - 1 > kIntMax)
             fail("array bounds out of range");
         countElements(qint64(h.arg));
+        // Every element takes at least one byte, and so does every element the open arrays
+        // still wait for: a forged length fails here before anything is reserved for it.
+        if (qint64(h.arg) > left() - m_outstanding)
+            fail("truncated CBOR data");
         frame.remaining = qint64(h.arg);
-        // Every element takes at least one byte, so a forged length cannot reserve much.
-        frame.elements.reserve(qsizetype(std::min(frame.remaining, left())));
+        m_outstanding += frame.remaining;
+        frame.elements.reserve(qsizetype(frame.remaining));
     }
     m_stack.push_back(std::move(frame));
 }
@@ -830,6 +835,7 @@ OleVariant BufferDecoder::run()
             Frame &top = m_stack.back();
             if (top.remaining > 0) {
                 --top.remaining;
+                --m_outstanding;
                 slot = &top.elements.emplace_back();
                 break;
             }
