@@ -26,7 +26,8 @@ public:
     using VariantError::VariantError;
 };
 
-// Caps the decoder applies to what a peer sends.
+// Caps the decoder applies to what a peer sends.  Decoding itself never recurses, but
+// destroying or encoding a value does, once per nesting level: keep maxDepth modest.
 struct CborLimits
 {
     int maxDepth = 64;                 // nested arrays
