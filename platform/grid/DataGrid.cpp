@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -148,10 +149,15 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
                 emit titleClicked(section);
         });
         connect(v, &QTableView::doubleClicked, this,
-                [this](const QModelIndex &index) { emit rowActivated(index.row()); });
+                [this](const QModelIndex &index) { emit rowDoubleClicked(index.row()); });
     }
     m_view->horizontalHeader()->setSectionsMovable(true);
     m_frozen->setSelectionModel(m_view->selectionModel());
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (current.row() != previous.row())
+                    emit currentRowChanged(current.isValid() ? current.row() : -1);
+            });
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->setFrameShape(QFrame::NoFrame);
     m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -299,6 +305,13 @@ void DataGrid::resizeEvent(QResizeEvent *event)
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_model->rowCount() > 0) {
+            emit enterPressed(currentRow());
+            return true;
+        }
+    }
     if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
                               event->type() == QEvent::LayoutRequest)) {
         updateFrozenGeometry();

@@ -69,7 +69,11 @@ public:
 
 signals:
     void titleClicked(int column);
-    void rowActivated(int row);
+    void rowDoubleClicked(int row);
+    // Enter or Return on the grid with a current row.
+    void enterPressed(int row);
+    // The current record moved (the dataset's after-scroll).
+    void currentRowChanged(int row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

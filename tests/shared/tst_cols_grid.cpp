@@ -111,6 +111,17 @@ void TestColsGrid::fillBuildsTheColumns()
     QVERIFY(!grid.frozenView()->isColumnHidden(1));
     QVERIFY(!grid.frozenView()->isColumnHidden(2));
     QVERIFY(grid.frozenView()->isColumnHidden(4));
+
+    // Loading rows afterwards keeps what the columns were given.
+    grid.setDataPacket(packet());
+    grid.setDataPacket(packet());
+    QCOMPARE(grid.view()->isColumnHidden(0), true);
+    QCOMPARE(grid.view()->isColumnHidden(3), true);
+    QCOMPARE(grid.view()->isColumnHidden(2), false);
+    QCOMPARE(grid.view()->columnWidth(1), 400);
+    QCOMPARE(grid.view()->columnWidth(2), 80);
+    QVERIFY(!grid.frozenView()->isColumnHidden(2));
+    QVERIFY(grid.frozenView()->isColumnHidden(4));
 }
 
 void TestColsGrid::dataGridWidthCapIsPersisted()

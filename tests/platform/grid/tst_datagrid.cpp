@@ -69,10 +69,12 @@ private slots:
     void footerKinds();
     void checkBoxesAndRowColours();
     void titleClicksReportTheColumn();
+    void rowSignals();
     void footersStayAlignedWithColumns_data();
     void footersStayAlignedWithColumns();
     void frozenColumnsStayWhileScrolling();
     void rowChangesUpdateSums();
+    void userLayoutSurvivesReload();
     void exportWritesTypedCells();
     void exportContinuesOnFurtherSheets();
 
@@ -222,6 +224,36 @@ void TestDataGrid::titleClicksReportTheColumn()
     QCOMPARE(header->model()->headerData(2, Qt::Horizontal).toString(), u"SL↓"_qs);
 }
 
+void TestDataGrid::rowSignals()
+{
+    DataGrid grid;
+    addSampleColumns(grid);
+    grid.setDataPacket(samplePacket(30));
+    grid.resize(500, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy moved(&grid, &DataGrid::currentRowChanged);
+    QSignalSpy enter(&grid, &DataGrid::enterPressed);
+    QSignalSpy twice(&grid, &DataGrid::rowDoubleClicked);
+    grid.setCurrentRow(4);
+    QCOMPARE(grid.currentRow(), 4);
+    QTest::keyClick(grid.view(), Qt::Key_Down);
+    QCOMPARE(grid.currentRow(), 5);
+    QCOMPARE(moved.count(), 2);
+    QCOMPARE(moved.last().at(0).toInt(), 5);
+    QTest::keyClick(grid.view(), Qt::Key_Return);
+    QCOMPARE(enter.count(), 1);
+    QCOMPARE(enter.first().at(0).toInt(), 5);
+    const QRect cell = grid.view()->visualRect(grid.model()->index(2, 1));
+    QTest::mousePress(grid.view()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(grid.view()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(twice.count(), 1);
+    QCOMPARE(twice.first().at(0).toInt(), 2);
+    grid.setCurrentRow(99); // beyond the rows: stays
+    QCOMPARE(grid.currentRow(), 2);
+}
+
 void TestDataGrid::footersStayAlignedWithColumns_data()
 {
     QTest::addColumn<QString>("action");
@@ -343,6 +375,25 @@ void TestDataGrid::rowChangesUpdateSums()
     model.setRowValues(2, row);
     QCOMPARE(model.footerText(0, 0), u"0.3333"_qs);
     QCOMPARE(model.rowCount(), 3);
+}
+
+void TestDataGrid::userLayoutSurvivesReload()
+{
+    DataGrid grid;
+    addSampleColumns(grid);
+    grid.setDataPacket(samplePacket(10));
+    grid.setFrozenColumnCount(1);
+    QHeaderView *header = grid.view()->horizontalHeader();
+    header->moveSection(header->visualIndex(3), 0);
+    header->resizeSection(1, 123);
+    grid.setDataPacket(samplePacket(20)); // the next page
+    QCOMPARE(grid.columnAtVisual(0), 3);
+    QCOMPARE(grid.columnAtVisual(1), 0);
+    QCOMPARE(grid.view()->columnWidth(1), 123);
+    QCOMPARE(grid.currentWidth(1), 123);
+    QVERIFY(!grid.frozenView()->isColumnHidden(3)); // the column now first on screen
+    QVERIFY(grid.frozenView()->isColumnHidden(0));
+    QCOMPARE(grid.model()->rowCount(), 20);
 }
 
 void TestDataGrid::exportWritesTypedCells()

@@ -1,12 +1,15 @@
 #include "platform/xls/XlsReader.h"
 #include "platform/xls/XlsWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QUrl>
 
 using platform::Currency;
 using platform::OleVariant;
@@ -63,6 +66,7 @@ private slots:
     void readerReportsBadFiles();
     void headerRowGivesColumnNames();
     void libreOfficeReadsOurFile();
+    void libreOfficeReadsLongStrings();
 
 private:
     QTemporaryDir m_dir;
@@ -291,11 +295,41 @@ void TestXls::headerRowGivesColumnNames()
     QVERIFY(!reader.headerRow(1, &names, &error));
 }
 
-void TestXls::libreOfficeReadsOurFile()
+namespace {
+
+QString libreOffice()
 {
     QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
     if (office.isEmpty())
         office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    return office;
+}
+
+// The first sheet of the workbook as CSV lines (UTF-8, comma separated), converted by
+// LibreOffice headless with a profile of its own.
+QStringList convertToCsv(const QString &office, const QString &path, const QString &outDir)
+{
+    QProcess proc;
+    const QString profile =
+        QUrl::fromLocalFile(QDir(outDir).filePath(QStringLiteral("lo-profile"))).toString();
+    proc.start(office, {QStringLiteral("-env:UserInstallation=") + profile,
+                        QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                        QStringLiteral("--outdir"), outDir, path});
+    if (!proc.waitForFinished(120000))
+        return {};
+    QFile csv(QDir(outDir).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv")));
+    if (!csv.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(csv.readAll())
+        .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void TestXls::libreOfficeReadsOurFile()
+{
+    const QString office = libreOffice();
     if (office.isEmpty())
         QSKIP("libreoffice is not installed: the conversion check did not run");
 
@@ -309,25 +343,42 @@ void TestXls::libreOfficeReadsOurFile()
     book.setDate(sheet, 1, 2, at(2026, 3, 4), false);
     book.setText(sheet, 2, 0, QStringLiteral("垫片"));
     book.setNumber(sheet, 2, 1, 2.5, 2);
+    book.setDate(sheet, 2, 2, at(2026, 3, 4, 13, 5, 9), true);
+    book.setText(sheet, 3, 0, QStringLiteral("O'Neil \"A\""));
+    book.setCurrency(sheet, 3, 1, Currency::fromRaw(-123456789), 4);
     const QString path = m_dir.filePath(QStringLiteral("office.xls"));
     QString error;
     QVERIFY2(book.save(path, &error), qPrintable(error));
 
-    QProcess proc;
-    const QString profile =
-        QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("lo-profile"))).toString();
-    proc.start(office, {QStringLiteral("-env:UserInstallation=") + profile,
-                        QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                        QStringLiteral("--outdir"), m_dir.path(), path});
-    QVERIFY(proc.waitForFinished(120000));
-    QFile csv(m_dir.filePath(QStringLiteral("office.csv")));
-    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(proc.readAllStandardError()));
-    const QStringList lines =
-        QString::fromUtf8(csv.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
-    QCOMPARE(lines,
-             (QStringList{QStringLiteral("商品名称,数量,日期"),
-                          QStringLiteral("螺丝钉,12,2026-03-04"), QStringLiteral("垫片,2.50,")}));
+    QCOMPARE(
+        convertToCsv(office, path, m_dir.path()),
+        (QStringList{QStringLiteral("商品名称,数量,日期"), QStringLiteral("螺丝钉,12,2026-03-04"),
+                     QStringLiteral("垫片,2.50,2026-03-04 13:05:09"),
+                     QStringLiteral("\"O'Neil \"\"A\"\"\",-12345.6789,")}));
+}
+
+void TestXls::libreOfficeReadsLongStrings()
+{
+    // Strings cut over several continuation records, in both byte widths, read by
+    // a second, independent reader.
+    const QString office = libreOffice();
+    if (office.isEmpty())
+        QSKIP("libreoffice is not installed: the conversion check did not run");
+    XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("S"));
+    QStringList expected{QString(20000, u'x'), QString(12329, QChar(0x4E2D)),
+                         QString(9688, QChar(0x4E2D))};
+    for (int r = 3; r < 3000; ++r)
+        expected << QStringLiteral("商品%1号").arg(r).repeated(1 + r % 5);
+    for (int r = 0; r < expected.size(); ++r)
+        QVERIFY(book.setText(sheet, r, 0, expected.at(r)));
+    const QString path = m_dir.filePath(QStringLiteral("officelong.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+    const QStringList lines = convertToCsv(office, path, m_dir.path());
+    QCOMPARE(lines.size(), expected.size());
+    for (int r = 0; r < lines.size(); ++r)
+        QVERIFY2(lines.at(r) == expected.at(r), qPrintable(QStringLiteral("row %1").arg(r)));
 }
 
 QTEST_GUILESS_MAIN(TestXls)
