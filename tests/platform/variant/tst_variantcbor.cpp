@@ -135,6 +135,15 @@ void TestVariantCbor::roundTrip_data()
     QTest::newRow("small") << OleVariant(23);
     QTest::newRow("one byte") << OleVariant(24);
     QTest::newRow("minus one") << OleVariant(-1);
+    // Every width of the length/value head, checked against QCborStreamWriter's bytes.
+    for (qint64 v : {qint64(255), qint64(256), qint64(65535), qint64(65536), qint64(4294967295),
+                     qint64(4294967296), qint64(-24), qint64(-25), qint64(-256), qint64(-257),
+                     qint64(-65537), qint64(-4294967297)})
+        QTest::addRow("int %lld", static_cast<long long>(v)) << OleVariant(v);
+    for (int n : {23, 24, 255, 256, 65535, 65536})
+        QTest::addRow("text of %d bytes", n) << OleVariant(QString(n, QChar(u'x')));
+    QTest::newRow("array of 24") << OleVariant::arrayOfBounds(0, 23);
+    QTest::newRow("array of 256 bounded") << OleVariant::arrayOfBounds(-300, -45);
     QTest::newRow("int64 max") << OleVariant(kMax);
     QTest::newRow("int64 min") << OleVariant(kMin);
     QTest::newRow("double") << OleVariant(1.5);
