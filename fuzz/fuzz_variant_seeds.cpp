@@ -23,11 +23,12 @@ int main(int argc, char **argv)
         return 1;
 
     const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC);
+    const OleVariant line =
+        OleVariant::array({OleVariant(QString::fromUtf16(u"送货单")),
+                           OleVariant(Currency::fromRaw(123456)), OleVariant(7)},
+                          3);
     const OleVariant record =
-        OleVariant::array({OleVariant(QStringLiteral("TServerMethods1.smGetSj")),
-                           OleVariant::array({OleVariant(QString::fromUtf16(u"送货单")),
-                                              OleVariant(Currency::fromRaw(123456)), OleVariant(7)},
-                                             3),
+        OleVariant::array({OleVariant(QStringLiteral("TServerMethods1.smGetSj")), line,
                            OleVariant(when), OleVariant::null(), OleVariant(), OleVariant(true)},
                           1);
     const QList<OleVariant> samples = {

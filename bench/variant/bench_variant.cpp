@@ -49,7 +49,7 @@ OleVariant bigRequest()
                 cells.append(OleVariant(day.addSecs(qint64(r) * 61 + c)));
                 break;
             default:
-                cells.append(OleVariant(QStringLiteral("SP%1").arg(r * 7 + c, 8, 10, QChar(u'0'))));
+                cells.append(OleVariant(QStringLiteral("SP%1").arg(r * 7 + c, 8, 10, u'0')));
             }
         }
         rows.append(OleVariant::array(std::move(cells)));

@@ -316,7 +316,7 @@ private:
     qint64 readInt64(const char *what);
     QString readText();
     QByteArray readBytes();
-    template <typename Result, typename ReadChunk> Result readChunks(ReadChunk readChunk);
+    template <typename Result, typename Read> Result readChunks(Read readChunk);
 
     QCborStreamReader &m_r;
     const CborLimits &m_limits;
@@ -344,7 +344,7 @@ qint64 StreamDecoder::readInt64(const char *what)
     fail(what);
 }
 
-template <typename Result, typename ReadChunk> Result StreamDecoder::readChunks(ReadChunk readChunk)
+template <typename Result, typename Read> Result StreamDecoder::readChunks(Read readChunk)
 {
     Result out;
     qint64 total = 0;

@@ -461,7 +461,7 @@ void TestVariantCbor::limits_data()
     QTest::newRow("depth at limit")
         << hex("81 81 01") << 2 << d.maxElements << d.maxStringBytes << d.maxTotalBytes << true;
     QTest::newRow("depth over limit")
-        << hex("81 81 81 01") << 2 << d.maxElements << d.maxStringBytes << d.maxTotalBytes << false;
+        << hex("818181 01") << 2 << d.maxElements << d.maxStringBytes << d.maxTotalBytes << false;
     QTest::newRow("bounded counts as one level")
         << hex("da 54564c42 82 01 81 81 01") << 2 << d.maxElements << d.maxStringBytes
         << d.maxTotalBytes << true;
