@@ -48,8 +48,10 @@ OleVariant bigRequest()
             case 3:
                 cells.append(OleVariant(day.addSecs(qint64(r) * 61 + c)));
                 break;
-            default:
-                cells.append(OleVariant(QStringLiteral("SP%1").arg(r * 7 + c, 8, 10, u'0')));
+            default: {
+                const QChar zero(u'0');
+                cells.append(OleVariant(QStringLiteral("SP%1").arg(r * 7 + c, 8, 10, zero)));
+            }
             }
         }
         rows.append(OleVariant::array(std::move(cells)));
