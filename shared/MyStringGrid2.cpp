@@ -3,6 +3,7 @@
 #include "shared/StrUtils.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -426,10 +427,12 @@ public:
     {
         const int col = index.column() + 1;
         const int row = index.row() + 1;
+        // Background, selection and focus from the style; the text is placed below.
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.text.clear();
-        QStyledItemDelegate::paint(painter, opt, index);
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         const QString text = m_grid->Content().DisplayText(col, row);
         if (text.isEmpty())
             return;

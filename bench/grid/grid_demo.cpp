@@ -1,6 +1,7 @@
 // Shows the data grid over a 10,000-row packet of delivery notes, with a locked
 // column, sort marks in the titles, check boxes and a footer row of sums.
 //   grid_demo [screenshot.png]   (under Xvfb: xvfb-run -a build/bench/grid/grid_demo out.png)
+//   grid_demo --entry [screenshot.png]   the entry grid of a delivery note instead
 #include "shared/Cols_vm.h"
 
 #include "platform/grid/DataGrid.h"
@@ -60,6 +61,55 @@ DataPacket notes(int rows)
     return p;
 }
 
+// The line grid of a delivery note, filled from its column set.
+int entryDemo(QApplication &app, const QString &out)
+{
+    TCols_vm cols;
+    cols.ColInfos = {column(u"spmc", u"商品名称", sjlxWb, 180, taLeftJustify),
+                     column(u"xhgg", u"型号规格", sjlxWb, 100, taLeftJustify),
+                     column(u"dw", u"单位", sjlxWb, 50, taCenter),
+                     column(u"dj", u"单价", sjlxXs, 80, taRightJustify, 2),
+                     column(u"sl", u"数量", sjlxXs, 70, taRightJustify, 2),
+                     column(u"je", u"金额", sjlxXs, 90, taRightJustify, 2),
+                     column(u"bz", u"备注", sjlxWb, 140, taLeftJustify)};
+    TMyStringGrid2 grid;
+    grid.setWindowTitle(u"送货单明细"_qs);
+    grid.SetRowCount(9);
+    cols.FillStrGrdCol(&grid);
+    grid.SetXuHaoLieBiaoTi(u"序号"_qs);
+    const QList<QStringList> lines{{u"六角螺丝 M8"_qs, u"M8x30"_qs, u"盒"_qs, u"12.5"_qs, u"4"_qs},
+                                   {u"平垫片"_qs, u"Φ8"_qs, u"包"_qs, u"3.2"_qs, u"10"_qs},
+                                   {u"膨胀螺栓"_qs, u"M10"_qs, u"个"_qs, u"1.15"_qs, u"120"_qs}};
+    for (int r = 0; r < lines.size(); ++r) {
+        const QStringList captions{u"商品名称"_qs, u"型号规格"_qs, u"单位"_qs, u"单价"_qs,
+                                   u"数量"_qs};
+        for (int c = 0; c < captions.size(); ++c)
+            grid.SetCellValue(captions.at(c), r + 1, lines[r][c]);
+        const Currency price = grid.GetCellValue(u"单价"_qs, r + 1, Currency());
+        const Currency qty = grid.GetCellValue(u"数量"_qs, r + 1, Currency());
+        grid.SetCellValue(u"金额"_qs, r + 1, (price * qty).rounded(2));
+    }
+    grid.SetCells(0, 4, u"*"_qs);
+    grid.OnGetEditStyle = [](int col, int, TEditStyle &style) {
+        if (col == 1)
+            style = esEllipsis;
+    };
+    grid.resize(760, 260);
+    grid.show();
+    if (out.isEmpty())
+        return app.exec();
+    QTimer::singleShot(300, &app, [&] {
+        grid.SetCurrentCell(1, 2);
+        grid.edit(grid.currentIndex());
+        QTimer::singleShot(200, &app, [&] {
+            const bool ok = grid.grab().save(out);
+            std::fprintf(stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(out));
+            app.exit(ok ? 0 : 1);
+        });
+    });
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,6 +118,8 @@ int main(int argc, char **argv)
     QFont font(u"Noto Sans CJK SC"_qs);
     font.setPointSize(10);
     app.setFont(font);
+    if (argc > 1 && QByteArray(argv[1]) == "--entry")
+        return entryDemo(app, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
 
     TCols_vm cols;
     cols.ColInfos = {column(u"djbh", u"单据编号", sjlxWb, 130, taLeftJustify),

@@ -64,6 +64,8 @@ private slots:
     void editorStylesAndEvents();
     void draggedWidthsReachTheModel();
     void editingCanBeSwitchedOff();
+    void cellTextIsDrawnOnceWhereItBelongs_data();
+    void cellTextIsDrawnOnceWhereItBelongs();
 };
 
 void TestMyStringGrid2::rowOperations_data()
@@ -439,6 +441,45 @@ void TestMyStringGrid2::editingCanBeSwitchedOff()
     QTest::keyClicks(&grid, QStringLiteral("7"));
     grid.SetCurrentCell(1, 1); // leaving the cell commits the editor
     QCOMPARE(grid.Cells(2, 3), u"7"_qs);
+}
+
+void TestMyStringGrid2::cellTextIsDrawnOnceWhereItBelongs_data()
+{
+    QTest::addColumn<int>("align");
+    QTest::addColumn<bool>("inkLeft");
+    QTest::addColumn<bool>("inkRight");
+    QTest::newRow("right") << int(taRightJustify) << false << true;
+    QTest::newRow("left") << int(taLeftJustify) << true << false;
+}
+
+void TestMyStringGrid2::cellTextIsDrawnOnceWhereItBelongs()
+{
+    QFETCH(int, align);
+    QFETCH(bool, inkLeft);
+    QFETCH(bool, inkRight);
+    TMyStringGrid2 grid;
+    grid.setFrameShape(QFrame::NoFrame);
+    grid.SetColCount(2);
+    grid.SetRowCount(2);
+    grid.SetColWidths(1, 240);
+    grid.SetColAligns(1, TAlignment(align));
+    grid.SetCells(1, 1, QStringLiteral("8888"));
+    grid.resize(320, 80);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QImage image = grid.grab().toImage();
+    const QRect cell = grid.CellRect(1, 1).adjusted(1, 1, -2, -2);
+    auto inked = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            for (int y = cell.top(); y < cell.bottom(); ++y) {
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QCOMPARE(inked(cell.left(), cell.left() + cell.width() / 3), inkLeft);
+    QCOMPARE(inked(cell.right() - cell.width() / 3, cell.right()), inkRight);
 }
 
 QTEST_MAIN(TestMyStringGrid2)
