@@ -161,25 +161,8 @@ private:
         }
         return l;
     }
-    // Every recursion of the grammar passes here, so hostile nesting fails cleanly.
-    struct DepthGuard
-    {
-        Parser &parser;
-        bool ok;
-        explicit DepthGuard(Parser &p) : parser(p), ok(++p.m_depth <= MaxDepth)
-        {
-            if (!ok)
-                p.fail(QStringLiteral("表达式嵌套过深"));
-        }
-        ~DepthGuard() { --parser.m_depth; }
-    };
-    static constexpr int MaxDepth = 200;
-
     ExprPtr notExpr()
     {
-        const DepthGuard guard(*this);
-        if (!guard.ok)
-            return nullptr;
         if (isWord("not")) {
             advance();
             return unary(QStringLiteral("NOT"), notExpr());
@@ -219,9 +202,6 @@ private:
     }
     ExprPtr unaryExpr()
     {
-        const DepthGuard guard(*this);
-        if (!guard.ok)
-            return nullptr;
         if (isOp(u"-") || isOp(u"+")) {
             const QString op = peek().text;
             advance();
@@ -231,9 +211,15 @@ private:
     }
     ExprPtr primary()
     {
-        const DepthGuard guard(*this);
-        if (!guard.ok)
+        if (++m_depth > 200) {
+            fail(QStringLiteral("表达式嵌套过深"));
             return nullptr;
+        }
+        struct DepthGuard
+        {
+            int &depth;
+            ~DepthGuard() { --depth; }
+        } guard{m_depth};
 
         const Token t = peek();
         auto n = std::make_shared<ExprNode>();
@@ -500,12 +486,6 @@ namespace expression {
 
 ExprPtr parse(const QString &text, QString *error)
 {
-    // Long operator chains make deep trees; no sensible template comes near this.
-    constexpr qsizetype MaxLength = 4000;
-    if (text.size() > MaxLength) {
-        *error = QStringLiteral("表达式过长（超过 %1 个字符）").arg(MaxLength);
-        return nullptr;
-    }
     QList<Token> tokens;
     QString message;
     Lexer lexer(text);

@@ -1,0 +1,367 @@
+#include "server/ZangTaoGuanLi.h"
+
+#include "platform/db/Services.h"
+#include "platform/db/Transaction.h"
+#include "server/ListDb.h"
+#include "shared/EmptyDb.h"
+#include "shared/FolderUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sodium.h>
+
+using platform::OleVariant;
+using platform::db::DataPacket;
+using platform::db::DbError;
+using platform::db::Transaction;
+
+namespace {
+
+const QString kHashPrefix = QStringLiteral("$argon2id$");
+
+bool fail(TAdminFailure *failure, const QString &box, qint64 errNo = 0,
+          const QString &log = QString())
+{
+    if (failure)
+        *failure = {box, errNo, log};
+    return false;
+}
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// Removes what a failed creation made, newest first.
+class CreationUndo final
+{
+public:
+    ~CreationUndo()
+    {
+        if (m_done)
+            return;
+        if (!m_file.isEmpty())
+            QFile::remove(m_file);
+        if (!m_folder.isEmpty())
+            QDir().rmdir(m_folder);
+    }
+    void madeFolder(const QString &folder) { m_folder = folder; }
+    void madeFile(const QString &file) { m_file = file; }
+    void keep() { m_done = true; }
+
+private:
+    QString m_folder;
+    QString m_file;
+    bool m_done = false;
+};
+
+} // namespace
+
+namespace AdminPassword {
+
+bool IsHashed(const QString &stored)
+{
+    return stored.startsWith(kHashPrefix);
+}
+
+QString Hash(const QString &password, QString *error)
+{
+    if (!sodiumReady()) {
+        if (error)
+            *error = QStringLiteral("libsodium cannot be initialised");
+        return {};
+    }
+    const QByteArray clear = password.toUtf8();
+    char hashed[crypto_pwhash_STRBYTES] = {};
+    if (crypto_pwhash_str(hashed, clear.constData(), quint64(clear.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        if (error)
+            *error = QStringLiteral("out of memory while hashing the password");
+        return {};
+    }
+    return QString::fromLatin1(hashed);
+}
+
+bool Verify(const QString &stored, const QString &input)
+{
+    if (!IsHashed(stored))
+        return stored == input;
+    if (!sodiumReady())
+        return false;
+    const QByteArray hash = stored.toLatin1();
+    const QByteArray typed = input.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), typed.constData(), quint64(typed.size())) ==
+           0;
+}
+
+} // namespace AdminPassword
+
+TZangTaoGuanLi::TZangTaoGuanLi(TListDb &listDb, QString dataPath,
+                               platform::db::ConnectOptions dbOptions)
+    : m_listDb(listDb), m_dataPath(QDir(dataPath).absolutePath()), m_dbOptions(std::move(dbOptions))
+{}
+
+QString TZangTaoGuanLi::ListDbFile() const
+{
+    return QDir(m_dataPath).filePath(QStringLiteral("main.mdb"));
+}
+
+QString TZangTaoGuanLi::TemplateFile() const
+{
+    return QDir(m_dataPath).filePath(QStringLiteral("data.mdb"));
+}
+
+QString TZangTaoGuanLi::DbFile(const QString &folder) const
+{
+    return QDir(m_dataPath).filePath(folder + QStringLiteral("/data.mdb"));
+}
+
+bool TZangTaoGuanLi::ConToZangTaoLieBiao(QString *error)
+{
+    return m_listDb.Open(ListDbFile(), m_dbOptions, error);
+}
+
+bool TZangTaoGuanLi::IsValidFolderName(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    for (const QChar c : folder) {
+        const char16_t u = c.unicode();
+        const bool ok =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+std::optional<DataPacket> TZangTaoGuanLi::List(const QString &selectPart, QString *error)
+{
+    auto lock = m_listDb.Lock();
+    if (!m_listDb.Con().isAttached()) {
+        if (error)
+            *error = QStringLiteral("the account-set list is not open");
+        return std::nullopt;
+    }
+    return m_listDb.Con().query(selectPart + QStringLiteral(" from ztlb order by ztm asc"), {},
+                                error);
+}
+
+TZangTaoGuanLi::PasswordCheck TZangTaoGuanLi::CheckPassword(const QString &input, QString *error)
+{
+    std::optional<DataPacket> rows;
+    {
+        auto lock = m_listDb.Lock();
+        if (!m_listDb.Con().isAttached()) {
+            if (error)
+                *error = QStringLiteral("the account-set list is not open");
+            return PasswordCheck::Failed;
+        }
+        rows = m_listDb.Con().query(QStringLiteral("select * from ZTGLMM"), {}, error);
+    }
+    if (!rows)
+        return PasswordCheck::Failed;
+    if (rows->rowCount() != 1) {
+        if (error)
+            *error = QStringLiteral("ZTGLMM holds %1 rows instead of one").arg(rows->rowCount());
+        return PasswordCheck::Failed;
+    }
+    const int mm = rows->fieldIndex(u"MM");
+    const OleVariant &value = rows->value(0, mm);
+    const QString stored = value.isNull() ? QString() : value.displayText();
+    return AdminPassword::Verify(stored, input) ? PasswordCheck::Match : PasswordCheck::Wrong;
+}
+
+bool TZangTaoGuanLi::ChangePassword(const QString &newPassword, TAdminFailure *failure)
+{
+    const QString box = QStringLiteral("密码修改失败！");
+    QString why;
+    const QString hashed = AdminPassword::Hash(newPassword, &why);
+    if (hashed.isEmpty())
+        return fail(failure, box, ErrNoChangePassword, why);
+    auto lock = m_listDb.Lock();
+    try {
+        Transaction tr(m_listDb.Con());
+        const qint64 changed =
+            tr.execute(QStringLiteral("update ZTGLMM set MM = ?"), {OleVariant(hashed)});
+        if (changed != 1)
+            return fail(failure, box, ErrNoChangePassword,
+                        QStringLiteral("ZTGLMM holds %1 rows instead of one").arg(changed));
+        tr.commit();
+    } catch (const DbError &e) {
+        return fail(failure, box, ErrNoChangePassword, e.text());
+    }
+    return true;
+}
+
+bool TZangTaoGuanLi::Create(const QString &name, const QString &folder, const QString &remark,
+                            TAdminFailure *failure)
+{
+    const QString ztm = name.trimmed();
+    const QString ztdir = folder.trimmed().toLower();
+    const QString bz = remark.trimmed();
+    if (ztm.isEmpty())
+        return fail(failure, QStringLiteral("账套名不能为空！"));
+    if (ztdir.isEmpty())
+        return fail(failure, QStringLiteral("账套文件夹不能为空！"));
+    if (!IsValidFolderName(ztdir))
+        return fail(failure,
+                    QStringLiteral("账套文件夹只能使用a-z字母加0-9数字组成，大小写不限！"));
+
+    {
+        auto lock = m_listDb.Lock();
+        QString why;
+        const auto rows =
+            m_listDb.Con().query(QStringLiteral("select ztm, ztdir from ztlb"), {}, &why);
+        if (!rows)
+            return fail(failure, QStringLiteral("创建失败！"), 0, why);
+        for (const auto &row : rows->rows) {
+            if (row.value(0).displayText().trimmed().compare(ztm, Qt::CaseInsensitive) == 0)
+                return fail(failure,
+                            QStringLiteral("已存在名为：") + ztm + QStringLiteral(" 的账套！"));
+            if (row.value(1).displayText().trimmed().compare(ztdir, Qt::CaseInsensitive) == 0)
+                return fail(failure, QStringLiteral("文件夹：") + ztdir +
+                                         QStringLiteral(" 已被其他账套占用！"));
+        }
+    }
+
+    CreationUndo undo;
+    const QString dir = QDir(m_dataPath).filePath(ztdir);
+    if (!QFileInfo(dir).isDir()) {
+        if (!QDir().mkdir(dir))
+            return fail(failure, QStringLiteral("创建账套文件夹失败！"));
+        undo.madeFolder(dir);
+    }
+    const QString db = DbFile(ztdir);
+    if (QFileInfo::exists(db) || !QFile::copy(TemplateFile(), db))
+        return fail(failure, QStringLiteral("创建账套数据库失败！"));
+    undo.madeFile(db);
+    // The copy keeps the template's read-only bit when the template is installed read-only.
+    QFile::setPermissions(db, QFile::permissions(db) | QFileDevice::WriteOwner);
+
+    if (!CreateZangTaoDb(db, failure))
+        return false;
+
+    {
+        auto lock = m_listDb.Lock();
+        QString why;
+        if (!m_listDb.Con().execute(QStringLiteral("insert into ztlb(ztm, ztdir, bz, jlrq) "
+                                                   "values (?, ?, ?, current_timestamp)"),
+                                    {OleVariant(ztm), OleVariant(ztdir), OleVariant(bz)}, &why))
+            return fail(failure, QStringLiteral("创建失败！"), 0, why);
+    }
+    m_listDb.FoldersChanged();
+    undo.keep();
+    return true;
+}
+
+bool TZangTaoGuanLi::CreateZangTaoDb(const QString &path, TAdminFailure *failure)
+{
+    platform::db::Database con;
+    QString why;
+    if (!con.attach(path, m_dbOptions, &why))
+        return fail(failure, QStringLiteral("创建数据库时失败002"), ErrNoOpenNewDb, why);
+    const QStringList statements = GetEmptyDbSqls();
+    for (const QString &sql : statements) {
+        if (!con.execute(sql, {}, &why)) {
+            con.detach();
+            return fail(failure, QStringLiteral("初始数据库时失败002"), ErrNoInitNewDb,
+                        why + QStringLiteral(" sql:") + sql);
+        }
+    }
+    con.detach();
+    return true;
+}
+
+bool TZangTaoGuanLi::Delete(const QString &name, const QString &folder, TAdminFailure *failure)
+{
+    const QString box = QStringLiteral("删除账套失败！");
+    const QString folderBox =
+        QStringLiteral("删除账套文件夹失败！请查看是否该文件夹被其他程序占用！");
+    // The list names the folder; it must still be a plain name, so the path it gives is a
+    // direct child of the data folder and nothing else.
+    const QString ztdir = folder.trimmed();
+    if (!IsValidFolderName(ztdir))
+        return fail(failure, folderBox, 0, QStringLiteral("not a plain folder name: ") + ztdir);
+
+    auto lock = m_listDb.Lock();
+    try {
+        Transaction tr(m_listDb.Con());
+        tr.execute(QStringLiteral("delete from ztlb where ztm = ?"), {OleVariant(name)});
+        const QString dir = QDir(m_dataPath).filePath(ztdir);
+        if (QFileInfo(dir).exists() || QFileInfo(dir).isSymLink()) {
+            QString why;
+            if (!DeleteFolder(m_dataPath, dir, &why))
+                return fail(failure, folderBox, 0, why); // the row stays: rolled back
+        }
+        tr.commit();
+    } catch (const DbError &e) {
+        return fail(failure, box, ErrNoDeleteRow, e.text());
+    }
+    lock.unlock();
+    m_listDb.FoldersChanged();
+    return true;
+}
+
+bool TZangTaoGuanLi::BackupZangTao(const QString &folder, const QString &backupFile,
+                                   TAdminFailure *failure)
+{
+    const QString box = QStringLiteral("账套数据备份失败！");
+    if (!IsValidFolderName(folder))
+        return fail(failure, box, ErrNoBackup, QStringLiteral("not a plain folder name"));
+    const QString target = QFileInfo(backupFile).absoluteFilePath();
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    QString why;
+    if (!platform::db::backupDatabase(DbFile(folder), partial, m_dbOptions, {}, &why)) {
+        QFile::remove(partial);
+        return fail(failure, box, ErrNoBackup, why);
+    }
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        QFile::remove(partial);
+        return fail(failure, QStringLiteral("目标文件被其他程序访问，不能被覆盖！"));
+    }
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        return fail(failure, box, ErrNoBackup, QStringLiteral("cannot rename ") + partial);
+    }
+    return true;
+}
+
+bool TZangTaoGuanLi::RestoreZangTao(const QString &folder, const QString &backupFile,
+                                    TAdminFailure *failure)
+{
+    const QString box = QStringLiteral("账套数据恢复失败！");
+    if (!IsValidFolderName(folder))
+        return fail(failure, box, ErrNoRestore, QStringLiteral("not a plain folder name"));
+    if (!QFileInfo(backupFile).isFile())
+        return fail(failure, QStringLiteral("备份文件不存在！"));
+    const QString db = DbFile(folder);
+    const QString restored = db + QStringLiteral(".restoring");
+    const QString previous = db + QStringLiteral(".previous");
+    QFile::remove(restored);
+    QString why;
+    if (!platform::db::restoreDatabase(QFileInfo(backupFile).absoluteFilePath(), restored,
+                                       m_dbOptions, true, {}, &why)) {
+        QFile::remove(restored);
+        return fail(failure, box, ErrNoRestore, why);
+    }
+    QFile::remove(previous);
+    const bool hadOld = QFileInfo::exists(db);
+    if (hadOld && !QFile::rename(db, previous)) {
+        QFile::remove(restored);
+        return fail(failure, box, ErrNoRestore, QStringLiteral("cannot move aside ") + db);
+    }
+    if (!QFile::rename(restored, db)) {
+        if (hadOld)
+            QFile::rename(previous, db);
+        QFile::remove(restored);
+        return fail(failure, box, ErrNoRestore, QStringLiteral("cannot move into place ") + db);
+    }
+    QFile::remove(previous);
+    return true;
+}
