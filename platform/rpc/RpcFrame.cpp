@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace platform::rpc {
 
@@ -23,7 +24,15 @@ QByteArray deflateBytes(QByteArrayView plain)
 {
     z_stream z{};
     // Level 1: calls are latency-bound and most bodies are text that shrinks well anyway.
-    deflateInit(&z, Z_BEST_SPEED);
+    // Window and hash sized to the body: a small body need not pay for clearing zlib's
+    // full-size tables.
+    int windowBits = 9;
+    while (windowBits < 15 && (qsizetype(1) << windowBits) < plain.size())
+        ++windowBits;
+    const int memLevel = std::clamp(windowBits - 7, 1, 8);
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        throw std::bad_alloc();
     QByteArray out(qsizetype(deflateBound(&z, uLong(plain.size()))), Qt::Uninitialized);
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
     z.avail_in = uInt(plain.size());
