@@ -4,11 +4,14 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/TextMeasure.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -289,6 +292,12 @@ ReportDesigner::ReportDesigner(Report *report, QString fileName, QWidget *parent
         ->setObjectName(QStringLiteral("actPageSetup"));
     bar->addAction(QStringLiteral("添加文本"), this, [this] { addTextObject(); })
         ->setObjectName(QStringLiteral("actAddText"));
+    bar->addAction(QStringLiteral("添加线条"), this, [this] { addObject(ObjectType::Line); })
+        ->setObjectName(QStringLiteral("actAddLine"));
+    bar->addAction(QStringLiteral("添加矩形"), this, [this] { addObject(ObjectType::Rect); })
+        ->setObjectName(QStringLiteral("actAddRect"));
+    bar->addAction(QStringLiteral("添加图片"), this, [this] { addImageFromFile(); })
+        ->setObjectName(QStringLiteral("actAddImage"));
     bar->addAction(QStringLiteral("删除"), this, [this] { deleteSelected(); })
         ->setObjectName(QStringLiteral("actDelete"));
     bar->addAction(QStringLiteral("关闭"), this, &ReportDesigner::reject)
@@ -426,6 +435,72 @@ void ReportDesigner::addTextObject()
     changed();
     rebuildTree();
     select(band, int(m_template.bands[band].objects.size()) - 1);
+}
+
+void ReportDesigner::addObject(ObjectType type)
+{
+    if (type == ObjectType::Text) {
+        addTextObject();
+        return;
+    }
+    if (m_band < 0 || m_band >= m_template.bands.size())
+        return;
+    ReportObject o;
+    o.type = type;
+    o.name = m_template.uniqueName(objectTypeName(type));
+    o.width = 40;
+    o.height = type == ObjectType::Line
+                   ? 0
+                   : std::max(DesignCanvas::Grid, std::min(20.0, m_template.bands[m_band].height));
+    if (type == ObjectType::Chart) {
+        o.dataset =
+            m_report->datasets().isEmpty() ? QString() : m_report->datasets().first().userName();
+    }
+    const int band = m_band;
+    m_template.bands[band].objects.append(o);
+    changed();
+    rebuildTree();
+    select(band, int(m_template.bands[band].objects.size()) - 1);
+}
+
+bool ReportDesigner::addImageFromFile()
+{
+    if (m_band < 0 || m_band >= m_template.bands.size()) {
+        prompts().message(this, MessageKind::Information, windowTitle(),
+                          QStringLiteral("请先选择要放置图片的区段。"));
+        return false;
+    }
+    const QString path = prompts().openFileName(this, QStringLiteral("选择图片"), QString(),
+                                                QStringLiteral("图片 (*.png *.jpg *.jpeg)"));
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    constexpr qint64 MaxImage = 16 * 1024 * 1024;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly) && file.size() <= MaxImage)
+        bytes = file.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    const QImage image = QImage::fromData(bytes);
+    if ((format != "png" && format != "jpeg") || image.isNull()) {
+        prompts().message(this, MessageKind::Warning, windowTitle(),
+                          QStringLiteral("“%1”不是 PNG 或 JPEG 图片。").arg(path));
+        return false;
+    }
+    ReportObject o;
+    o.type = ObjectType::Image;
+    o.name = m_template.uniqueName(QStringLiteral("Picture"));
+    o.width = 30;
+    o.height =
+        std::max(DesignCanvas::Grid, snap(30.0 * image.height() / std::max(1, image.width())));
+    o.imageData = bytes;
+    const int band = m_band;
+    m_template.bands[band].objects.append(o);
+    changed();
+    rebuildTree();
+    select(band, int(m_template.bands[band].objects.size()) - 1);
+    return true;
 }
 
 void ReportDesigner::insertField(const QString &dataset, const QString &field)

@@ -72,6 +72,9 @@ public:
     void insertField(const QString &dataset, const QString &field);
     void insertFunction(const QString &name);
     void addTextObject();
+    // A line, a rectangle, or a PNG/JPEG picture chosen through the prompts' file dialog.
+    void addObject(ObjectType type);
+    bool addImageFromFile();
     void deleteSelected();
     // Page setup dialog through the prompts interface; true when accepted.
     bool editPageSetup();

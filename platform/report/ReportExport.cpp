@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamWriter>
@@ -49,6 +50,13 @@ bool isNumberText(const QString &s)
 QString htmlEscape(const QString &s)
 {
     return s.toHtmlEscaped();
+}
+
+// A font name from the template inside a quoted CSS string inside an HTML attribute.
+QString cssFontName(QString name)
+{
+    name.remove(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N} _-]")));
+    return name;
 }
 
 QString mm(double v)
@@ -319,7 +327,7 @@ bool toHtml(const PreparedReport &report, const QString &path, QString *error)
             }
             style += QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;"
                                     "padding:%4 %5;line-height:%6;text-align:%7;")
-                         .arg(item.fontFamily)
+                         .arg(cssFontName(item.fontFamily))
                          .arg(item.fontSize)
                          .arg(cssColor(item.textColor))
                          .arg(mm(TextPaddingY), mm(TextPaddingX), mm(item.lineHeight))

@@ -161,8 +161,25 @@ private:
         }
         return l;
     }
+    // Every recursion of the grammar passes here, so hostile nesting fails cleanly.
+    struct DepthGuard
+    {
+        Parser &parser;
+        bool ok;
+        explicit DepthGuard(Parser &p) : parser(p), ok(++p.m_depth <= MaxDepth)
+        {
+            if (!ok)
+                p.fail(QStringLiteral("表达式嵌套过深"));
+        }
+        ~DepthGuard() { --parser.m_depth; }
+    };
+    static constexpr int MaxDepth = 200;
+
     ExprPtr notExpr()
     {
+        const DepthGuard guard(*this);
+        if (!guard.ok)
+            return nullptr;
         if (isWord("not")) {
             advance();
             return unary(QStringLiteral("NOT"), notExpr());
@@ -202,6 +219,9 @@ private:
     }
     ExprPtr unaryExpr()
     {
+        const DepthGuard guard(*this);
+        if (!guard.ok)
+            return nullptr;
         if (isOp(u"-") || isOp(u"+")) {
             const QString op = peek().text;
             advance();
@@ -211,15 +231,9 @@ private:
     }
     ExprPtr primary()
     {
-        if (++m_depth > 200) {
-            fail(QStringLiteral("表达式嵌套过深"));
+        const DepthGuard guard(*this);
+        if (!guard.ok)
             return nullptr;
-        }
-        struct DepthGuard
-        {
-            int &depth;
-            ~DepthGuard() { --depth; }
-        } guard{m_depth};
 
         const Token t = peek();
         auto n = std::make_shared<ExprNode>();
@@ -486,6 +500,12 @@ namespace expression {
 
 ExprPtr parse(const QString &text, QString *error)
 {
+    // Long operator chains make deep trees; no sensible template comes near this.
+    constexpr qsizetype MaxLength = 4000;
+    if (text.size() > MaxLength) {
+        *error = QStringLiteral("表达式过长（超过 %1 个字符）").arg(MaxLength);
+        return nullptr;
+    }
     QList<Token> tokens;
     QString message;
     Lexer lexer(text);

@@ -75,4 +75,32 @@ void fillDeliveryNote(Report &report, int lineCount, int minimum)
     });
 }
 
+void fillMonthlyStatistics(Report &report, int months)
+{
+    auto company = std::make_shared<TableDataSource>(
+        QStringList{"gsm", "Dlyh"},
+        QList<QList<OleVariant>>{
+            {QStringLiteral("宁波恒达五金有限公司"), QStringLiteral("李会计")}});
+    report.setDataset(
+        ReportDataset(QStringLiteral("系统设置"), company, {"gsm=公司名称", "Dlyh=当前操作员"}));
+    auto conditions = std::make_shared<TableDataSource>(
+        QStringList{"QiRi", "ZhiRi", "WangLaiDanWeiMin", "JinSouRenMin", "ZonTiaoJian"},
+        QList<QList<OleVariant>>{{QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC),
+                                  QDateTime(QDate(2026, 12, 31), QTime(0, 0), Qt::UTC),
+                                  QStringLiteral("全部"), QStringLiteral("全部"),
+                                  QStringLiteral("已审核单据")}});
+    report.setDataset(ReportDataset(QStringLiteral("统计条件"), conditions,
+                                    {"QiRi=起日", "ZhiRi=止日", "WangLaiDanWeiMin=往来单位名称",
+                                     "JinSouRenMin=经手人名", "ZonTiaoJian=统计条件"}));
+    auto rows = std::make_shared<TableDataSource>(QStringList{"RQ", "ZSL", "PJJ", "zje"});
+    for (int m = 0; m < months; ++m) {
+        const Currency quantity = Currency::fromInt(120 + (m * 37) % 90);
+        const Currency price = Currency::fromRaw(185000 + (m * 7919) % 60000);
+        rows->addRow(
+            {QStringLiteral("2026年%1月").arg(m % 12 + 1), quantity, price, quantity * price});
+    }
+    report.setDataset(ReportDataset(QStringLiteral("主表"), rows,
+                                    {"RQ=日期", "ZSL=总数量", "PJJ=均价", "zje=总金额"}));
+}
+
 } // namespace reportdemo

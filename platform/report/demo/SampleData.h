@@ -8,4 +8,7 @@ namespace reportdemo {
 // sample note of `lineCount` lines padded to `minimum` lines.
 void fillDeliveryNote(platform::report::Report &report, int lineCount, int minimum);
 
+// A monthly sales statistics report: the condition record and `months` rows.
+void fillMonthlyStatistics(platform::report::Report &report, int months);
+
 } // namespace reportdemo

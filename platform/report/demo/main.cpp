@@ -2,6 +2,9 @@
 //   report_demo                       show the preview window
 //   report_demo --screenshot FILE     render the window to a PNG and quit
 //   report_demo --write-templates DIR write the default templates as DIR/<type>.fr3
+//   --statistics                      a monthly sales statistics report instead
+//   --designer                        open the designer on the template (with --screenshot:
+//                                     the designer is what is rendered)
 #include "SampleData.h"
 
 #include "platform/report/DefaultTemplates.h"
@@ -17,6 +20,7 @@
 #include <QToolBar>
 
 #include <cstdio>
+#include <memory>
 
 using namespace platform::report;
 
@@ -41,8 +45,13 @@ int main(int argc, char **argv)
     }
 
     Report report;
-    report.setTemplate(defaults::templateFor(QStringLiteral("ShdMb")));
-    reportdemo::fillDeliveryNote(report, 4, 10);
+    if (args.contains(QStringLiteral("--statistics"))) {
+        report.setTemplate(defaults::templateFor(QStringLiteral("XsMxtjAnYMb")));
+        reportdemo::fillMonthlyStatistics(report, 12);
+    } else {
+        report.setTemplate(defaults::templateFor(QStringLiteral("ShdMb")));
+        reportdemo::fillDeliveryNote(report, 4, 10);
+    }
     for (const QString &problem : report.check())
         err << problem << Qt::endl;
     QString error;
@@ -75,12 +84,19 @@ int main(int argc, char **argv)
     window.resize(1000, 1150);
     window.show();
 
+    std::unique_ptr<ReportDesigner> designer;
+    if (args.contains(QStringLiteral("--designer"))) {
+        designer = std::make_unique<ReportDesigner>(&report, QString());
+        designer->selectObject(QStringLiteral("Customer"));
+        designer->show();
+    }
     const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
     if (shot > 0 && shot + 1 < args.size()) {
         const QString file = args[shot + 1];
         int result = 0;
         QTimer::singleShot(300, &app, [&] {
-            if (!window.grab().save(file)) {
+            QWidget *shown = designer ? static_cast<QWidget *>(designer.get()) : &window;
+            if (!shown->grab().save(file)) {
                 err << "cannot write " << file << Qt::endl;
                 result = 1;
             }

@@ -164,6 +164,48 @@ private slots:
         QVERIFY(found);
     }
 
+    void addsPicturesLinesAndRectangles()
+    {
+        QImage png(40, 20, QImage::Format_RGB32);
+        png.fill(Qt::blue);
+        const QString picture = m_dir.filePath(QStringLiteral("logo.png"));
+        QVERIFY(png.save(picture));
+        const QString notPicture = m_dir.filePath(QStringLiteral("fake.png"));
+        QFile fake(notPicture);
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("<TallyvanReport/>");
+        fake.close();
+        testsupport::ScriptedPrompts scripted;
+        scripted.fileAnswers = {notPicture, picture};
+        ScopedPrompts guard(&scripted);
+        ReportDesigner designer(&m_report, m_path);
+        QVERIFY(designer.selectObject(QStringLiteral("ReportTitle1")));
+        const int before = int(designer.designTemplate().bands[0].objects.size());
+        QVERIFY(!designer.addImageFromFile());
+        QCOMPARE(scripted.messages().size(), 1);
+        QCOMPARE(designer.designTemplate().bands[0].objects.size(), before);
+        QVERIFY(designer.addImageFromFile());
+        const ReportObject *image = designer.currentObject();
+        QCOMPARE(image->type, ObjectType::Image);
+        QCOMPARE(image->height, 15.0); // keeps the picture's proportions at 30 mm wide
+        const QString imageName = image->name;
+        designer.select(0, -1);
+        designer.addObject(ObjectType::Line);
+        QCOMPARE(designer.currentObject()->type, ObjectType::Line);
+        designer.select(0, -1);
+        designer.addObject(ObjectType::Rect);
+        QCOMPARE(designer.currentObject()->type, ObjectType::Rect);
+        QString error;
+        QVERIFY(designer.save(&error));
+        ReportTemplate reloaded;
+        QVERIFY(reloaded.loadFromFile(m_path, &error));
+        const ReportObject *saved = reloaded.findObject(imageName);
+        QVERIFY(saved);
+        QCOMPARE(QImage::fromData(saved->imageData).size(), QSize(40, 20));
+        QCOMPARE(reloaded.bands[0].objects.size(), before + 3);
+        QVERIFY(scripted.unexpected.isEmpty());
+    }
+
     void editingAPropertyInTheTable()
     {
         ReportDesigner designer(&m_report, m_path);

@@ -304,6 +304,19 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("客户：杭州明远五金经营部")));
         QVERIFY(page.contains(QStringLiteral("width:210.00mm")));
 
+        // Text and font names from the template cannot break out of the markup.
+        Report hostile = deliveryNote(1);
+        ReportObject *caption = hostile.reportTemplate().findObject(QStringLiteral("Caption"));
+        caption->text = QStringLiteral("<script>alert(1)</script>");
+        caption->fontFamily = QStringLiteral("x'\"><script>alert(2)</script>");
+        QVERIFY(hostile.prepare());
+        QVERIFY(exports::toHtml(hostile.prepared(), html, &error));
+        QFile h2(html);
+        QVERIFY(h2.open(QIODevice::ReadOnly));
+        const QString escaped = QString::fromUtf8(h2.readAll());
+        QVERIFY(!escaped.contains(QStringLiteral("<script")));
+        QVERIFY(escaped.contains(QStringLiteral("&lt;script&gt;alert(1)")));
+
         const QString rtf = m_dir.filePath(QStringLiteral("note.rtf"));
         QVERIFY2(exports::toRtf(r.prepared(), rtf, &error), qPrintable(error));
         QFile f(rtf);

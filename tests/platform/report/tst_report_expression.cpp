@@ -183,6 +183,11 @@ private slots:
                                         << "未闭合";
         QTest::newRow("handler throws") << "[fFail()]" << m << "boom";
         QTest::newRow("text in arithmetic") << "['x' * 2]" << m << "运算";
+        QTest::newRow("deep parentheses")
+            << "[" + QString(500, u'(') + "1" + QString(500, u')') + "]" << m << "过深";
+        QTest::newRow("deep minus") << "[" + QString(100000, u'-') + "1]" << m << "过";
+        QTest::newRow("deep not") << "[" + QString("not ").repeated(5000) + "true]" << m << "过";
+        QTest::newRow("long chain") << "[" + QString("1+").repeated(3000) + "1]" << m << "过长";
         QTest::newRow("unclosed bracket") << "total [1 + 2"
                                           << "total [1 + 2"
                                           << "未闭合";
