@@ -583,14 +583,23 @@ QString formatValue(const OleVariant &v, const QString &format)
     if (format.isEmpty() || v.isNull() || v.isEmpty())
         return displayText(v);
     if (format.startsWith(u"number:")) {
+        // "0" after the point is a decimal always shown, "#" one shown when not zero.
         const QString pattern = format.mid(7);
         const qsizetype dot = pattern.indexOf(u'.');
-        int decimals = 0;
-        if (dot >= 0)
-            for (qsizetype i = dot + 1;
-                 i < pattern.size() && (pattern[i] == u'0' || pattern[i] == u'#'); ++i)
-                ++decimals;
-        decimals = std::min(decimals, 4);
+        int required = 0;
+        int optional = 0;
+        if (dot >= 0) {
+            for (qsizetype i = dot + 1; i < pattern.size(); ++i) {
+                if (pattern[i] == u'0' && optional == 0)
+                    ++required;
+                else if (pattern[i] == u'#' || pattern[i] == u'0')
+                    ++optional;
+                else
+                    break;
+            }
+        }
+        const int decimals = std::min(required + optional, 4);
+        required = std::min(required, decimals);
         const bool grouping = pattern.left(dot < 0 ? pattern.size() : dot).contains(u',');
         OleVariant n;
         try {
@@ -600,10 +609,30 @@ QString formatValue(const OleVariant &v, const QString &format)
         }
         QString text;
         if (n.type() == VariantType::Double) {
-            text = QString::number(n.toDouble(), 'f', decimals);
+            // Round the value as written in shortest form, half away from zero.
+            const double d = n.toDouble();
+            const QString shortest = QString::number(d, 'f', QLocale::FloatingPointShortest);
+            const qsizetype p = shortest.indexOf(u'.');
+            const auto exact =
+                (p < 0 || shortest.size() - p - 1 <= 4) ? Currency::parse(shortest) : std::nullopt;
+            if (exact) {
+                text = exact->toString(decimals);
+            } else {
+                const double scale = std::pow(10.0, decimals);
+                text = QString::number(std::round(d * scale) / scale, 'f', decimals);
+            }
         } else {
             text = n.toCurrency().toString(decimals);
         }
+        if (decimals > required) {
+            while (text.endsWith(u'0') && text.size() - text.indexOf(u'.') - 1 > required)
+                text.chop(1);
+            if (text.endsWith(u'.'))
+                text.chop(1);
+        }
+        if (text == u"-0" ||
+            (text.startsWith(u"-0.") && text.mid(3).count(u'0') == text.size() - 3))
+            text.remove(0, 1); // no minus on a value that prints as zero
         if (grouping) {
             const bool negative = text.startsWith(u'-');
             QString body = negative ? text.mid(1) : text;

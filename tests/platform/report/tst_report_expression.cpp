@@ -245,6 +245,23 @@ private slots:
                                           << "-1,234,567";
         QTest::newRow("pad decimals") << OleVariant(5) << "number:0.00"
                                       << "5.00";
+        QTest::newRow("optional decimals dropped")
+            << OleVariant(Currency::fromInt(10)) << "number:#,##0.##"
+            << "10";
+        QTest::newRow("optional decimals kept")
+            << OleVariant(Currency::fromRaw(12500)) << "number:#,##0.##"
+            << "1.25";
+        QTest::newRow("optional decimal partly")
+            << OleVariant(Currency::fromRaw(15000)) << "number:0.0#"
+            << "1.5";
+        QTest::newRow("double as written") << OleVariant(2.675) << "number:0.00"
+                                           << "2.68";
+        QTest::newRow("double negative") << OleVariant(-2.675) << "number:0.00"
+                                         << "-2.68";
+        QTest::newRow("double large") << OleVariant(1.5e15) << "number:#,##0"
+                                      << "1,500,000,000,000,000";
+        QTest::newRow("tiny negative prints as zero") << OleVariant(-0.001) << "number:0.00"
+                                                      << "0.00";
         QTest::newRow("text number") << OleVariant(QStringLiteral("12.345")) << "number:0.00"
                                      << "12.35";
         QTest::newRow("text not a number") << OleVariant(QStringLiteral("n/a")) << "number:0.00"
