@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
+#include <QtEndian>
 
 #include <thread>
 
@@ -220,6 +221,8 @@ void tst_ServerMethods::refusedConnectionsLeaveTheServerServing_data()
     QTest::newRow("wrong password") << "wrong";
     QTest::newRow("password in another case") << "case";
     QTest::newRow("garbage before the handshake") << "garbage";
+    QTest::newRow("oversized frame") << "oversized";
+    QTest::newRow("zlib bomb") << "bomb";
 }
 
 void tst_ServerMethods::refusedConnectionsLeaveTheServerServing()
@@ -227,11 +230,25 @@ void tst_ServerMethods::refusedConnectionsLeaveTheServerServing()
     QFETCH(QString, kind);
     auto good = connect();
     QVERIFY(good);
-    if (kind == "garbage") {
+    if (kind == "garbage" || kind == "oversized" || kind == "bomb") {
         QTcpSocket raw;
         raw.connectToHost(QStringLiteral("127.0.0.1"), m_server->port());
         QVERIFY(raw.waitForConnected(5000));
-        raw.write(QByteArray(64, '\xff'));
+        QByteArray bytes;
+        if (kind == "garbage") {
+            bytes = QByteArray(64, '\xff');
+        } else if (kind == "oversized") {
+            // A header announcing a 1 GiB body, and a little of it.
+            bytes = QByteArray::fromHex("4000000000") + QByteArray(4096, 'x');
+        } else {
+            // A small compressed body that inflates to 32 MiB.
+            QByteArray z = qCompress(QByteArray(32 << 20, '\0'), 9).mid(4);
+            QByteArray header(5, '\0');
+            qToBigEndian<quint32>(quint32(z.size()), header.data());
+            header[4] = 1;
+            bytes = header + z;
+        }
+        raw.write(bytes);
         raw.flush();
         // The server closes such a peer.
         if (raw.state() == QAbstractSocket::ConnectedState)
