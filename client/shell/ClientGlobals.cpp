@@ -1,0 +1,7 @@
+#include "client/shell/ClientGlobals.h"
+
+TAppInfo_vm AppInfo;
+TZtInfo ZtInfo;
+TUser CurUser;
+TXtszInfo XtszInfo;
+std::atomic<bool> AskOnClose = true;

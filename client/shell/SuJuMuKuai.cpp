@@ -1,0 +1,1039 @@
+#include "client/shell/SuJuMuKuai.h"
+
+#include "client/shell/BaseForm.h"
+#include "client/shell/ClientGlobals.h"
+#include "client/shell/FuWuQiPeiZhi.h"
+#include "client/shell/GetCmdThread.h"
+#include "platform/db/DataPacket.h"
+#include "platform/prompts/Prompts.h"
+#include "shared/ErrLog.h"
+#include "shared/FolderUtils.h"
+#include "shared/IniUtils.h"
+#include "shared/MsgBox.h"
+#include "shared/SCCanSuLei.h"
+
+#include <QDir>
+
+#include <exception>
+
+using platform::OleVariant;
+
+TDm1 *Dm1 = nullptr;
+
+namespace {
+
+const QString kConnectFailed =
+    QStringLiteral("连接到服务器失败！请确认服务器是否开启及客户端配置是否正确！");
+const QString kNoPooledCon = QStringLiteral("201110061037，取得到服务器的连接时失败！");
+const QString kNetError = QStringLiteral("网络错误！");
+const QString kLostText = QStringLiteral("连接异常！201103261437");
+const QString kNotConnected = QStringLiteral("未连接到服务器。");
+const QString kNotNeedUpdate = QStringLiteral("not_need_update");
+
+QString exceptionText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// Runs one remote call; false with the reason when it raised (the link is then gone).
+template <class F> bool invoke(F &&call, bool &answer, QString &error)
+{
+    try {
+        answer = call();
+        return true;
+    } catch (const std::exception &e) {
+        error = exceptionText(e);
+    } catch (...) {
+        error = QStringLiteral("未知错误");
+    }
+    return false;
+}
+
+// Packs or unpacks; false with the reason when a value had the wrong shape.
+template <class F> bool convert(F &&work, QString &error)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        error = exceptionText(e);
+    } catch (...) {
+        error = QStringLiteral("未知错误");
+    }
+    return false;
+}
+
+// Statements travel as an array of SQL texts; a value that is no array means "none".
+void checkStatements(const OleVariant &statements)
+{
+    if (statements.isArray())
+        StrArrFromOle(statements);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Pool
+
+TNetConLease &TNetConLease::operator=(TNetConLease &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_con = std::exchange(other.m_con, nullptr);
+    }
+    return *this;
+}
+
+void TNetConLease::release()
+{
+    if (m_con)
+        m_con->OnUse = false;
+    m_con = nullptr;
+}
+
+TNetConClass::TNetConClass(IServerLink &SourceCon, QString logFile)
+    : m_source(SourceCon), m_logFile(std::move(logFile))
+{}
+
+TNetConClass::~TNetConClass()
+{
+    std::lock_guard guard(fLock);
+    NetCons.clear();
+}
+
+TNetConLease TNetConClass::GetCon()
+{
+    std::lock_guard guard(fLock);
+    for (const auto &con : NetCons) {
+        if (!con->OnUse) {
+            con->OnUse = true;
+            return TNetConLease(con.get());
+        }
+    }
+    QString error;
+    try {
+        auto con = std::make_unique<TNetCon>();
+        con->SqlCon = m_source.clone(&error);
+        if (con->SqlCon) {
+            con->SM = con->SqlCon->createProxy();
+            if (con->SM) {
+                con->OnUse = true;
+                NetCons.push_back(std::move(con));
+                return TNetConLease(NetCons.back().get());
+            }
+            error = QStringLiteral("no proxy on the cloned connection");
+        }
+    } catch (const std::exception &e) {
+        error = exceptionText(e);
+    }
+    WriteErrLog(error, m_logFile, 201110061024);
+    return {};
+}
+
+int TNetConClass::Count() const
+{
+    std::lock_guard guard(fLock);
+    return int(NetCons.size());
+}
+
+// ---------------------------------------------------------------------------------------
+// Module life
+
+TDm1::TDm1(LinkFactory makeLink, QObject *parent) : QObject(parent), m_makeLink(std::move(makeLink))
+{
+    fClientID.clear();
+    AskOnClose = true;
+    m_sqlCon1 = m_makeLink();
+    m_sqlConHread = m_makeLink();
+    m_tmr1.setSingleShot(true);
+    connect(&m_tmr1, &QTimer::timeout, this, &TDm1::tmr1Timer);
+    m_tmr1.start(FirstDispatchMs);
+    if (!Dm1)
+        Dm1 = this;
+}
+
+TDm1::~TDm1()
+{
+    m_tmr1.stop();
+    StopCmdHread();
+    fNetCon.reset();
+    FServerMethods1Client.reset();
+    if (m_sqlCon1)
+        m_sqlCon1->close();
+    if (m_sqlConHread)
+        m_sqlConHread->close();
+    m_sqlConXiangGuanSeZhi.detach();
+    if (Dm1 == this)
+        Dm1 = nullptr;
+}
+
+QString TDm1::logFile() const
+{
+    return AppInfo.LogFile;
+}
+
+// ---------------------------------------------------------------------------------------
+// Connections
+
+bool TDm1::dmConToServer()
+{
+    auto dialog = std::make_unique<TfrmFuWuQiPeiZhi>(AppInfo.IniFile);
+    for (;;) {
+        DisconnectAll();
+        dialog->FormShow();
+        platform::prompts().execDialog(dialog.get());
+        if (!dialog->HadSave)
+            return false;
+        const TLianJieInfo info = dialog->LjInfo;
+        if (TryConnect(info))
+            break;
+    }
+    fNetCon = std::make_unique<TNetConClass>(*m_sqlCon1, logFile());
+    // The start-up installs the real version check; without one there is nothing to update.
+    const QString verdict = CheckClientVersion ? CheckClientVersion() : kNotNeedUpdate;
+    return verdict == kNotNeedUpdate;
+}
+
+void TDm1::DisconnectAll()
+{
+    // The polling thread goes first so that it ends without reporting a lost link.
+    try {
+        StopCmdHread();
+    } catch (...) {
+    }
+    try {
+        m_sqlCon1->close();
+        m_sqlConHread->close();
+    } catch (...) {
+    }
+    fNetCon.reset();
+    FServerMethods1Client.reset();
+}
+
+bool TDm1::TryConnect(const TLianJieInfo &LjInfo)
+{
+    QString host = LjInfo.HostName;
+    if (LjInfo.LianJieLeiXin == ConDomainname) {
+        host = GetHostIp(LjInfo.HostName);
+        // An empty host must not quietly become this machine.
+        if (host.isEmpty()) {
+            InfoBox(kConnectFailed + QStringLiteral("无法解析域名“") + LjInfo.HostName +
+                    QStringLiteral("”。"));
+            return false;
+        }
+    }
+    const QString section = QString::fromLatin1(TfrmFuWuQiPeiZhi::Section);
+    const QString password = IniReadString(QString::fromLatin1(ConnectionPasswordKey), section,
+                                           AppInfo.IniFile, QString());
+    QString error;
+    const bool ok = convert(
+        [&] {
+            m_sqlCon1->setProperty(QStringLiteral("CommunicationProtocol"),
+                                   QStringLiteral("tcp/ip"));
+            m_sqlCon1->setProperty(QStringLiteral("DatasnapContext"), QStringLiteral("datasnap/"));
+            m_sqlCon1->setProperty(QStringLiteral("HostName"), host);
+            m_sqlCon1->setProperty(QStringLiteral("Port"), QString::number(LjInfo.SuJuFuWuDuanKou));
+            m_sqlCon1->setProperty(QStringLiteral("Password"), password);
+            for (const auto &p : m_sqlCon1->properties())
+                m_sqlConHread->setProperty(p.first, p.second);
+            if (!m_sqlCon1->open(&error))
+                throw std::runtime_error(error.toStdString());
+            FServerMethods1Client = m_sqlCon1->createProxy();
+            if (!m_sqlConHread->open(&error))
+                throw std::runtime_error(error.toStdString());
+        },
+        error);
+    if (!ok) {
+        InfoBox(kConnectFailed + error);
+        return false;
+    }
+    return true;
+}
+
+bool TDm1::ConToDyMbDb()
+{
+    m_sqlConXiangGuanSeZhi.detach();
+    platform::db::ConnectOptions options;
+    options.user = QStringLiteral("sysdba");
+    options.password =
+        IniReadString(QString::fromLatin1(DbPasswordKey),
+                      QString::fromLatin1(TfrmFuWuQiPeiZhi::Section), AppInfo.IniFile, QString());
+    options.charset = QStringLiteral("UTF8");
+    QString error;
+    const QString location = QDir(ZtInfo.Path).filePath(QStringLiteral("dymb.mdb"));
+    if (!m_sqlConXiangGuanSeZhi.attach(location, options, &error)) {
+        ShowErrorAndLog(
+            QStringLiteral("读取系统设置库失败!请注意, 同一时刻只能运行本程序的一个实例, "
+                           "不可运行多个！"),
+            error, logFile(), 201104140944);
+        return false;
+    }
+    return true;
+}
+
+void TDm1::CloseDm()
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                TsmExit_in in;
+                in.ID = fClientID;
+                varIn = in.ToOle();
+            },
+            error))
+        ShowErrorAndLog(QStringLiteral("出现意外错误！"), error, logFile(), 201105060825);
+
+    if (FServerMethods1Client) {
+        bool answer = false;
+        if (!invoke([&] { return FServerMethods1Client->smExit(varIn, varOut); }, answer, error))
+            WriteErrLog(error, logFile(), 201105060831);
+        else if (!answer)
+            ShowErrorAndLog(QStringLiteral("出现意外错误！"), QStringLiteral("服务器错误。"),
+                            logFile(), 201105060826);
+    }
+    StopCmdHread();
+    FServerMethods1Client.reset();
+    try {
+        fNetCon.reset();
+        m_sqlCon1->close();
+        m_sqlConHread->close();
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Polling
+
+bool TDm1::StartCmdHread()
+{
+    if (fCmdHread) {
+        const bool ended = fCmdHread->HasStoped;
+        if (ended) {
+            fCmdHread.reset(); // ended by itself; the polling link is left as it is
+        } else {
+            StopCmdHread();
+            QString error;
+            m_sqlConHread->open(&error); // a failure shows as 1129 from the new thread
+        }
+    }
+    fCmdHread = std::make_unique<TGetCmdHread>(*m_sqlConHread, fCmdList, fClientID, logFile());
+    return true;
+}
+
+void TDm1::StopCmdHread()
+{
+    if (!fCmdHread)
+        return;
+    fCmdHread->Stop();
+    fCmdHread.reset();
+    try {
+        m_sqlConHread->close();
+    } catch (...) {
+    }
+}
+
+bool TDm1::CmdHreadRunning() const
+{
+    return fCmdHread && !fCmdHread->HasStoped;
+}
+
+void TDm1::AddConLostCmd()
+{
+    fCmdList.AddCommand(cmd::ConnectionLost, {}, {}, {});
+}
+
+void TDm1::queueReturned(const TCommandInfo &command)
+{
+    fCmdList.AddCommand(command);
+}
+
+void TDm1::lost(const QString &reason, QString &ReStr)
+{
+    AddConLostCmd();
+    ReStr = kLostText;
+    WriteErrLog(reason, logFile(), 201101251618);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dispatcher
+
+void TDm1::tmr1Timer()
+{
+    m_tmr1.stop();
+    // Whatever happens below, the next tick comes one interval after this one ends, unless
+    // the program is being closed.
+    struct Rearm
+    {
+        TDm1 *module;
+        ~Rearm()
+        {
+            if (!module->m_forcedClose)
+                module->m_tmr1.start(DispatchIntervalMs);
+        }
+    } rearm{this};
+
+    if (fCmdList.CmdCount() == 0)
+        return;
+    const TCommandInfo command = fCmdList.PeekFirstCommand();
+    switch (command.MessageID) {
+    case cmd::OperatorRights:
+        if (command.Par1.displayText() == CurUser.Name)
+            CurUser.QuanXian = command.Par2.displayText();
+        break;
+    case cmd::SettingsChanged:
+        ApplyXtszCommand(command.NeiRon);
+        break;
+    case cmd::LoggedInElsewhere:
+        if (command.Par1.displayText() == CurUser.Name && command.Par2.displayText() != fClientID) {
+            InfoBox(QStringLiteral("当前操作员已在其他位置登录！"));
+            if (!reconnect())
+                return;
+        }
+        break;
+    case cmd::ConnectionLost:
+        InfoBox(QStringLiteral("到服务器的连接被断开！"));
+        if (!reconnect())
+            return;
+        break;
+    default:
+        break;
+    }
+
+    // A window may close itself (or another) while it handles the command: walk guarded
+    // pointers taken before the first call.
+    const QList<QPointer<TFrmBase>> windows = TFrmBase::OpenWindows();
+    for (const QPointer<TFrmBase> &window : windows) {
+        if (!window)
+            continue;
+        try {
+            window->ExecuteCmd(command);
+        } catch (const std::exception &e) {
+            WriteErrLog(exceptionText(e), logFile(), 201103041323);
+        } catch (...) {
+            WriteErrLog(QStringLiteral("未知错误"), logFile(), 201103041323);
+        }
+    }
+    fCmdList.DelFirstCommand();
+}
+
+bool TDm1::reconnect()
+{
+    if (dmConToServer() && ShowLoginDialog())
+        return true;
+    forceClose();
+    return false;
+}
+
+void TDm1::forceClose()
+{
+    m_forcedClose = true;
+    m_tmr1.stop();
+    AskOnClose = false;
+    if (CloseMainWindow)
+        CloseMainWindow();
+}
+
+bool TDm1::ShowLoginDialog()
+{
+    return LoginDialog ? LoginDialog() : false;
+}
+
+void TDm1::ApplyXtszCommand(const OleVariant &NeiRon)
+{
+    QString error;
+    std::optional<platform::db::DataPacket> packet;
+    if (!convert(
+            [&] {
+                packet = platform::db::DataPacket::fromXml(NeiRon.at(NeiRon.lowBound()).toString(),
+                                                           &error);
+            },
+            error) ||
+        !packet || packet->rowCount() == 0)
+        return;
+    const platform::db::DataPacket &p = *packet;
+    TXtszInfo next = XtszInfo;
+    const bool read = convert(
+        [&] {
+            auto value = [&](const char *name) -> OleVariant {
+                const int field = p.fieldIndex(QString::fromLatin1(name));
+                return field < 0 ? OleVariant::null() : p.value(0, field);
+            };
+            auto integer = [&](const char *name) {
+                const OleVariant v = value(name);
+                return v.isNull() || v.isEmpty() ? 0 : v.toInt();
+            };
+            auto text = [&](const char *name) { return value(name).displayText(); };
+            next.DanJiaXiaoSu = integer("djxsw");
+            next.JinEXiaoSu = integer("jexsw");
+            next.SuLiangXiaoSu = integer("slxsw");
+            next.GonSiMin = text("gsm");
+            next.GonSiDiZhi = text("gsdz");
+            next.LianXiRen = text("lxr");
+            next.DianHua = text("dh");
+            next.CuanZen = text("cz");
+            next.YouBian = text("yb");
+            next.WangZan = text("wz");
+            next.YouJian = text("yj");
+            next.ZiDonJiXinSangPin = integer("ZDJXSP") == 1;
+            next.ZiDonJiXinYuanGon = integer("ZDJXYG") == 1;
+            next.ZiDonJiXinDanWei = integer("ZDJXWLDW") == 1;
+        },
+        error);
+    // A row that cannot be read leaves the settings as they were rather than half changed.
+    if (read)
+        XtszInfo = next;
+    else
+        WriteErrLog(error, logFile(), 201103041323);
+}
+
+// ---------------------------------------------------------------------------------------
+// Wrappers
+
+bool TDm1::dmDenLuYanZen(const QString &UserName, const QString &UserPass, QString &ReStr)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                TUser user;
+                user.Name = UserName;
+                user.Pass = UserPass;
+                TsmDlYz_In in;
+                in.DbDir = ZtInfo.DirName;
+                TsmDlYz_Out out;
+                out.Id = fClientID;
+                out.ReStr = ReStr;
+                out.YhOle = user.ToOle();
+                varIn = in.ToOle();
+                varOut = out.ToOle();
+            },
+            error)) {
+        ReStr = QStringLiteral("数据转换出错201103211348！");
+        WriteErrLog(QStringLiteral("数据转换出错！") + error, logFile(), 201103211348);
+        return false;
+    }
+    TNetConLease con = fNetCon ? fNetCon->GetCon() : TNetConLease();
+    if (!con) {
+        InfoBox(kNoPooledCon);
+        return false;
+    }
+    bool answer = false;
+    const bool called = invoke([&] { return con->SM->smDlYz(varIn, varOut); }, answer, error);
+    con.release();
+    if (!called) {
+        ShowErrorAndLog(kNetError, error, logFile(), 201104061655);
+        return false;
+    }
+    TsmDlYz_Out out;
+    TUser user;
+    if (!convert(
+            [&] {
+                out.FromOle(varOut);
+                if (answer)
+                    user.FromOle(out.YhOle);
+            },
+            error)) {
+        // Without a readable answer there is no session to work in.
+        ShowErrorAndLog(QStringLiteral("取结果集失败！"), error, logFile(), 201104061657);
+        return false;
+    }
+    ReStr = out.ReStr;
+    if (answer) {
+        fClientID = out.Id;
+        CurUser = user;
+        StartCmdHread();
+    }
+    return answer;
+}
+
+bool TDm1::dmGetZtList(QString &XmlData)
+{
+    OleVariant varOut;
+    QString error;
+    bool answer = false;
+    const bool called =
+        FServerMethods1Client
+            ? invoke([&] { return FServerMethods1Client->smGetZtLst(varOut); }, answer, error)
+            : (error = kNotConnected, false);
+    TsmGetZtLst_Out out;
+    if (!called || !convert([&] { out.FromOle(varOut); }, error)) {
+        ShowErrorAndLog(kNetError, error, logFile(), 201104061607);
+        return false;
+    }
+    XmlData = out.ZtLst;
+    return answer;
+}
+
+bool TDm1::dmGetUserNameList(QString &XmlData)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                TsmGetYhLb_In in;
+                in.DbDir = ZtInfo.DirName;
+                varIn = in.ToOle();
+            },
+            error)) {
+        InfoBox(QStringLiteral("数据转换失败！") + error);
+        return false;
+    }
+    TNetConLease con = fNetCon ? fNetCon->GetCon() : TNetConLease();
+    if (!con) {
+        InfoBox(kNoPooledCon);
+        return false;
+    }
+    bool answer = false;
+    const bool called = invoke([&] { return con->SM->smGetYhLb(varIn, varOut); }, answer, error);
+    con.release();
+    QString text;
+    if (!called ||
+        !convert([&] { text = recordkind::readS(varOut, recordkind::Place{"smGetYhLb"}); },
+                 error)) {
+        ShowErrorAndLog(kNetError, error, logFile(), 201104061607);
+        return false;
+    }
+    XmlData = text;
+    return answer;
+}
+
+static bool getSj(TDm1 &dm, TNetConClass *pool, bool xml, const OleVariant &Sql, OleVariant &JgData,
+                  std::uint8_t NeedQx, const QString &log)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                checkStatements(Sql);
+                TsmGetSj_in in;
+                in.User = CurUser.ToOle();
+                in.NeedQx = NeedQx;
+                in.Sql = Sql;
+                in.DbDir = ZtInfo.DirName;
+                varIn = in.ToOle();
+                varOut = TsmGetSj_Out().ToOle();
+            },
+            error)) {
+        ShowErrorAndLog(QStringLiteral("数据转换失败！"), error, log, 201103211429);
+        return false;
+    }
+    TNetConLease con = pool ? pool->GetCon() : TNetConLease();
+    if (!con) {
+        InfoBox(kNoPooledCon);
+        return false;
+    }
+    bool answer = false;
+    const bool called = invoke(
+        [&] { return xml ? con->SM->smGetSj2(varIn, varOut) : con->SM->smGetSj1(varIn, varOut); },
+        answer, error);
+    con.release();
+    if (!called) {
+        dm.AddConLostCmd();
+        ShowErrorAndLog(kNetError, error, log, 201104061732);
+        return false;
+    }
+    TsmGetSj_Out out;
+    if (!convert([&] { out.FromOle(varOut); }, error)) {
+        // True without readable results would hand the caller data it never got.
+        ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, log, 201103211626);
+        return false;
+    }
+    if (!answer) {
+        ShowErrorAndLog(QStringLiteral("数据查询失败！") + out.ReStr, out.ReStr, log,
+                        2011040651736);
+        return false;
+    }
+    JgData = out.JgData;
+    return true;
+}
+
+bool TDm1::dmGetSj1(const OleVariant &Sql, OleVariant &JgData, std::uint8_t NeedQx)
+{
+    return getSj(*this, fNetCon.get(), false, Sql, JgData, NeedQx, logFile());
+}
+
+bool TDm1::dmGetSj2(const OleVariant &Sql, OleVariant &JgData, std::uint8_t NeedQx)
+{
+    return getSj(*this, fNetCon.get(), true, Sql, JgData, NeedQx, logFile());
+}
+
+// The main connection's proxy, or a failure as if the link were gone.
+#define TV_CALL_MAIN(method)                                                                       \
+    (FServerMethods1Client                                                                         \
+         ? invoke([&] { return FServerMethods1Client->method(varIn, varOut); }, answer, error)     \
+         : (error = kNotConnected, false))
+
+bool TDm1::dmExcSql(const OleVariant &ExeSql, const OleVariant &OpenSql, std::uint8_t NeedQx,
+                    const TCommandInfo &Cmd, QString &ReStr)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                checkStatements(ExeSql);
+                checkStatements(OpenSql);
+                TsmExCmd_in in;
+                in.Id = fClientID;
+                in.User = CurUser.ToOle();
+                in.NeedQx = NeedQx;
+                in.ExeSql = ExeSql;
+                in.OpenSql = OpenSql;
+                in.DbDir = ZtInfo.DirName;
+                TsmExCmd_Out out;
+                out.Cmd = Cmd;
+                varIn = in.ToOle();
+                varOut = out.ToOle();
+            },
+            error)) {
+        ReStr = QStringLiteral("数据转换出错！201103211437");
+        WriteErrLog(QStringLiteral("数据转换出错！") + error, logFile(), 201103211437);
+        return false;
+    }
+    bool answer = false;
+    if (!TV_CALL_MAIN(smExCmd)) {
+        lost(error, ReStr);
+        return false;
+    }
+    TsmExCmd_Out out;
+    if (!convert([&] { out.FromOle(varOut); }, error)) {
+        WriteErrLog(QStringLiteral("结果集转换失败！") + error, logFile(), 201103211625);
+        ReStr = QStringLiteral("结果集转换失败！201103211625");
+        return false;
+    }
+    if (!answer) {
+        ReStr = out.ReStr;
+        return false;
+    }
+    queueReturned(out.Cmd);
+    return true;
+}
+
+QString TDm1::dmGetNewBianHao(const QString &StName)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                TsmGetNewBianHao_in in;
+                in.StName = StName;
+                in.DbDir = ZtInfo.DirName;
+                varIn = in.ToOle();
+                varOut = TsmGetNewBianHao_Out().ToOle();
+            },
+            error)) {
+        WriteErrLog(error, logFile(), 201103211637);
+        return QString();
+    }
+    bool answer = false;
+    TsmGetNewBianHao_Out out;
+    if (!TV_CALL_MAIN(smGetNewBianHao) || !convert([&] { out.FromOle(varOut); }, error)) {
+        WriteErrLog(error, logFile(), 201101251618);
+        return QString();
+    }
+    if (!answer) {
+        WriteErrLog(out.ReStr, logFile(), 201102121459);
+        return QString();
+    }
+    return out.ReStr;
+}
+
+bool TDm1::dmDjbcA(const OleVariant &ExeSql, const OleVariant &OpenSql, std::uint8_t NeedQx,
+                   const TCommandInfo &Cmd, const QString &StName, QString &ReStr, QString &Lsh)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                checkStatements(ExeSql);
+                checkStatements(OpenSql);
+                TsmDjbcA_in in;
+                in.ID = fClientID;
+                in.User = CurUser.ToOle();
+                in.NeedQx = NeedQx;
+                in.ExeSql = ExeSql;
+                in.OpenSql = OpenSql;
+                in.StName = StName;
+                in.DbDir = ZtInfo.DirName;
+                TsmDjbcA_out out;
+                out.Cmd = Cmd;
+                varIn = in.ToOle();
+                varOut = out.ToOle();
+            },
+            error)) {
+        ReStr = QStringLiteral("数据转换失败！") + error;
+        return false;
+    }
+    bool answer = false;
+    if (!TV_CALL_MAIN(smDjbcA)) {
+        lost(error, ReStr);
+        return false;
+    }
+    TsmDjbcA_out out;
+    if (!convert([&] { out.FromOle(varOut); }, error)) {
+        ShowErrorAndLog(QStringLiteral("转换结果集失败！"), error, logFile(), 201103211634);
+        return answer;
+    }
+    if (!answer) {
+        ReStr = out.ReStr;
+        return false;
+    }
+    queueReturned(out.Cmd);
+    Lsh = out.Lsh;
+    return true;
+}
+
+bool TDm1::dmDjBcU(const OleVariant &ExeSql, const OleVariant &OpenSql, std::uint8_t NeedQx,
+                   const TCommandInfo &Cmd, const QString &StName, const QString &Lsh,
+                   QString &ReStr)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                checkStatements(ExeSql);
+                checkStatements(OpenSql);
+                TsmDjbcU_in in;
+                in.ID = fClientID;
+                in.User = CurUser.ToOle();
+                in.NeedQx = NeedQx;
+                in.ExeSql = ExeSql;
+                in.OpenSql = OpenSql;
+                in.StName = StName;
+                in.Lsh = Lsh;
+                in.DbDir = ZtInfo.DirName;
+                TsmDjbcU_out out;
+                out.Cmd = Cmd;
+                varIn = in.ToOle();
+                varOut = out.ToOle();
+            },
+            error)) {
+        ReStr = QStringLiteral("数据转换出错！");
+        return false;
+    }
+    bool answer = false;
+    if (!TV_CALL_MAIN(smDjbcU)) {
+        lost(error, ReStr);
+        return false;
+    }
+    TsmDjbcU_out out;
+    if (!convert([&] { out.FromOle(varOut); }, error)) {
+        ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, logFile(), 201103211635);
+        return answer;
+    }
+    if (!answer) {
+        ReStr = out.ReStr;
+        return false;
+    }
+    queueReturned(out.Cmd);
+    return true;
+}
+
+bool TDm1::dmDjSc(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
+                  const TCommandInfo &Cmd)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                TsmDjSc_in in;
+                in.ID = fClientID;
+                in.User = CurUser.ToOle();
+                in.NeedQx = NeedQx;
+                in.Lsh = Lsh;
+                in.Tbname = Tbname;
+                in.DbDir = ZtInfo.DirName;
+                TsmDjSc_out out;
+                out.Cmd = Cmd;
+                varIn = in.ToOle();
+                varOut = out.ToOle();
+            },
+            error)) {
+        ReStr = QStringLiteral("数据转换出错！");
+        return false;
+    }
+    bool answer = false;
+    if (!TV_CALL_MAIN(smDjSc)) {
+        lost(error, ReStr);
+        return false;
+    }
+    TsmDjSc_out out;
+    if (!convert([&] { out.FromOle(varOut); }, error)) {
+        // Reported here like the other change wrappers; nothing leaves into the event loop.
+        ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, logFile(), 201103211636);
+        return answer;
+    }
+    if (!answer) {
+        ReStr = out.ReStr;
+        return false;
+    }
+    queueReturned(out.Cmd);
+    return true;
+}
+
+bool TDm1::dmDjsh(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
+                  const TCommandInfo &Cmd, bool IsSenHe, const OleVariant &OpenSql)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                checkStatements(OpenSql);
+                TsmDjSh_in in;
+                in.ID = fClientID;
+                in.User = CurUser.ToOle();
+                in.NeedQx = NeedQx;
+                in.Lsh = Lsh;
+                in.Tbname = Tbname;
+                in.OpenSql = OpenSql;
+                in.IsSenHe = IsSenHe;
+                in.DbDir = ZtInfo.DirName;
+                TsmDjSh_out out;
+                out.Cmd = Cmd;
+                varIn = in.ToOle();
+                varOut = out.ToOle();
+            },
+            error)) {
+        ReStr = QStringLiteral("数据转换失败！201103211638");
+        WriteErrLog(error, logFile(), 201103211638);
+        return false;
+    }
+    bool answer = false;
+    if (!TV_CALL_MAIN(smDjSh)) {
+        lost(error, ReStr);
+        return false;
+    }
+    TsmDjSh_out out;
+    if (!convert([&] { out.FromOle(varOut); }, error)) {
+        if (answer)
+            ShowErrorAndLog(QStringLiteral("操作已成功执行，但取回执行结果时失败！"), error,
+                            logFile(), 201104072322);
+        else
+            ShowErrorAndLog(QStringLiteral("取回执行结果失败！"), error, logFile(), 201104072324);
+        return answer;
+    }
+    if (!answer) {
+        ReStr = out.ReStr;
+        return false;
+    }
+    queueReturned(out.Cmd);
+    return true;
+}
+
+bool TDm1::dmDjZfHf(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
+                    const TCommandInfo &Cmd, bool YouXiao, const OleVariant &OpenSql)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                checkStatements(OpenSql);
+                TsmDjZfHf_in in;
+                in.ID = fClientID;
+                in.User = CurUser.ToOle();
+                in.NeedQx = NeedQx;
+                in.Lsh = Lsh;
+                in.Tbname = Tbname;
+                in.OpenSql = OpenSql;
+                in.YouXiao = YouXiao;
+                in.DbDir = ZtInfo.DirName;
+                TsmDjZfHf_out out;
+                out.Cmd = Cmd;
+                varIn = in.ToOle();
+                varOut = out.ToOle();
+            },
+            error)) {
+        ReStr = QStringLiteral("数据转换失败！");
+        return false;
+    }
+    bool answer = false;
+    if (!TV_CALL_MAIN(smDjZfHf)) {
+        lost(error, ReStr);
+        return false;
+    }
+    TsmDjZfHf_out out;
+    if (!convert([&] { out.FromOle(varOut); }, error)) {
+        ShowErrorAndLog(QStringLiteral("转换结果集失败！"), error, logFile(), 201104072309);
+        return false;
+    }
+    if (!answer) {
+        ReStr = out.ReStr;
+        return false;
+    }
+    queueReturned(out.Cmd);
+    return true;
+}
+
+namespace {
+
+template <class In, class Out, class Call>
+bool templateCall(IServerMethods *proxy, const QString &MbLx, const QString &Mbm,
+                  const OleVariant &Mb, std::uint8_t NeedQx, QString &ReStr, Call call,
+                  const std::function<void(const QString &)> &lostLink, const QString &log)
+{
+    OleVariant varIn;
+    OleVariant varOut;
+    QString error;
+    if (!convert(
+            [&] {
+                In in;
+                in.User = CurUser.ToOle();
+                in.NeedQx = NeedQx;
+                in.DbDir = ZtInfo.DirName;
+                in.MbLx = MbLx;
+                in.Mbm = Mbm;
+                in.Mb = Mb;
+                varIn = in.ToOle();
+                varOut = Out().ToOle();
+            },
+            error)) {
+        ReStr = QStringLiteral("数据转换出错！");
+        return false;
+    }
+    bool answer = false;
+    const bool called = proxy ? invoke([&] { return (proxy->*call)(varIn, varOut); }, answer, error)
+                              : (error = kNotConnected, false);
+    if (!called) {
+        lostLink(error);
+        return false;
+    }
+    Out out;
+    if (!convert([&] { out.FromOle(varOut); }, error)) {
+        ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, log, 201103211635);
+        return answer;
+    }
+    if (!answer)
+        ReStr = out.ReStr;
+    return answer;
+}
+
+} // namespace
+
+bool TDm1::dmMbJr(const QString &MbLx, const QString &Mbm, const OleVariant &Mb,
+                  std::uint8_t NeedQx, QString &ReStr)
+{
+    return templateCall<TsmMbJr_in, TsmMbJr_out>(
+        FServerMethods1Client.get(), MbLx, Mbm, Mb, NeedQx, ReStr, &IServerMethods::smMbJr,
+        [&](const QString &reason) { lost(reason, ReStr); }, logFile());
+}
+
+bool TDm1::dmMbXg(const QString &MbLx, const QString &Mbm, const OleVariant &Mb,
+                  std::uint8_t NeedQx, QString &ReStr)
+{
+    return templateCall<TsmMbXg_in, TsmMbXg_out>(
+        FServerMethods1Client.get(), MbLx, Mbm, Mb, NeedQx, ReStr, &IServerMethods::smMbXg,
+        [&](const QString &reason) { lost(reason, ReStr); }, logFile());
+}
+
+#undef TV_CALL_MAIN

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "client/shell/ClientClassesUnit1.h"
+#include "platform/db/Database.h"
+#include "shared/VmClasses.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class TGetCmdHread;
+
+// One pooled connection: an open clone of the main connection and a proxy on it.
+struct TNetCon
+{
+    std::unique_ptr<IServerLink> SqlCon; // declared first: freed after the proxy
+    std::unique_ptr<IServerMethods> SM;
+    std::atomic<bool> OnUse = false; // set under the pool's lock, cleared by the holder
+};
+
+// Hands a pooled connection back when it goes out of scope, on every path.
+class TNetConLease final
+{
+public:
+    TNetConLease() = default;
+    explicit TNetConLease(TNetCon *con) : m_con(con) {}
+    ~TNetConLease() { release(); }
+    TNetConLease(TNetConLease &&other) noexcept : m_con(std::exchange(other.m_con, nullptr)) {}
+    TNetConLease &operator=(TNetConLease &&other) noexcept;
+    TNetConLease(const TNetConLease &) = delete;
+    TNetConLease &operator=(const TNetConLease &) = delete;
+
+    explicit operator bool() const { return m_con != nullptr; }
+    TNetCon *get() const { return m_con; }
+    TNetCon *operator->() const { return m_con; }
+    void release();
+
+private:
+    TNetCon *m_con = nullptr;
+};
+
+// Connections cloned from the main one, so that calls made at the same time never share a
+// socket.  Never shrinks; entries live as long as the pool.
+class TNetConClass final
+{
+public:
+    TNetConClass(IServerLink &SourceCon, QString logFile);
+    ~TNetConClass();
+    TNetConClass(const TNetConClass &) = delete;
+    TNetConClass &operator=(const TNetConClass &) = delete;
+
+    // The first free entry, or a new clone when all are in use; an empty lease when cloning
+    // failed (the reason goes to the error log).
+    TNetConLease GetCon();
+    int Count() const;
+
+private:
+    IServerLink &m_source;
+    QString m_logFile;
+    mutable std::mutex fLock;
+    std::vector<std::unique_ptr<TNetCon>> NetCons;
+};
+
+// The client's data module: the links to the server, the remote-method wrappers, the
+// polling thread and the command dispatcher, and the local template database.
+class TDm1 final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using LinkFactory = std::function<std::unique_ptr<IServerLink>()>;
+
+    static constexpr int DispatchIntervalMs = 300;
+    static constexpr int FirstDispatchMs = 1000;
+
+    // `makeLink` makes the unopened main and polling connections.  The first module
+    // created becomes the global Dm1 until it goes.
+    explicit TDm1(LinkFactory makeLink, QObject *parent = nullptr);
+    ~TDm1() override;
+
+    // --- connections ---
+    bool dmConToServer();
+    bool TryConnect(const TLianJieInfo &LjInfo);
+    void DisconnectAll();
+    bool ConToDyMbDb();
+    void CloseDm();
+    bool IsConnected() const { return FServerMethods1Client != nullptr; }
+
+    // --- polling and dispatch ---
+    bool StartCmdHread();
+    void StopCmdHread();
+    bool CmdHreadRunning() const;
+    void AddConLostCmd();
+    void tmr1Timer();
+    void ApplyXtszCommand(const platform::OleVariant &NeiRon);
+    bool ShowLoginDialog();
+
+    // --- wrappers; none lets an exception out ---
+    bool dmDenLuYanZen(const QString &UserName, const QString &UserPass, QString &ReStr);
+    bool dmGetZtList(QString &XmlData);
+    bool dmGetUserNameList(QString &XmlData);
+    bool dmGetSj1(const platform::OleVariant &Sql, platform::OleVariant &JgData,
+                  std::uint8_t NeedQx);
+    bool dmGetSj2(const platform::OleVariant &Sql, platform::OleVariant &JgData,
+                  std::uint8_t NeedQx);
+    bool dmExcSql(const platform::OleVariant &ExeSql, const platform::OleVariant &OpenSql,
+                  std::uint8_t NeedQx, const TCommandInfo &Cmd, QString &ReStr);
+    QString dmGetNewBianHao(const QString &StName);
+    bool dmDjbcA(const platform::OleVariant &ExeSql, const platform::OleVariant &OpenSql,
+                 std::uint8_t NeedQx, const TCommandInfo &Cmd, const QString &StName,
+                 QString &ReStr, QString &Lsh);
+    bool dmDjBcU(const platform::OleVariant &ExeSql, const platform::OleVariant &OpenSql,
+                 std::uint8_t NeedQx, const TCommandInfo &Cmd, const QString &StName,
+                 const QString &Lsh, QString &ReStr);
+    bool dmDjSc(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
+                const TCommandInfo &Cmd);
+    bool dmDjsh(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
+                const TCommandInfo &Cmd, bool IsSenHe, const platform::OleVariant &OpenSql);
+    bool dmDjZfHf(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
+                  const TCommandInfo &Cmd, bool YouXiao, const platform::OleVariant &OpenSql);
+    bool dmMbJr(const QString &MbLx, const QString &Mbm, const platform::OleVariant &Mb,
+                std::uint8_t NeedQx, QString &ReStr);
+    bool dmMbXg(const QString &MbLx, const QString &Mbm, const platform::OleVariant &Mb,
+                std::uint8_t NeedQx, QString &ReStr);
+
+    // --- hooks of the start-up and the main window ---
+    // The version check that ends a connect: "not_need_update" lets the client go on.
+    std::function<QString()> CheckClientVersion;
+    // The login dialog after a reconnect; answers whether the operator logged in.
+    std::function<bool()> LoginDialog;
+    // Closes the main window (a forced close: AskOnClose is already cleared).
+    std::function<void()> CloseMainWindow;
+
+    // Settings in section "FuWuSeZhi" of the program's ini: the shared connection password and
+    // the database password of the local template database.  No built-in value.
+    static constexpr const char *ConnectionPasswordKey = "LianJieMiMa";
+    static constexpr const char *DbPasswordKey = "SuJuKuMiMa";
+
+    IServerLink *SqlCon1() const { return m_sqlCon1.get(); }
+    IServerLink *SqlConHread() const { return m_sqlConHread.get(); }
+    IServerMethods *ServerMethods() const { return FServerMethods1Client.get(); }
+    TNetConClass *NetCon() const { return fNetCon.get(); }
+    TCommandList &CmdList() { return fCmdList; }
+    platform::db::Database &SqlConXiangGuanSeZhi() { return m_sqlConXiangGuanSeZhi; }
+    QTimer &tmr1() { return m_tmr1; }
+
+    QString fClientID;
+
+private:
+    void queueReturned(const TCommandInfo &cmd);
+    bool reconnect();
+    void forceClose();
+    QString logFile() const;
+    // Loses the link: queues 1129, sets ReStr and logs the reason.
+    void lost(const QString &reason, QString &ReStr);
+
+    LinkFactory m_makeLink;
+    std::unique_ptr<IServerLink> m_sqlCon1;
+    std::unique_ptr<IServerLink> m_sqlConHread;
+    std::unique_ptr<IServerMethods> FServerMethods1Client;
+    std::unique_ptr<TGetCmdHread> fCmdHread;
+    std::unique_ptr<TNetConClass> fNetCon;
+    TCommandList fCmdList;
+    platform::db::Database m_sqlConXiangGuanSeZhi;
+    QTimer m_tmr1;
+    bool m_forcedClose = false;
+};
+
+// The one data module of the client (null before it is created).  Tests may point it at a
+// module of their own.
+extern TDm1 *Dm1;
