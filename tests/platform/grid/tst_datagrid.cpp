@@ -2,12 +2,17 @@
 #include "platform/grid/DisplayFormat.h"
 #include "platform/xls/XlsReader.h"
 
+#include <QDir>
 #include <QHeaderView>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QUrl>
 
 using platform::Currency;
 using platform::OleVariant;
@@ -77,6 +82,7 @@ private slots:
     void userLayoutSurvivesReload();
     void exportWritesTypedCells();
     void exportContinuesOnFurtherSheets();
+    void exportOpensInLibreOffice();
 
 private:
     QTemporaryDir m_dir;
@@ -462,6 +468,42 @@ void TestDataGrid::exportContinuesOnFurtherSheets()
     QCOMPARE(second.first().at(0), OleVariant(u"序号"_qs));
     QCOMPARE(second.at(1).at(0), OleVariant(65535LL));
     QCOMPARE(second.size(), 1 + 70000 - 65535);
+}
+
+void TestDataGrid::exportOpensInLibreOffice()
+{
+    QString office = QStandardPaths::findExecutable(u"libreoffice"_qs);
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable(u"soffice"_qs);
+    if (office.isEmpty())
+        QSKIP("libreoffice is not installed: the conversion check did not run");
+    DataGrid grid;
+    grid.setDataPacket(samplePacket(3));
+    addSampleColumns(grid);
+    grid.model()->setDisplayFormat(u"je"_qs, u"0.00"_qs);
+    grid.model()->setDisplayFormat(u"rq"_qs, u"yyyy-mm-dd"_qs);
+    grid.setFooterRowCount(1);
+    grid.setFooter(0, 0, {FooterKind::StaticText, u"合计"_qs, Qt::AlignCenter});
+    grid.setFooter(0, 3, {FooterKind::Sum, {}, Qt::AlignRight});
+    grid.setSumListActive(true);
+    const QString path = m_dir.filePath(u"office.xls"_qs);
+    QString error;
+    QVERIFY2(grid.exportToXls(path, &error), qPrintable(error));
+
+    QProcess proc;
+    const QString profile = QUrl::fromLocalFile(m_dir.filePath(u"lo-profile"_qs)).toString();
+    proc.start(office, {u"-env:UserInstallation="_qs + profile, u"--headless"_qs,
+                        u"--convert-to"_qs, u"csv:Text - txt - csv (StarCalc):44,34,76"_qs,
+                        u"--outdir"_qs, m_dir.path(), path});
+    QVERIFY(proc.waitForFinished(120000));
+    QFile csv(m_dir.filePath(u"office.csv"_qs));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(proc.readAllStandardError()));
+    const QStringList lines = QString::fromUtf8(csv.readAll())
+                                  .split(QRegularExpression(u"\\r?\\n"_qs), Qt::SkipEmptyParts);
+    // Amounts with the column's two decimals as numbers; dates with their format.
+    QCOMPARE(lines, (QStringList{u"ID,MC,SL,JE,RQ,OK"_qs, u"1,商品1,0.0001,0.33,2026-01-01,0"_qs,
+                                 u"2,商品2,0.0001,0.33,2026-01-02,1"_qs,
+                                 u"3,商品3,0.0001,,2026-01-03,0"_qs, u"合计,,,0.67,,"_qs}));
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -67,6 +67,7 @@ private slots:
     void headerRowGivesColumnNames();
     void libreOfficeReadsOurFile();
     void libreOfficeReadsLongStrings();
+    void libreOfficeReadsLargeWorkbook();
 
 private:
     QTemporaryDir m_dir;
@@ -379,6 +380,30 @@ void TestXls::libreOfficeReadsLongStrings()
     QCOMPARE(lines.size(), expected.size());
     for (int r = 0; r < lines.size(); ++r)
         QVERIFY2(lines.at(r) == expected.at(r), qPrintable(QStringLiteral("row %1").arg(r)));
+}
+
+void TestXls::libreOfficeReadsLargeWorkbook()
+{
+    // Large enough for DIFAT sectors.
+    const QString office = libreOffice();
+    if (office.isEmpty())
+        QSKIP("libreoffice is not installed: the conversion check did not run");
+    XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("一"));
+    for (int r = 0; r < 65536; ++r) {
+        for (int c = 0; c < 8; ++c)
+            book.setNumber(sheet, r, c, r + c / 10.0);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("officelarge.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+    QVERIFY(QFileInfo(path).size() > 8 * 1024 * 1024);
+    const QStringList lines = convertToCsv(office, path, m_dir.path());
+    QCOMPARE(lines.size(), 65536);
+    QCOMPARE(lines.at(1000),
+             QStringLiteral("1000,1000.1,1000.2,1000.3,1000.4,1000.5,1000.6,1000.7"));
+    QCOMPARE(lines.last(),
+             QStringLiteral("65535,65535.1,65535.2,65535.3,65535.4,65535.5,65535.6,65535.7"));
 }
 
 QTEST_GUILESS_MAIN(TestXls)
