@@ -154,8 +154,7 @@ public:
             optional("value", o.value, d.value);
         }
         if (isText || o.type == ObjectType::Chart) {
-            if (!o.text.isEmpty())
-                m_xml.writeCharacters(o.text);
+            writeText(o.text);
         } else if (o.type == ObjectType::Image && !o.imageData.isEmpty()) {
             m_xml.writeCharacters(QString::fromLatin1(o.imageData.toBase64()));
         }
@@ -163,6 +162,18 @@ public:
     }
 
 private:
+    // XML readers turn a raw CR into LF; a character reference keeps it.
+    void writeText(const QString &text)
+    {
+        const QStringList parts = text.split(u'\r');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                m_xml.writeEntityReference(QStringLiteral("#13"));
+            if (!parts[i].isEmpty())
+                m_xml.writeCharacters(parts[i]);
+        }
+    }
+
     void optional(const char *key, const QString &value, const QString &def)
     {
         if (value != def)

@@ -95,6 +95,29 @@ private slots:
         QVERIFY(loaded == expected);
     }
 
+    void awkwardTextSurvives_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb");
+        QTest::newRow("lone CR") << QStringLiteral("a\rb");
+        QTest::newRow("tab and blanks") << QStringLiteral("\t a  ");
+        QTest::newRow("markup") << QStringLiteral("<Band type=\"Data\"/> & ]]>");
+        QTest::newRow("only blanks") << QStringLiteral("   ");
+    }
+    void awkwardTextSurvives()
+    {
+        QFETCH(QString, text);
+        ReportTemplate t = sample();
+        t.bands[0].objects[0].text = text;
+        t.bands[0].objects[0].visible = text;
+        ReportTemplate loaded;
+        QString error;
+        QVERIFY2(loaded.fromXml(t.toXml(), &error), qPrintable(error));
+        QCOMPARE(loaded.bands[0].objects[0].text, text);
+        QCOMPARE(loaded.bands[0].objects[0].visible, text);
+        QCOMPARE(loaded.toXml(), t.toXml());
+    }
+
     void fileRoundTrip()
     {
         QTemporaryDir dir;
@@ -165,8 +188,7 @@ private slots:
     {
         const QDir dir(testsupport::sourceDir() + QStringLiteral("/templates"));
         const QStringList files = dir.entryList({QStringLiteral("*.fr3")}, QDir::Files);
-        if (files.isEmpty())
-            QSKIP("no default templates in this tree");
+        QVERIFY2(!files.isEmpty(), qPrintable(dir.path()));
         for (const QString &name : files) {
             QFile f(dir.filePath(name));
             QVERIFY(f.open(QIODevice::ReadOnly));
