@@ -119,7 +119,7 @@ bool RpcClient::open(QString *error)
         err = QStringLiteral("cannot connect to %1:%2: %3").arg(host).arg(port).arg(reason);
         return false;
     }
-    if (!handshake(property(kPassword), hasProperty(kPassword), &reason)) {
+    if (!handshake(property(kPassword), hasProperty(kPassword), deadline, &reason)) {
         close();
         err = QStringLiteral("connection to %1:%2 failed: %3").arg(host).arg(port).arg(reason);
         return false;
@@ -127,9 +127,9 @@ bool RpcClient::open(QString *error)
     return true;
 }
 
-bool RpcClient::handshake(const QString &password, bool hasPassword, QString *error)
+bool RpcClient::handshake(const QString &password, bool hasPassword, Deadline deadline,
+                          QString *error)
 {
-    const Deadline deadline = Deadline::after(m_connectTimeoutMs);
     const FrameCaps caps{m_limits.maxHandshakeBytes, m_limits.maxHandshakeBytes};
     QByteArray body;
     if (readFrame(*m_socket, caps, deadline, &body, error) != IoStatus::Ok)

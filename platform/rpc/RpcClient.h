@@ -3,6 +3,7 @@
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/RpcLimits.h"
 #include "platform/rpc/RpcMessage.h"
+#include "platform/rpc/RpcSocket.h"
 #include "platform/variant/OleVariant.h"
 
 #include <QByteArray>
@@ -13,8 +14,6 @@
 #include <memory>
 
 namespace platform::rpc {
-
-class RpcSocket;
 
 // The client end: one TCP connection, calls made synchronously on the calling thread.
 // The connection is read from the properties "HostName", "Port" and "Password"; every other
@@ -74,7 +73,8 @@ public:
 
 private:
     qsizetype indexOf(const QString &name) const;
-    bool handshake(const QString &password, bool hasPassword, QString *error);
+    // Within `deadline`, which also bounded the connect: the connect timeout covers both.
+    bool handshake(const QString &password, bool hasPassword, Deadline deadline, QString *error);
     quint64 sendCall(const QString &method, const QList<OleVariant> &params);
     RpcMessage receive(quint64 id);
     void applyVars(const QList<IndexedValue> &vars, QList<OleVariant> &params);

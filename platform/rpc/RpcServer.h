@@ -61,6 +61,7 @@ public:
     // Listens on `port` (0: any free port, see port()) of `address` (empty: every IPv4 one).
     bool start(quint16 port, QString *error, const QString &address = QString());
     // Closes every connection and joins every thread; a running handler is waited for.
+    // Never from a handler or a hook: the thread would wait for itself.
     void stop();
     bool isRunning() const { return m_running; }
     quint16 port() const { return m_port; }

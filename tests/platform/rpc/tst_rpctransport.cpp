@@ -1,6 +1,7 @@
 #include "platform/rpc/RpcClient.h"
 #include "platform/rpc/RpcFrame.h"
 #include "platform/rpc/RpcServer.h"
+#include "tests/platform/rpc/RawWire.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,6 +22,8 @@
 
 using namespace platform;
 using namespace platform::rpc;
+using rawwire::frameWithHeader;
+using rawwire::RawConnection;
 
 namespace {
 
@@ -69,101 +72,6 @@ private:
     bool m_done = false;
 };
 
-// A plain TCP socket that speaks the wire by hand, for peers that do not follow the rules.
-class RawPeer final
-{
-public:
-    explicit RawPeer(quint16 port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~RawPeer()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool isConnected() const { return m_fd >= 0; }
-
-    bool send(const QByteArray &bytes)
-    {
-        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
-    }
-
-    bool readExact(char *out, qint64 n, int ms)
-    {
-        while (n > 0) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, ms) <= 0)
-                return false;
-            const ssize_t got = ::recv(m_fd, out, size_t(n), 0);
-            if (got <= 0)
-                return false;
-            out += got;
-            n -= got;
-        }
-        return true;
-    }
-
-    bool readMessage(RpcMessage *m, int ms = 5000)
-    {
-        char head[kFrameHeaderBytes];
-        if (!readExact(head, kFrameHeaderBytes, ms))
-            return false;
-        qint64 length = 0;
-        quint8 flags = 0;
-        QString error;
-        const FrameCaps caps{1 << 24, 1 << 24};
-        if (!parseFrameHeader(head, caps, &length, &flags, &error))
-            return false;
-        QByteArray wire(length, Qt::Uninitialized);
-        QByteArray body;
-        return readExact(wire.data(), length, ms) &&
-               decodeFrameBody(flags, wire, caps, &body, &error) &&
-               decodeMessage(body, {}, m, &error);
-    }
-
-    // Runs the handshake with the right password.
-    bool authenticate()
-    {
-        RpcMessage hello;
-        if (!readMessage(&hello) || hello.kind != MessageKind::Hello)
-            return false;
-        const QByteArray mac = QMessageAuthenticationCode::hash(hello.bytes, kPassword.toUtf8(),
-                                                                QCryptographicHash::Sha256);
-        RpcMessage welcome;
-        return send(finishFrame(encodeConnect({}, mac))) && readMessage(&welcome) &&
-               welcome.kind == MessageKind::Welcome;
-    }
-
-    // True when the server ends the connection within `ms`; whatever it sends first is dropped.
-    bool closedByServerWithin(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        char buf[4096];
-        while (t.elapsed() < ms) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            const ssize_t got = ::recv(m_fd, buf, sizeof buf, 0);
-            if (got <= 0)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 // Counts the handlers that are inside their work.
 struct Running
 {
@@ -181,14 +89,6 @@ bool waitFor(const std::function<bool()> &condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
-}
-
-QByteArray frameWithHeader(quint32 length, quint8 flags, const QByteArray &body)
-{
-    QByteArray f(kFrameHeaderBytes, '\0');
-    qToBigEndian(length, f.data());
-    f[4] = char(flags);
-    return f + body;
 }
 
 } // namespace
@@ -497,14 +397,14 @@ private slots:
         QFETCH(QByteArray, bytes);
         auto good = client();
         QVERIFY(good->open());
-        RawPeer raw(m_server->port());
+        RawConnection raw = RawConnection::connectTo(m_server->port());
         QVERIFY(raw.isConnected());
         if (authenticateFirst)
-            QVERIFY(raw.authenticate());
+            QVERIFY(raw.authenticate(kPassword));
         if (!bytes.isEmpty())
             raw.send(bytes);
         // The handshake timeout is 500 ms here; every case ends well before 5 s.
-        QVERIFY(raw.closedByServerWithin(5000));
+        QVERIFY(raw.closedWithin(5000));
         QVERIFY(echoWorks(*good));
         auto later = client();
         QVERIFY(later->open());
@@ -728,7 +628,7 @@ private slots:
         // Idle peers too: one past the handshake, one that never starts it.
         auto idle = client();
         QVERIFY(idle->open());
-        RawPeer silent(m_server->port());
+        RawConnection silent = RawConnection::connectTo(m_server->port());
         QVERIFY(waitFor([&] { return m_running.load() == kCallers; }));
         m_server->stop();
         QCOMPARE(m_server->connectionCount(), 0);

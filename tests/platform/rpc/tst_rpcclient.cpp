@@ -1,0 +1,220 @@
+// The client end against servers that misbehave: each must end in a clean failure, never a
+// hang, a crash or a wrong answer taken as right.
+#include "platform/rpc/RpcClient.h"
+#include "platform/rpc/RpcFrame.h"
+#include "tests/platform/rpc/RawWire.h"
+
+#include <QCborStreamWriter>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <thread>
+
+using namespace platform;
+using namespace platform::rpc;
+using rawwire::FakeServer;
+using rawwire::frameWithHeader;
+using rawwire::RawConnection;
+
+namespace {
+
+const QString kPassword = QStringLiteral("20161001123456");
+
+QByteArray helloWith(const QString &name, int version, int nonceBytes)
+{
+    QByteArray body;
+    QCborStreamWriter w(&body);
+    w.startArray(4);
+    w.append(1);
+    w.append(name);
+    w.append(version);
+    w.append(QByteArray(nonceBytes, 'n'));
+    w.endArray();
+    return encodeFrame(body);
+}
+
+QByteArray goodHello()
+{
+    return helloWith(QStringLiteral("tallyvan-rpc"), 1, kNonceBytes);
+}
+
+QByteArray resultFrame(quint64 id, const QList<IndexedValue> &vars = {})
+{
+    return finishFrame(encodeResult(id, OleVariant(true), vars));
+}
+
+RpcClient *newClient(quint16 port, RpcClient *c)
+{
+    c->setProperty(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    c->setProperty(QStringLiteral("Port"), QString::number(port));
+    c->setProperty(QStringLiteral("Password"), kPassword);
+    c->setConnectTimeout(2000);
+    c->setReadTimeout(2000);
+    RpcLimits limits;
+    limits.maxBodyBytes = 4 << 20;
+    c->setLimits(limits);
+    return c;
+}
+
+} // namespace
+
+class TestRpcClient final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedHandshakes_data()
+    {
+        QTest::addColumn<QByteArray>("hello");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("an HTTP server")
+            << QByteArray("HTTP/1.1 400 Bad Request\r\n\r\n") << QByteArray() << "frame";
+        QTest::newRow("another protocol")
+            << helloWith(QStringLiteral("other"), 1, kNonceBytes) << QByteArray() << "speak";
+        QTest::newRow("a later version")
+            << helloWith(QStringLiteral("tallyvan-rpc"), 2, kNonceBytes) << QByteArray()
+            << "version 2";
+        QTest::newRow("short nonce")
+            << helloWith(QStringLiteral("tallyvan-rpc"), 1, 8) << QByteArray() << "nonce";
+        QTest::newRow("silent server") << QByteArray() << QByteArray() << "timed out";
+        QTest::newRow("refused") << goodHello()
+                                 << finishFrame(
+                                        encodeRefused(QStringLiteral("authentication failed")))
+                                 << "refused the connection: authentication failed";
+        QTest::newRow("closed after hello") << goodHello() << QByteArray("x") << "closed";
+        QTest::newRow("result in place of welcome")
+            << goodHello() << resultFrame(0) << "unexpected reply";
+    }
+    void refusedHandshakes()
+    {
+        QFETCH(QByteArray, hello);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, reason);
+        FakeServer server([&](RawConnection &c) {
+            if (!hello.isEmpty())
+                c.send(hello);
+            RpcMessage connect;
+            if (!answer.isEmpty() && c.readMessage(&connect)) {
+                // "x" stands for closing without an answer.
+                if (answer != "x")
+                    c.send(answer);
+                return;
+            }
+            c.closedWithin(5000);
+        });
+        RpcClient client;
+        newClient(server.port(), &client);
+        client.setConnectTimeout(500);
+        QString error;
+        QVERIFY(!client.open(&error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!client.isOpen());
+    }
+
+    void badReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("closeAfter");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("reply to another call") << resultFrame(2) << false << "reply to call 2";
+        QTest::newRow("garbage body") << encodeFrame("\xff\xff\xff") << false << "protocol error";
+        QTest::newRow("unknown flags") << frameWithHeader(1, 0x02, "x") << false << "flags";
+        QTest::newRow("frame over the limit")
+            << frameWithHeader(0x7fffffff, 0, {}) << false << "exceeds";
+        const QByteArray bomb = deflateBytes(QByteArray(32 << 20, ' '));
+        QTest::newRow("zlib bomb") << frameWithHeader(quint32(bomb.size()), kFrameFlagZlib, bomb)
+                                   << false << "inflates past";
+        QTest::newRow("var parameter out of range")
+            << resultFrame(1, {{5, OleVariant(1)}}) << false << "out of range";
+        QTest::newRow("half a frame, then close") << resultFrame(1).left(7) << true << "closed";
+        QTest::newRow("no reply") << QByteArray() << false << "no reply within";
+        QTest::newRow("a stream for a plain call")
+            << finishFrame(encodeStreamStart(1, 0, {})) << false << "did not answer with a result";
+    }
+    void badReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, closeAfter);
+        QFETCH(QString, reason);
+        FakeServer server([&](RawConnection &c) {
+            c.send(goodHello());
+            RpcMessage m;
+            if (!c.readMessage(&m) || !c.send(finishFrame(encodeWelcome(1))) || !c.readMessage(&m))
+                return;
+            if (!reply.isEmpty())
+                c.send(reply);
+            if (!closeAfter)
+                c.closedWithin(5000);
+        });
+        RpcClient client;
+        newClient(server.port(), &client);
+        client.setReadTimeout(300);
+        QString error;
+        QVERIFY2(client.open(&error), qPrintable(error));
+        QList<OleVariant> params = {OleVariant(QStringLiteral("in")), OleVariant()};
+        try {
+            client.call(QStringLiteral("TServerMethods1.smTest"), params);
+            QFAIL("the call succeeded");
+        } catch (const RpcLinkError &e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        } catch (const RpcRemoteError &e) {
+            QFAIL(qPrintable(QStringLiteral("remote error instead: ") + e.message()));
+        }
+        QVERIFY(!client.isOpen());
+        // Nothing of a refused reply reaches the caller's parameters.
+        QVERIFY(params.at(1).isEmpty());
+    }
+
+    void abortEndsAnOpenThatWaits()
+    {
+        FakeServer server([](RawConnection &c) { c.closedWithin(10'000); });
+        RpcClient client;
+        newClient(server.port(), &client);
+        client.setConnectTimeout(20'000);
+        std::jthread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            client.abort();
+        });
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        QVERIFY(!client.open(&error));
+        QVERIFY2(error.contains(QStringLiteral("aborted")), qPrintable(error));
+        // The server would keep silent for 10 s and the timeout is 20 s.
+        QVERIFY(t.elapsed() < 8000);
+    }
+
+    void propertiesAreCaseInsensitiveAndThePasswordStaysHome()
+    {
+        QList<Property> seen;
+        {
+            FakeServer server([&](RawConnection &c) {
+                c.send(goodHello());
+                RpcMessage m;
+                if (c.readMessage(&m))
+                    seen = m.properties;
+                c.send(finishFrame(encodeWelcome(7)));
+                c.closedWithin(5000);
+            });
+            RpcClient client;
+            newClient(server.port(), &client);
+            client.setProperty(QStringLiteral("hostname"), QStringLiteral("127.0.0.1"));
+            client.setProperty(QStringLiteral("DatasnapContext"), QStringLiteral("datasnap/"));
+            QCOMPARE(client.property(QStringLiteral("HOSTNAME")), QStringLiteral("127.0.0.1"));
+            QVERIFY(client.open());
+            QCOMPARE(client.connectionId(), quint64(7));
+        } // the client closes, the script ends and the server joins it
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen.at(0).first, QStringLiteral("HostName"));
+        QCOMPARE(seen.at(2),
+                 Property(QStringLiteral("DatasnapContext"), QStringLiteral("datasnap/")));
+        for (const auto &[name, value] : seen) {
+            QVERIFY(name.compare(QStringLiteral("Password"), Qt::CaseInsensitive) != 0);
+            QVERIFY(!value.contains(kPassword));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRpcClient)
+#include "tst_rpcclient.moc"
