@@ -106,6 +106,12 @@ void setText(QString *out, const QString &text)
         *out = text;
 }
 
+void noteFailure(const TDjEnv &env, const DbError &e)
+{
+    if (env.NoteFailure)
+        env.NoteFailure(e);
+}
+
 TLshSource &serials(const TDjEnv &env)
 {
     return env.Serials ? *env.Serials : TLshSource::Shared();
@@ -172,6 +178,7 @@ bool readState(Transaction &tr, const TDjEnv &env, const QString &name, const QS
         }
         return true;
     } catch (const DbError &e) {
+        noteFailure(env, e);
         LogDbFailure(env.LogFile, e.text() + QStringLiteral(" sql:") + sql, 201102131527);
         setText(ReStr, QStringLiteral("在查询这张单据时失败！"));
         return false;
@@ -192,6 +199,7 @@ bool runSaveStatements(Transaction &tr, const TDjEnv &env, const QStringList &st
         try {
             tr.execute(sql);
         } catch (const DbError &e) {
+            noteFailure(env, e);
             LogDbFailure(env.LogFile, e.text() + QStringLiteral(" sql: ") + sql, 201102131138);
             setText(ReStr, e.text());
             return false;
@@ -209,6 +217,7 @@ bool runStateChange(Transaction &tr, const TDjEnv &env, const QString &sql,
         tr.commit();
         return true;
     } catch (const DbError &e) {
+        noteFailure(env, e);
         LogDbFailure(env.LogFile, e.text() + QStringLiteral(" sql: ") + sql, 201102151218);
         setText(ReStr, QStringLiteral("数据库操作失败！"));
         return false;
@@ -221,6 +230,7 @@ bool commitState(Transaction &tr, const TDjEnv &env, QString *ReStr)
         tr.commit();
         return true;
     } catch (const DbError &e) {
+        noteFailure(env, e);
         LogDbFailure(env.LogFile, e.text(), 201102151218);
         setText(ReStr, QStringLiteral("数据库操作失败！"));
         return false;
@@ -240,6 +250,7 @@ bool ExeSql(Database &db, const TDjEnv &env, const QStringList &ExeSql, QString 
             try {
                 tr.execute(statement);
             } catch (const DbError &e) {
+                noteFailure(env, e);
                 LogDbFailure(env.LogFile, e.text() + QStringLiteral(" ML:") + statement,
                              201101261431);
                 setText(ReStr, code + e.text());
@@ -249,6 +260,7 @@ bool ExeSql(Database &db, const TDjEnv &env, const QStringList &ExeSql, QString 
         tr.commit();
         return true;
     } catch (const DbError &e) {
+        noteFailure(env, e);
         LogDbFailure(env.LogFile, e.text(), 201101261431);
         setText(ReStr, code + e.text());
         return false;
@@ -298,6 +310,7 @@ bool DjbcA(Database &db, const TDjEnv &env, const QString &StName, const QString
         tr.commit();
         return true;
     } catch (const DbError &e) {
+        noteFailure(env, e);
         LogDbFailure(env.LogFile, e.text(), 201102131138);
         setText(ReStr, e.text());
         return false;
@@ -332,6 +345,7 @@ bool DjbcU(Database &db, const TDjEnv &env, const QString &StName, const QString
         tr.commit();
         return true;
     } catch (const DbError &e) {
+        noteFailure(env, e);
         LogDbFailure(env.LogFile, e.text(), 201102131138);
         setText(ReStr, e.text());
         return false;
@@ -372,6 +386,7 @@ bool DjSh(Database &db, const TDjEnv &env, const QString &Tbname, const QString 
         }
         return commitState(tr, env, ReStr);
     } catch (const DbError &e) {
+        noteFailure(env, e);
         LogDbFailure(env.LogFile, e.text(), 201102151218);
         setText(ReStr, QStringLiteral("数据库操作失败！"));
         return false;
@@ -406,6 +421,7 @@ bool DjZfHf(Database &db, const TDjEnv &env, const QString &Tbname, const QStrin
         }
         return commitState(tr, env, ReStr);
     } catch (const DbError &e) {
+        noteFailure(env, e);
         LogDbFailure(env.LogFile, e.text(), 201102151218);
         setText(ReStr, QStringLiteral("数据库操作失败！"));
         return false;
@@ -432,6 +448,7 @@ bool DjSc(Database &db, const TDjEnv &env, const QString &Tbname, const QString 
                               QStringLiteral("delete from %1 where lsh = ?").arg(relation.Sql()),
                               {OleVariant(Lsh)}, ReStr);
     } catch (const DbError &e) {
+        noteFailure(env, e);
         LogDbFailure(env.LogFile, e.text(), 201102151218);
         setText(ReStr, QStringLiteral("数据库操作失败！"));
         return false;
@@ -476,12 +493,14 @@ bool MbBaoCun(Database &db, const TDjEnv &env, bool Add, const QString &MbLx, co
             tr.execute(sql, params);
             tr.commit();
         } catch (const DbError &e) {
+            noteFailure(env, e);
             LogDbFailure(env.LogFile, e.text(), 201101261431);
             setText(ReStr, code + e.text());
             return false;
         }
         return true;
     } catch (const DbError &e) {
+        noteFailure(env, e);
         LogDbFailure(env.LogFile, e.text(), 201101261431);
         setText(ReStr, code + e.text());
         return false;

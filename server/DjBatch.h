@@ -14,7 +14,8 @@
 
 namespace platform::db {
 class Database;
-}
+class DbError;
+} // namespace platform::db
 
 // The placeholders a client writes into the statements of a new document.
 inline constexpr QLatin1String DjbhPlaceholder("||D|J|B|H||");
@@ -97,6 +98,8 @@ struct TDjEnv
     TLshSource *Serials = nullptr; // null: TLshSource::Shared()
     TKeyedLocks *Locks = nullptr;  // null: TKeyedLocks::Shared()
     std::function<QDate()> Today;  // the date numbers carry; empty: today
+    // Told of every database failure, so that a broken attachment is not lent again.
+    std::function<void(const platform::db::DbError &)> NoteFailure;
 };
 
 // The work of the statement-batch, document and template methods, each in one transaction of
