@@ -98,6 +98,72 @@ TKeyedLocks &TKeyedLocks::Shared()
 
 // ---------------------------------------------------------------------------------------------
 
+TNumberReservations::Hold &TNumberReservations::Hold::operator=(Hold &&other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_owner = std::exchange(other.m_owner, nullptr);
+        m_key = std::move(other.m_key);
+        m_number = std::move(other.m_number);
+    }
+    return *this;
+}
+
+void TNumberReservations::Hold::Release()
+{
+    if (!m_owner)
+        return;
+    std::exchange(m_owner, nullptr)->Drop(m_key, m_number);
+}
+
+bool TNumberReservations::IsReserved(const QString &key, const QString &number) const
+{
+    std::lock_guard lock(m_lock);
+    const auto it = m_numbers.constFind(key);
+    return it != m_numbers.cend() && it->contains(number.toCaseFolded());
+}
+
+TNumberReservations::Hold TNumberReservations::Reserve(const QString &key, const QString &number)
+{
+    Hold hold;
+    hold.m_key = key;
+    hold.m_number = number.toCaseFolded();
+    {
+        std::lock_guard lock(m_lock);
+        m_numbers[key].insert(hold.m_number);
+    }
+    hold.m_owner = this;
+    return hold;
+}
+
+void TNumberReservations::Drop(const QString &key, const QString &number)
+{
+    std::lock_guard lock(m_lock);
+    auto it = m_numbers.find(key);
+    if (it == m_numbers.end())
+        return;
+    it->remove(number);
+    if (it->isEmpty())
+        m_numbers.erase(it);
+}
+
+int TNumberReservations::Count() const
+{
+    std::lock_guard lock(m_lock);
+    int n = 0;
+    for (const auto &numbers : m_numbers)
+        n += int(numbers.size());
+    return n;
+}
+
+TNumberReservations &TNumberReservations::Shared()
+{
+    static TNumberReservations reservations;
+    return reservations;
+}
+
+// ---------------------------------------------------------------------------------------------
+
 namespace {
 
 void setText(QString *out, const QString &text)
@@ -115,6 +181,11 @@ void noteFailure(const TDjEnv &env, const DbError &e)
 TLshSource &serials(const TDjEnv &env)
 {
     return env.Serials ? *env.Serials : TLshSource::Shared();
+}
+
+TNumberReservations &reservations(const TDjEnv &env)
+{
+    return env.Reservations ? *env.Reservations : TNumberReservations::Shared();
 }
 
 TKeyedLocks &locks(const TDjEnv &env)
@@ -271,9 +342,9 @@ bool DjbcA(Database &db, const TDjEnv &env, const QString &StName, const QString
            QString *Lsh, QString *ReStr, QString *Number)
 {
     try {
-        // Declared before the transaction so that a failed save is rolled back before the
-        // next save of the rule may compute its number.
-        TKeyedLocks::Guard numbering;
+        // Declared before the transaction: the number stays reserved until the transaction
+        // has ended one way or the other.
+        TNumberReservations::Hold reservation;
         Transaction tr(db);
 
         TRelationInfo relation;
@@ -283,17 +354,24 @@ bool DjbcA(Database &db, const TDjEnv &env, const QString &StName, const QString
             setText(ReStr, QStringLiteral("取得编号规则失败！"));
             return false;
         }
-        numbering = locks(env).Lock(lockKey(db, u'N', relation.Name));
-
         TBianHaoGuiZeInfo rule;
         if (!GetBianHaoGuiZe(tr, StName, rule, env.LogFile)) {
             setText(ReStr, QStringLiteral("取得编号规则失败！"));
             return false;
         }
-        const QString number = GetNewBianHao(tr, rule, StName, today(env), env.LogFile);
-        if (number.isEmpty()) {
-            setText(ReStr, QStringLiteral("取得新编号失败！"));
-            return false;
+        QString number;
+        {
+            const QString key = lockKey(db, u'N', relation.Name);
+            TNumberReservations &reserved = reservations(env);
+            const TKeyedLocks::Guard allocation = locks(env).Lock(key);
+            number = GetNewBianHao(
+                tr, rule, relation, today(env), env.LogFile,
+                [&](const QString &candidate) { return reserved.IsReserved(key, candidate); });
+            if (number.isEmpty()) {
+                setText(ReStr, QStringLiteral("取得新编号失败！"));
+                return false;
+            }
+            reservation = reserved.Reserve(key, number);
         }
         const QString serial = serials(env).Next();
         setText(Lsh, serial);

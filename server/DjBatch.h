@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -91,13 +92,58 @@ private:
     QHash<QString, std::shared_ptr<Entry>> m_entries;
 };
 
+// Numbers given to saves that have not ended yet, by account set and rule.  A save keeps its
+// number until its transaction has been committed or rolled back, so the next allocation
+// passes over it without waiting for the save to end.
+class TNumberReservations final
+{
+public:
+    // Gives the number back when it leaves the scope.
+    class Hold final
+    {
+    public:
+        Hold() = default;
+        ~Hold() { Release(); }
+        Hold(Hold &&other) noexcept { *this = std::move(other); }
+        Hold &operator=(Hold &&other) noexcept;
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+        void Release();
+
+    private:
+        friend class TNumberReservations;
+        TNumberReservations *m_owner = nullptr;
+        QString m_key;
+        QString m_number;
+    };
+
+    TNumberReservations() = default;
+    TNumberReservations(const TNumberReservations &) = delete;
+    TNumberReservations &operator=(const TNumberReservations &) = delete;
+
+    // Numbers compare without regard to case, as the number column does.
+    bool IsReserved(const QString &key, const QString &number) const;
+    Hold Reserve(const QString &key, const QString &number);
+    int Count() const;
+
+    static TNumberReservations &Shared();
+
+private:
+    void Drop(const QString &key, const QString &number);
+
+    mutable std::mutex m_lock;
+    QHash<QString, QSet<QString>> m_numbers;
+};
+
 // What the document operations need beside the leased connection.
 struct TDjEnv
 {
-    QString LogFile;               // error log; empty: none
-    TLshSource *Serials = nullptr; // null: TLshSource::Shared()
-    TKeyedLocks *Locks = nullptr;  // null: TKeyedLocks::Shared()
-    std::function<QDate()> Today;  // the date numbers carry; empty: today
+    QString LogFile;                             // error log; empty: none
+    TLshSource *Serials = nullptr;               // null: TLshSource::Shared()
+    TKeyedLocks *Locks = nullptr;                // null: TKeyedLocks::Shared()
+    TNumberReservations *Reservations = nullptr; // null: TNumberReservations::Shared()
+    std::function<QDate()> Today;                // the date numbers carry; empty: today
     // Told of every database failure, so that a broken attachment is not lent again.
     std::function<void(const platform::db::DbError &)> NoteFailure;
 };
@@ -115,8 +161,9 @@ bool ExeSql(platform::db::Database &db, const TDjEnv &env, const QStringList &Ex
             QString *ReStr);
 
 // Saves a new document: allocates the next number of the rule StName and a serial, puts them
-// in place of the placeholders and runs the statements.  Allocation, statements and commit of
-// one rule of one account set run one save at a time, so concurrent saves get distinct numbers.
+// in place of the placeholders and runs the statements.  Allocations of one rule of one account
+// set run one at a time and pass over the numbers of saves still running, so concurrent saves
+// get distinct numbers without waiting for each other's statements and commits.
 bool DjbcA(platform::db::Database &db, const TDjEnv &env, const QString &StName,
            const QStringList &ExeSql, QString *Lsh, QString *ReStr, QString *Number = nullptr);
 

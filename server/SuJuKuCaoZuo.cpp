@@ -1,10 +1,14 @@
 #include "server/SuJuKuCaoZuo.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "shared/ErrLog.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <mutex>
 
 using platform::OleVariant;
 using platform::db::DataPacket;
@@ -52,6 +56,32 @@ int digitOf(QChar c)
     return (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : -1;
 }
 
+// The highest number each numbering search found last, by database, relation, head and width.
+class HighestHints final
+{
+public:
+    QString get(const QString &key) const
+    {
+        std::lock_guard lock(m_lock);
+        return m_hints.value(key);
+    }
+    void set(const QString &key, const QString &number)
+    {
+        std::lock_guard lock(m_lock);
+        m_hints.insert(key, number);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QHash<QString, QString> m_hints;
+};
+
+HighestHints &highestHints()
+{
+    static HighestHints hints;
+    return hints;
+}
+
 } // namespace
 
 QString TRelationInfo::Sql() const
@@ -70,6 +100,20 @@ bool FindRelation(Transaction &tr, const QString &name, TRelationInfo *info, QSt
         setError(error, QStringLiteral("not a table or view name: ") + name.left(64));
         return false;
     }
+    // Names found once are remembered per database: a relation dropped later only makes the
+    // statement built on it fail, which is safe.
+    static std::mutex cacheLock;
+    static QHash<QString, TRelationInfo> cache;
+    const QString key = tr.database().location() + u'\x1f' + name.toUpper();
+    {
+        std::lock_guard lock(cacheLock);
+        const auto it = cache.constFind(key);
+        if (it != cache.cend()) {
+            if (info)
+                *info = *it;
+            return true;
+        }
+    }
     const DataPacket found =
         tr.query(QStringLiteral("select trim(rdb$relation_name), iif(rdb$view_blr is null, 0, 1) "
                                 "from rdb$relations where rdb$relation_name = ? "
@@ -79,10 +123,15 @@ bool FindRelation(Transaction &tr, const QString &name, TRelationInfo *info, QSt
         setError(error, QStringLiteral("no table or view of that name: ") + name);
         return false;
     }
-    if (info) {
-        info->Name = found.value(0, 0).toString();
-        info->IsView = found.value(0, 1).toInt64() != 0;
+    TRelationInfo relation;
+    relation.Name = found.value(0, 0).toString();
+    relation.IsView = found.value(0, 1).toInt64() != 0;
+    {
+        std::lock_guard lock(cacheLock);
+        cache.insert(key, relation);
     }
+    if (info)
+        *info = relation;
     return true;
 }
 
@@ -162,24 +211,51 @@ QString GetNewBianHao(Transaction &tr, const TBianHaoGuiZeInfo &Rule, const QStr
         setError(error, e.text());
         return {};
     }
+    return GetNewBianHao(tr, Rule, relation, today, logFile, {}, error);
+}
 
+QString GetNewBianHao(Transaction &tr, const TBianHaoGuiZeInfo &Rule, const TRelationInfo &relation,
+                      const QDate &today, const QString &logFile,
+                      const std::function<bool(const QString &)> &reserved, QString *error)
+{
     const QString head = BianHaoTou(Rule, today);
     const int width = qBound(0, Rule.Sun, 9);
     const QString pattern = EscapeLike(head) + u'%';
     const int length = int(head.toUcs4().size()) + width;
-    const QString highestSql =
-        QStringLiteral("select djbh from %1 where djbh like ? escape '\\' "
-                       "and char_length(djbh) = ? order by djbh desc rows 1 to 1")
-            .arg(relation.Sql());
+    const QString filter = QStringLiteral("select djbh from %1 where djbh starting with ? "
+                                          "and djbh like ? escape '\\' and char_length(djbh) = ?")
+                               .arg(relation.Sql());
+    const QString order = QStringLiteral(" order by djbh desc rows 1 to 1");
+    const QString hintKey = tr.database().location() + u'\x1f' + relation.Name + u'\x1f' + head +
+                            u'\x1f' + QString::number(width);
+    // STARTING WITH lets the engine search the number's index (LIKE cannot with a bound
+    // pattern).  Sorting every number of the head on each save would grow with the month, so
+    // the search starts at the highest number found last time: when any number at or above it
+    // remains, the highest of those is the highest of all; only when none does is the whole
+    // head searched again.
     qint64 n = 1;
+    QString sql;
     try {
-        const DataPacket highest = tr.query(highestSql, {OleVariant(pattern), OleVariant(length)});
-        if (highest.rowCount() > 0)
-            n = serialOf(highest.value(0, 0).displayText(), head) + 1;
+        const QList<OleVariant> params{OleVariant(head), OleVariant(pattern), OleVariant(length)};
+        DataPacket highest;
+        const QString hint = highestHints().get(hintKey);
+        if (!hint.isEmpty()) {
+            sql = filter + QStringLiteral(" and djbh >= ?") + order;
+            highest = tr.query(sql, QList<OleVariant>(params) << OleVariant(hint));
+        }
+        if (highest.rowCount() == 0) {
+            sql = filter + order;
+            highest = tr.query(sql, params);
+        }
+        if (highest.rowCount() > 0) {
+            const QString stored = highest.value(0, 0).displayText();
+            highestHints().set(hintKey, stored);
+            n = serialOf(stored, head) + 1;
+        }
     } catch (const DbError &e) {
         LogDbFailure(logFile,
-                     e.text() + QStringLiteral(" sql:") + highestSql + QStringLiteral(" [") +
-                         pattern + u']',
+                     e.text() + QStringLiteral(" sql:") + sql + QStringLiteral(" [") + pattern +
+                         u']',
                      20100316);
         setError(error, e.text());
         return {};
@@ -194,7 +270,7 @@ QString GetNewBianHao(Transaction &tr, const TBianHaoGuiZeInfo &Rule, const QStr
             taken.execute({OleVariant(number)});
             const bool exists = taken.next();
             taken.close();
-            if (!exists)
+            if (!exists && !(reserved && reserved(number)))
                 return number;
             number = candidate(head, width, ++n);
         }

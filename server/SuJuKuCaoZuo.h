@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace platform::db {
 class Transaction;
 }
@@ -41,6 +43,13 @@ QString BianHaoTou(const TBianHaoGuiZeInfo &Rule, const QDate &today);
 // name is refused or a query failed (logged with the numbers 20100316 and 201312071423).
 QString GetNewBianHao(platform::db::Transaction &tr, const TBianHaoGuiZeInfo &Rule,
                       const QString &StName, const QDate &today, const QString &logFile,
+                      QString *error = nullptr);
+
+// The same on a name already checked with FindRelation; a candidate for which `reserved`
+// answers true is passed over like a stored one.
+QString GetNewBianHao(platform::db::Transaction &tr, const TBianHaoGuiZeInfo &Rule,
+                      const TRelationInfo &relation, const QDate &today, const QString &logFile,
+                      const std::function<bool(const QString &)> &reserved,
                       QString *error = nullptr);
 
 // `text` with "\", "%" and "_" escaped for LIKE ... ESCAPE '\'.

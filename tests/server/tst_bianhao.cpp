@@ -133,6 +133,34 @@ private slots:
                  expected);
     }
 
+    // Later searches of the same head see numbers stored, removed and changed in between.
+    void laterSearchesFollowTheTable()
+    {
+        DjAccountSet zt;
+        QString error;
+        QVERIFY2(zt.open(&error), qPrintable(error));
+        QVERIFY(store(zt, {"No-2016120007", "No-2016120041"}, &error));
+        const QDate dec3(2016, 12, 3);
+        const auto next = [&] {
+            Transaction tr(zt.db(), TransactionMode::ReadOnly);
+            TBianHaoGuiZeInfo rule;
+            if (!GetBianHaoGuiZe(tr, QStringLiteral("shdzbst"), rule, zt.logFile(), &error))
+                return QStringLiteral("rule: ") + error;
+            return GetNewBianHao(tr, rule, QStringLiteral("shdzbst"), dec3, zt.logFile(), &error);
+        };
+        QCOMPARE(next(), QStringLiteral("No-2016120042"));
+        QVERIFY(zt.run({QStringLiteral("insert into shdzb(lsh, djbh, yx) values ('a', "
+                                       "'No-2016120050', 1)")}));
+        QCOMPARE(next(), QStringLiteral("No-2016120051"));
+        QVERIFY(zt.run({QStringLiteral("delete from shdzb where djbh in ('No-2016120050', "
+                                       "'No-2016120041')")}));
+        QCOMPARE(next(), QStringLiteral("No-2016120008"));
+        QVERIFY(zt.run({QStringLiteral("delete from shdzb")}));
+        QCOMPARE(next(), QStringLiteral("No-2016120001"));
+        QVERIFY(zt.run({QStringLiteral("update bhgz set bhw = '4203'")}));
+        QCOMPARE(next(), QStringLiteral("No-201612001"));
+    }
+
     void ruleRead_data()
     {
         QTest::addColumn<QString>("bhw");

@@ -261,6 +261,33 @@ private slots:
         QCOMPARE(zt().one("select count(*) from shdzb"), "0");
     }
 
+    // A number handed to a save still running is passed over; a save that ended gives its
+    // number back, whether it was committed or not.
+    void reservedNumbersArePassedOver()
+    {
+        TNumberReservations reservations;
+        m_env.Reservations = &reservations;
+        const QString key = zt().db().location() + QStringLiteral("\x1fN\x1fshdzbst");
+        QString lsh, reStr, number;
+        {
+            const auto running = reservations.Reserve(key, QStringLiteral("NO-2016120001"));
+            QVERIFY(djbatch::DjbcA(zt().db(), m_env, QStringLiteral("shdzbst"),
+                                   DjAccountSet::noteStatements(), &lsh, &reStr, &number));
+            QCOMPARE(number, QStringLiteral("No-2016120002"));
+            QCOMPARE(reservations.Count(), 1);
+        }
+        QCOMPARE(reservations.Count(), 0);
+        QStringList failing = DjAccountSet::noteStatements();
+        failing << QStringLiteral("insert into nosuchtable values (1)");
+        QVERIFY(!djbatch::DjbcA(zt().db(), m_env, QStringLiteral("shdzbst"), failing, &lsh, &reStr,
+                                &number));
+        QCOMPARE(number, QStringLiteral("No-2016120003"));
+        QCOMPARE(reservations.Count(), 0);
+        QVERIFY(djbatch::DjbcA(zt().db(), m_env, QStringLiteral("shdzbst"),
+                               DjAccountSet::noteStatements(), &lsh, &reStr, &number));
+        QCOMPARE(number, QStringLiteral("No-2016120003"));
+    }
+
     // Every thread has its own attachment, as pooled connections do.
     void concurrentSavesGetConsecutiveNumbers()
     {
