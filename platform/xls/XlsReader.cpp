@@ -94,10 +94,33 @@ bool XlsReader::select(int sheet, unsigned *rows, unsigned short *columns, QStri
     if (sheet < 0 || sheet >= m_sheetNames.size())
         return fail(error, freexlMessage(FREEXL_BIFF_ILLEGAL_SHEET_INDEX));
     int rc = freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet));
+    unsigned declaredRows = 0;
+    unsigned short declaredColumns = 0;
     if (rc == FREEXL_OK)
-        rc = freexl_worksheet_dimensions(m_handle, rows, columns);
+        rc = freexl_worksheet_dimensions(m_handle, &declaredRows, &declaredColumns);
     if (rc != FREEXL_OK)
         return fail(error, freexlMessage(rc));
+    // The size comes from the file itself: a damaged one can claim millions of rows.
+    if (declaredRows > unsigned(MaxRows) || declaredColumns > MaxColumns)
+        return fail(error, QStringLiteral("the sheet claims %1 x %2 cells, more than a workbook "
+                                          "of this format can hold")
+                               .arg(declaredRows)
+                               .arg(declaredColumns));
+    // Only the range that holds values is read, however large the declared one.
+    unsigned lastRow = 0;
+    unsigned short lastColumn = 0;
+    for (unsigned r = 0; r < declaredRows; ++r) {
+        for (unsigned short c = 0; c < declaredColumns; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(m_handle, r, c, &v) == FREEXL_OK &&
+                v.type != FREEXL_CELL_NULL) {
+                lastRow = r + 1;
+                lastColumn = qMax<unsigned short>(lastColumn, c + 1);
+            }
+        }
+    }
+    *rows = lastRow;
+    *columns = lastColumn;
     return true;
 }
 

@@ -14,6 +14,10 @@ namespace platform::xls {
 class XlsReader final
 {
 public:
+    // What one sheet of an Excel 97-2003 workbook can hold.
+    static constexpr int MaxRows = 65536;
+    static constexpr int MaxColumns = 256;
+
     XlsReader() = default;
     ~XlsReader();
     XlsReader(const XlsReader &) = delete;
@@ -24,7 +28,9 @@ public:
     bool isOpen() const { return m_handle != nullptr; }
 
     QStringList sheetNames() const { return m_sheetNames; }
-    // Every row of the sheet, each as wide as the sheet's used range.
+    // Every row of the sheet's used range (up to its last cell holding a value), each
+    // row as wide as that range.  A sheet that claims more than MaxRows x MaxColumns
+    // cells is refused.
     bool readSheet(int sheet, QList<QList<OleVariant>> *rows, QString *error);
     // The first row as texts: the column names of a sheet with a header row.
     bool headerRow(int sheet, QStringList *names, QString *error);

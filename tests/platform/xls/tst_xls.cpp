@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QUrl>
+#include <QtEndian>
 
 using platform::Currency;
 using platform::OleVariant;
@@ -65,6 +67,9 @@ private slots:
     void readerReportsBadFiles_data();
     void readerReportsBadFiles();
     void headerRowGivesColumnNames();
+    void declaredSheetSizeIsChecked_data();
+    void declaredSheetSizeIsChecked();
+    void damagedFilesFailWithoutHarm();
     void libreOfficeReadsOurFile();
     void libreOfficeReadsLongStrings();
     void libreOfficeReadsLargeWorkbook();
@@ -273,6 +278,101 @@ void TestXls::readerReportsBadFiles()
     QVERIFY(!reader.isOpen());
     Rows rows;
     QVERIFY(!reader.readSheet(0, &rows, &error));
+}
+
+void TestXls::declaredSheetSizeIsChecked_data()
+{
+    QTest::addColumn<quint32>("rows");
+    QTest::addColumn<quint16>("columns");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("as written") << quint32(2) << quint16(2) << true;
+    QTest::newRow("full sheet claimed, two cells held") << quint32(65536) << quint16(256) << true;
+    QTest::newRow("millions of rows claimed") << quint32(167836928) << quint16(2) << false;
+    QTest::newRow("too many columns claimed") << quint32(2) << quint16(32320) << false;
+}
+
+void TestXls::declaredSheetSizeIsChecked()
+{
+    QFETCH(quint32, rows);
+    QFETCH(quint16, columns);
+    QFETCH(bool, readable);
+    XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("S"));
+    book.setText(sheet, 0, 0, QStringLiteral("名称"));
+    book.setInteger(sheet, 1, 1, 7);
+    const QString path = m_dir.filePath(QStringLiteral("dims.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+    // Rewrite the sheet's DIMENSIONS record as a damaged or foreign file might have it.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
+    QVERIFY(at > 0);
+    qToLittleEndian(rows, bytes.data() + at + 8);
+    qToLittleEndian(columns, bytes.data() + at + 14);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    XlsReader reader;
+    Rows read;
+    const bool ok = reader.open(path, &error) && reader.readSheet(0, &read, &error);
+    QCOMPARE(ok, readable);
+    if (!readable) {
+        QVERIFY(!error.isEmpty());
+        QVERIFY(read.isEmpty());
+        return;
+    }
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read.at(0).size(), 2);
+    QCOMPARE(read.at(1).at(1), OleVariant(7LL));
+}
+
+void TestXls::damagedFilesFailWithoutHarm()
+{
+    // Bytes of a good workbook changed or cut at random: every file either reads or
+    // fails with a message; none may crash or take long.
+    XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("S"));
+    for (int r = 0; r < 100; ++r) {
+        book.setText(sheet, r, 0, QStringLiteral("商品%1").arg(r));
+        book.setNumber(sheet, r, 1, r * 1.5);
+        book.setInteger(sheet, r, 2, r);
+    }
+    const QString good = m_dir.filePath(QStringLiteral("good.xls"));
+    QString error;
+    QVERIFY2(book.save(good, &error), qPrintable(error));
+    QFile f(good);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray base = f.readAll();
+    QRandomGenerator random(20261231);
+    const QString path = m_dir.filePath(QStringLiteral("damaged.xls"));
+    int failed = 0;
+    for (int i = 0; i < 400; ++i) {
+        QByteArray bytes = base;
+        const int changes = 1 + int(random.bounded(8));
+        for (int k = 0; k < changes; ++k)
+            bytes[int(random.bounded(int(bytes.size())))] = char(random.bounded(256));
+        if (i % 10 == 0)
+            bytes.truncate(int(random.bounded(int(bytes.size()))));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        XlsReader reader;
+        if (!reader.open(path, &error)) {
+            ++failed;
+            QVERIFY(!error.isEmpty());
+            continue;
+        }
+        for (int s = 0; s < reader.sheetNames().size(); ++s) {
+            Rows rows;
+            if (reader.readSheet(s, &rows, &error))
+                QVERIFY(rows.size() <= XlsReader::MaxRows);
+        }
+    }
+    QVERIFY(failed > 0);
 }
 
 void TestXls::headerRowGivesColumnNames()
