@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -265,6 +266,45 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
 void DesignCanvas::mouseReleaseEvent(QMouseEvent *)
 {
     m_drag = Drag::None;
+}
+
+void DesignCanvas::keyPressEvent(QKeyEvent *event)
+{
+    ReportObject *o = m_designer->currentObject();
+    if (!o) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    double dx = 0;
+    double dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        dx = -Grid;
+        break;
+    case Qt::Key_Right:
+        dx = Grid;
+        break;
+    case Qt::Key_Up:
+        dy = -Grid;
+        break;
+    case Qt::Key_Down:
+        dy = Grid;
+        break;
+    case Qt::Key_Delete:
+        m_designer->deleteSelected();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QRectF r(o->x, o->y, o->width, o->height);
+    if (event->modifiers() & Qt::ShiftModifier) {
+        r.setWidth(std::max(Grid, r.width() + dx));
+        r.setHeight(std::max(Grid, r.height() + dy));
+    } else {
+        r.translate(dx, dy);
+    }
+    m_designer->setSelectedRect(r);
 }
 
 // ---- designer -----------------------------------------------------------------------

@@ -36,6 +36,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Arrows move the selection by one grid step (Shift: resize), Delete removes it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     enum class Drag { None, Move, Resize };

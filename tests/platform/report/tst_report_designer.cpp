@@ -122,6 +122,32 @@ private slots:
         QCOMPARE(designer.currentObject()->x, 110.0);
     }
 
+    void keyboardNudges_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QRectF>("expected");
+        QTest::newRow("right") << int(Qt::Key_Right) << false << QRectF(110.5, 23, 80, 6);
+        QTest::newRow("up") << int(Qt::Key_Up) << false << QRectF(110, 22.5, 80, 6);
+        QTest::newRow("wider") << int(Qt::Key_Right) << true << QRectF(110, 23, 80.5, 6);
+        QTest::newRow("lower") << int(Qt::Key_Up) << true << QRectF(110, 23, 80, 5.5);
+    }
+    void keyboardNudges()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, shift);
+        QFETCH(QRectF, expected);
+        ReportDesigner designer(&m_report, m_path);
+        designer.show();
+        QVERIFY(designer.selectObject(QStringLiteral("Number")));
+        QTest::keyClick(designer.canvas(), Qt::Key(key),
+                        shift ? Qt::ShiftModifier : Qt::NoModifier);
+        const ReportObject *o = designer.currentObject();
+        QCOMPARE(QRectF(o->x, o->y, o->width, o->height), expected);
+        QTest::keyClick(designer.canvas(), Qt::Key_Delete);
+        QVERIFY(!designer.designTemplate().findObject(QStringLiteral("Number")));
+    }
+
     void addFieldFromTheDatasetList()
     {
         testsupport::ScriptedPrompts scripted;
