@@ -98,6 +98,7 @@ bool RpcClient::open(QString *error)
         return false;
     }
     m_aborted.store(false);
+    m_nextCallId = 0;
     quint64 drained = 0;
     [[maybe_unused]] const ssize_t got = ::read(m_wakeFd, &drained, sizeof drained);
 
@@ -137,6 +138,10 @@ bool RpcClient::handshake(const QString &password, bool hasPassword, Deadline de
     RpcMessage hello;
     if (!decodeMessage(body, m_limits.cbor, &hello, error))
         return false;
+    if (hello.kind == MessageKind::Refused) {
+        *error = QStringLiteral("the server refused the connection: %1").arg(hello.text);
+        return false;
+    }
     if (hello.kind != MessageKind::Hello || hello.text != QLatin1StringView(kProtocolName)) {
         *error =
             QStringLiteral("the server does not speak %1").arg(QLatin1StringView(kProtocolName));

@@ -220,6 +220,12 @@ void RpcServer::acceptLoop()
         // Counted by the threads themselves: an ended connection frees its place at once,
         // before the loop gets round to joining its thread.
         if (m_live.load() >= m_limits.maxConnections) {
+            // Best effort and without waiting: the frame is small enough for an empty socket
+            // buffer, and the client can tell the user why.
+            const QByteArray refusal =
+                finishFrame(encodeRefused(QStringLiteral("too many connections")));
+            [[maybe_unused]] const ssize_t sent =
+                ::send(fd, refusal.constData(), size_t(refusal.size()), MSG_NOSIGNAL);
             ::close(fd);
             continue;
         }

@@ -593,7 +593,9 @@ private slots:
         auto b = client();
         QVERIFY(a->open());
         QVERIFY(b->open());
-        QVERIFY(!client()->open());
+        QString error;
+        QVERIFY(!client()->open(&error));
+        QVERIFY2(error.contains(QStringLiteral("too many connections")), qPrintable(error));
         a.reset();
         // The server frees the place when it sees the close; until then it may refuse.
         QVERIFY(waitFor([this] { return client()->open(); }));
