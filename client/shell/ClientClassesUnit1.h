@@ -66,3 +66,72 @@ public:
     // outlive it.
     virtual std::unique_ptr<IServerMethods> createProxy() = 0;
 };
+
+// --- the real thing, over platform/rpc ---
+
+namespace platform::rpc {
+class RpcClient;
+}
+
+// The proxy over one RpcClient; every call is "TServerMethods1." + the method with ordinal
+// parameters.  Raises RpcLinkError when the link failed and RpcRemoteError when the method
+// failed on the server.  Does not own the connection.
+class TServerMethods1Client final : public IServerMethods
+{
+public:
+    explicit TServerMethods1Client(platform::rpc::RpcClient &connection);
+
+    QString EchoString(const QString &Value) override;
+    QString ReverseString(const QString &Value) override;
+    bool smGetZtLst(platform::OleVariant &VarOut) override;
+    bool smGetCmd(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smGetYhLb(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smDlYz(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smGetSj1(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smGetSj2(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smExCmd(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smGetNewBianHao(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smDjbcA(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smDjbcU(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smDjSh(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smDjZfHf(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smDjSc(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smMbXg(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smMbJr(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    bool smExit(const platform::OleVariant &VarIn, platform::OleVariant &VarOut) override;
+    qint64 smGetV() override;
+    QByteArray smGetFileStream() override;
+
+private:
+    bool callVar(const char *method, const platform::OleVariant &VarIn,
+                 platform::OleVariant &VarOut);
+
+    platform::rpc::RpcClient &m_connection;
+};
+
+// A link that owns one RpcClient.
+class TRpcServerLink final : public IServerLink
+{
+public:
+    TRpcServerLink();
+    explicit TRpcServerLink(std::unique_ptr<platform::rpc::RpcClient> client);
+    ~TRpcServerLink() override;
+
+    void setProperty(const QString &name, const QString &value) override;
+    QString property(const QString &name) const override;
+    QList<Property> properties() const override;
+    bool open(QString *error) override;
+    bool isOpen() const override;
+    void close() override;
+    void abort() override;
+    std::unique_ptr<IServerLink> clone(QString *error) const override;
+    std::unique_ptr<IServerMethods> createProxy() override;
+
+    platform::rpc::RpcClient &client() { return *m_client; }
+
+private:
+    std::unique_ptr<platform::rpc::RpcClient> m_client;
+};
+
+// Makes unopened links to the server; what the program's data module uses.
+std::unique_ptr<IServerLink> MakeRpcServerLink();

@@ -152,6 +152,8 @@ TDm1::TDm1(LinkFactory makeLink, QObject *parent) : QObject(parent), m_makeLink(
         Dm1 = this;
 }
 
+TDm1::TDm1(QObject *parent) : TDm1(&MakeRpcServerLink, parent) {}
+
 TDm1::~TDm1()
 {
     m_tmr1.stop();

@@ -84,6 +84,8 @@ public:
     // `makeLink` makes the unopened main and polling connections.  The first module
     // created becomes the global Dm1 until it goes.
     explicit TDm1(LinkFactory makeLink, QObject *parent = nullptr);
+    // Links over the real transport.
+    explicit TDm1(QObject *parent = nullptr);
     ~TDm1() override;
 
     // --- connections ---

@@ -65,6 +65,11 @@ struct FakeServer
         }
         return found;
     }
+    void clearEvents()
+    {
+        std::lock_guard guard(lock);
+        events.clear();
+    }
     QStringList eventList()
     {
         std::lock_guard guard(lock);
@@ -129,6 +134,7 @@ public:
     }
     void abort() override
     {
+        m_server->record(m_server->events, QStringLiteral("abort ") + name());
         std::lock_guard guard(m_lock);
         m_aborted = true;
         m_wake.notify_all();
@@ -161,6 +167,8 @@ public:
                 throw std::runtime_error("link closed");
         }
         m_server->record(m_server->calls, method + QLatin1Char('@') + name());
+        m_server->record(m_server->events,
+                         QStringLiteral("call ") + method + QLatin1Char('@') + name());
         if (method == QLatin1String("smGetCmd") && m_server->blockPolls) {
             std::unique_lock guard(m_lock);
             ++m_server->blockedPolls;
