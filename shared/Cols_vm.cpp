@@ -263,12 +263,14 @@ void TCols_vm::SetFromFile(const QString &fileName)
         c.Xh = IniReadInteger(QStringLiteral("xh"), section, fileName, c.Xh);
         if (c.XSFS == lxsXianShi || c.XSFS == lxsYinCang) {
             const int mode =
-                IniReadInteger(QStringLiteral("fXianShiFangShi"), section, fileName, c.XSFS) & 0xFF;
+                IniReadInteger(QStringLiteral("fXianShiFangShi"), section, fileName, c.XSFS) &
+                0xFF;
             c.XSFS = mode > 1 ? lxsYinCang : TLieXianShiFangShi(mode);
         }
         if (c.TXfs == ltxTianXie || c.TXfs == ltxBuTian) {
             const int mode =
-                IniReadInteger(QStringLiteral("fTianXieFangShi"), section, fileName, c.TXfs) & 0xFF;
+                IniReadInteger(QStringLiteral("fTianXieFangShi"), section, fileName, c.TXfs) &
+                0xFF;
             c.TXfs = mode > 1 ? ltxTianXie : TLieTianXieFangShi(mode);
         }
     }
@@ -280,12 +282,14 @@ void TCols_vm::SetFromFile(const QString &fileName)
 
     SortFields = IniReadStrArr(QStringLiteral("SortFields"), kSortSection, fileName, SortFields);
     SortValues = IniReadStrArr(QStringLiteral("SortValues"), kSortSection, fileName, SortValues);
-    SortField = IniReadString(QStringLiteral("LastSortField"), kSortSection, fileName, firstField())
-                    .trimmed();
+    SortField =
+        IniReadString(QStringLiteral("LastSortField"), kSortSection, fileName, firstField())
+            .trimmed();
     SortValue = IniReadString(QStringLiteral("LastSortValue"), kSortSection, fileName,
                               QStringLiteral("desc"))
                     .trimmed();
-    SortType = TSortType(IniReadInteger(QStringLiteral("LastSortType"), kSortSection, fileName, 0));
+    SortType =
+        TSortType(IniReadInteger(QStringLiteral("LastSortType"), kSortSection, fileName, 0));
 
     // What reaches SQL is checked here: only field names of the columns and asc/desc.
     if (!isColumnField(SortField))

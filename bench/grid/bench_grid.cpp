@@ -98,7 +98,8 @@ void BM_FillAndScrollToEnd(benchmark::State &state)
         grid.setDataPacket(source);
         QCoreApplication::processEvents();
         grid.view()->scrollToBottom();
-        grid.view()->horizontalScrollBar()->setValue(grid.view()->horizontalScrollBar()->maximum());
+        grid.view()->horizontalScrollBar()->setValue(
+            grid.view()->horizontalScrollBar()->maximum());
         const QPixmap shot = grid.grab(); // paints the last rows and the footer sums
         benchmark::DoNotOptimize(shot.cacheKey());
     }

@@ -140,8 +140,8 @@ int main(int argc, char **argv)
     grid.setDataPacket(notes(10000));
     cols.FormatCds(grid.model());
     // Sorted by date descending, then amount ascending: the marks the list windows set.
-    grid.setColumnTitle(1, grid.columnTitle(1) + u"↑"_qs);
-    grid.setColumnTitle(4, grid.columnTitle(4) + u"↓"_qs);
+    grid.setSortMark(1, platform::grid::SortMark::Descending);
+    grid.setSortMark(4, platform::grid::SortMark::Ascending);
     grid.setFooterRowCount(1);
     for (int c : {4, 5, 6})
         grid.setFooter(0, c, {FooterKind::Sum, {}, Qt::AlignRight});

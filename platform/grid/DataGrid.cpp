@@ -226,6 +226,26 @@ void DataGrid::addColumn(const GridColumn &c)
     syncFrozen();
 }
 
+void DataGrid::setSortMark(int index, SortMark mark)
+{
+    if (index < 0 || index >= columnCount())
+        return;
+    QString title = columnTitle(index);
+    title.remove(u'↑');
+    title.remove(u'↓');
+    if (mark == SortMark::Ascending)
+        title += u'↓';
+    else if (mark == SortMark::Descending)
+        title += u'↑';
+    setColumnTitle(index, title);
+}
+
+void DataGrid::clearSortMarks()
+{
+    for (int i = 0; i < columnCount(); ++i)
+        setSortMark(i, SortMark::None);
+}
+
 int DataGrid::columnAtVisual(int visualIndex) const
 {
     return m_view->horizontalHeader()->logicalIndex(visualIndex);

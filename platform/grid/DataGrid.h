@@ -9,6 +9,10 @@ namespace platform::grid {
 
 class FooterBar;
 
+// Ascending is marked with a down arrow, descending with an up arrow, as the
+// list windows have always shown them.
+enum class SortMark { None, Ascending, Descending };
+
 // The read-only data grid of the list windows: clickable titles, columns locked
 // at the left, alternating row colours, check-box columns, footer rows that stay
 // aligned with their columns, and export of every row to an .xls file.
@@ -36,6 +40,11 @@ public:
     const GridColumn &column(int index) const { return m_model->column(index); }
     QString columnTitle(int index) const { return m_model->column(index).title; }
     void setColumnTitle(int index, const QString &title) { m_model->setColumnTitle(index, title); }
+    // Removes any "↑" and "↓" from the column's title, then appends the mark.
+    void setSortMark(int index, SortMark mark);
+    // Removes the marks from every title.
+    void clearSortMarks();
+
     // The model column at a position on screen (the user may drag columns around).
     int columnAtVisual(int visualIndex) const;
     int currentWidth(int index) const { return m_model->column(index).width; }

@@ -50,8 +50,8 @@ struct Writer
 
 } // namespace
 
-bool exportGridToXls(const DataGridModel &model, const QList<int> &columns, const QString &fileName,
-                     QString *error)
+bool exportGridToXls(const DataGridModel &model, const QList<int> &columns,
+                     const QString &fileName, QString *error)
 {
     Writer w{model, columns, {}, -1, 0};
     w.newSheet();

@@ -12,7 +12,7 @@ class DataGridModel;
 // dates), then the footer rows.  `columns` are the model columns to write, in
 // order.  A sheet holds at most 65536 rows; longer grids continue on further
 // sheets, each starting with the title row again.
-bool exportGridToXls(const DataGridModel &model, const QList<int> &columns, const QString &fileName,
-                     QString *error);
+bool exportGridToXls(const DataGridModel &model, const QList<int> &columns,
+                     const QString &fileName, QString *error);
 
 } // namespace platform::grid

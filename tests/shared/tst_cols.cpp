@@ -46,10 +46,11 @@ QString describe(const TCols_vm &m)
                      .arg(int(c.Dqfs))
                      .arg(int(c.XSFS))
                      .arg(int(c.TXfs));
-    parts << QStringLiteral("lock=%1").arg(m.SuoDinLieSu())
-          << QStringLiteral("sort=%1 %2 type=%3").arg(m.SortField, m.SortValue).arg(int(m.SortType))
-          << QStringLiteral("fields=%1 values=%2")
-                 .arg(m.SortFields.join(u','), m.SortValues.join(u','));
+    parts
+        << QStringLiteral("lock=%1").arg(m.SuoDinLieSu())
+        << QStringLiteral("sort=%1 %2 type=%3").arg(m.SortField, m.SortValue).arg(int(m.SortType))
+        << QStringLiteral("fields=%1 values=%2")
+               .arg(m.SortFields.join(u','), m.SortValues.join(u','));
     return parts.join(u'\n');
 }
 
@@ -135,13 +136,15 @@ void TestCols::settingsFileToModel_data()
         << QByteArray("[ColSortConfig]\r\nLockedColCount=-2\r\n")
         << plainCols + u"lock=0\nsort=id desc type=0\nfields=id values=desc"_qs;
     QTest::newRow("unknown and repeated sort fields dropped, directions kept by index")
-        << QByteArray("[ColSortConfig]\r\nSortFields=x,a,a,b,\r\nSortValues=desc,asc,desc,asc,\r\n")
+        << QByteArray(
+               "[ColSortConfig]\r\nSortFields=x,a,a,b,\r\nSortValues=desc,asc,desc,asc,\r\n")
         << plainCols + u"lock=0\nsort=id desc type=0\nfields=a,b values=asc,asc"_qs;
     QTest::newRow("empty sort field list gives the first column descending")
         << QByteArray("[ColSortConfig]\r\nSortFields=\r\nSortValues=asc,\r\n")
         << plainCols + u"lock=0\nsort=id desc type=0\nfields=id values=desc"_qs;
     QTest::newRow("missing and bad directions become desc, valid ones keep case")
-        << QByteArray("[ColSortConfig]\r\nSortFields=a,b,je,sl\r\nSortValues=ASC,x;drop table,\r\n")
+        << QByteArray(
+               "[ColSortConfig]\r\nSortFields=a,b,je,sl\r\nSortValues=ASC,x;drop table,\r\n")
         << plainCols +
                u"lock=0\nsort=id desc type=0\nfields=a,b,je,sl values=ASC,desc,desc,desc"_qs;
     QTest::newRow("repeats differing in case are distinct entries")

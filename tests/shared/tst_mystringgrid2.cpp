@@ -86,7 +86,8 @@ void TestMyStringGrid2::rowOperations_data()
     QTest::newRow("DelRow last only drops the count") << "DelRow" << 4 << Table{h, r1, r2, r3};
     QTest::newRow("DelRow 0 does nothing") << "DelRow" << 0 << Table{h, r1, r2, r3, r4};
     QTest::newRow("DelRow beyond does nothing") << "DelRow" << 5 << Table{h, r1, r2, r3, r4};
-    QTest::newRow("DelRowContent keeps serial") << "DelRowContent" << 2 << Table{h, r1, e2, r3, r4};
+    QTest::newRow("DelRowContent keeps serial")
+        << "DelRowContent" << 2 << Table{h, r1, e2, r3, r4};
     QTest::newRow("DelRowContent 0 leaves captions")
         << "DelRowContent" << 0 << Table{h, r1, r2, r3, r4};
     QTest::newRow("DelRowContent beyond") << "DelRowContent" << 9 << Table{h, r1, r2, r3, r4};
@@ -218,7 +219,8 @@ void TestMyStringGrid2::unknownCaptionReadsEmptyAndWritesNothing()
     load(m, Table{kCaptions, {u"1"_qs, u"a"_qs, u"2"_qs, u"r"_qs}});
     const Table before = dump(m);
     QCOMPARE(m.GetCellValue(QStringLiteral("单价"), 1), QString());
-    QCOMPARE(m.GetCellValue(QStringLiteral("单价"), 1, Currency::fromInt(7)), Currency::fromInt(7));
+    QCOMPARE(m.GetCellValue(QStringLiteral("单价"), 1, Currency::fromInt(7)),
+             Currency::fromInt(7));
     m.SetCellValue(QStringLiteral("单价"), 1, QStringLiteral("x"));
     m.SetCellValue(QStringLiteral("单价"), 1, Currency::fromInt(1));
     m.SetCellValue(QStringLiteral("数量"), 5, QStringLiteral("beyond"));

@@ -75,6 +75,8 @@ private slots:
     void checkBoxesAndRowColours();
     void titleClicksReportTheColumn();
     void rowSignals();
+    void sortMarks_data();
+    void sortMarks();
     void footersStayAlignedWithColumns_data();
     void footersStayAlignedWithColumns();
     void frozenColumnsStayWhileScrolling();
@@ -95,7 +97,8 @@ void TestDataGrid::displayFormats_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
     QTest::newRow("two decimals round half away")
-        << OleVariant(Currency::fromRaw(123450)) << FieldType::Numeric << u"0.00"_qs << u"12.35"_qs;
+        << OleVariant(Currency::fromRaw(123450)) << FieldType::Numeric << u"0.00"_qs
+        << u"12.35"_qs;
     QTest::newRow("negative rounds away from zero")
         << OleVariant(Currency::fromRaw(-123450)) << FieldType::Numeric << u"0.00"_qs
         << u"-12.35"_qs;
@@ -230,6 +233,35 @@ void TestDataGrid::titleClicksReportTheColumn()
     QCOMPARE(header->model()->headerData(2, Qt::Horizontal).toString(), u"SL↓"_qs);
 }
 
+void TestDataGrid::sortMarks_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ascending is the down arrow")
+        << u"金额"_qs << int(SortMark::Ascending) << u"金额↓"_qs;
+    QTest::newRow("descending is the up arrow")
+        << u"金额"_qs << int(SortMark::Descending) << u"金额↑"_qs;
+    QTest::newRow("old mark replaced") << u"金额↓"_qs << int(SortMark::Descending) << u"金额↑"_qs;
+    QTest::newRow("marks anywhere removed") << u"↑金↓额↑"_qs << int(SortMark::None) << u"金额"_qs;
+}
+
+void TestDataGrid::sortMarks()
+{
+    QFETCH(QString, title);
+    QFETCH(int, mark);
+    QFETCH(QString, expected);
+    DataGrid grid;
+    grid.addColumn({u"je"_qs, title});
+    grid.addColumn({u"sl"_qs, u"数量↓"_qs});
+    grid.setSortMark(0, SortMark(mark));
+    QCOMPARE(grid.columnTitle(0), expected);
+    QCOMPARE(grid.view()->model()->headerData(0, Qt::Horizontal).toString(), expected);
+    grid.clearSortMarks();
+    QCOMPARE(grid.columnTitle(1), u"数量"_qs);
+    QVERIFY(!grid.columnTitle(0).contains(u'↑') && !grid.columnTitle(0).contains(u'↓'));
+}
+
 void TestDataGrid::rowSignals()
 {
     DataGrid grid;
@@ -288,7 +320,8 @@ void TestDataGrid::footersStayAlignedWithColumns()
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QHeaderView *header = grid.view()->horizontalHeader();
     if (action == u"scroll") {
-        grid.view()->horizontalScrollBar()->setValue(grid.view()->horizontalScrollBar()->maximum());
+        grid.view()->horizontalScrollBar()->setValue(
+            grid.view()->horizontalScrollBar()->maximum());
     } else if (action == u"resize") {
         header->resizeSection(3, 200);
     } else if (action == u"move") {
@@ -430,9 +463,9 @@ void TestDataGrid::exportWritesTypedCells()
     QList<QList<OleVariant>> rows;
     QVERIFY2(reader.readSheet(0, &rows, &error), qPrintable(error));
     QCOMPARE(rows.size(), 7);
-    QCOMPARE(rows.at(0),
-             (QList<OleVariant>{OleVariant(u"JE"_qs), OleVariant(u"ID"_qs), OleVariant(u"名称↓"_qs),
-                                OleVariant(u"SL"_qs), OleVariant(u"RQ"_qs), OleVariant(u"OK"_qs)}));
+    QCOMPARE(rows.at(0), (QList<OleVariant>{OleVariant(u"JE"_qs), OleVariant(u"ID"_qs),
+                                            OleVariant(u"名称↓"_qs), OleVariant(u"SL"_qs),
+                                            OleVariant(u"RQ"_qs), OleVariant(u"OK"_qs)}));
     QCOMPARE(rows.at(1), (QList<OleVariant>{OleVariant(0.3333), OleVariant(1LL),
                                             OleVariant(u"商品1"_qs), OleVariant(0.0001),
                                             OleVariant(at(2026, 1, 1)), OleVariant(u"0"_qs)}));

@@ -199,7 +199,8 @@ void TestXls::sheetNamesAreMadeValid_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("forbidden characters") << QStringList{QStringLiteral("a/b:c[d]*?\\")}
                                           << QStringList{QStringLiteral("a_b_c_d____")};
-    QTest::newRow("too long") << QStringList{QString(40, u'长')} << QStringList{QString(31, u'长')};
+    QTest::newRow("too long") << QStringList{QString(40, u'长')}
+                              << QStringList{QString(31, u'长')};
     QTest::newRow("empty") << QStringList{QString()} << QStringList{QStringLiteral("Sheet1")};
     QTest::newRow("duplicates ignore case")
         << QStringList{QStringLiteral("Data"), QStringLiteral("data"), QStringLiteral("DATA")}
