@@ -169,6 +169,7 @@ private slots:
     void missingClientProgramIsARemoteError();
 
     void stopWhileCallsRunLeavesNoThread();
+    void busyPortFailsTheStart();
 
 private:
     std::unique_ptr<RpcClient> connect();
@@ -965,6 +966,28 @@ void tst_ServerMethods::stopWhileCallsRunLeavesNoThread()
     QVERIFY(again);
     QVERIFY(query(*again, "smGetSj2", texts({"select 1 from rdb$database"})).ok);
     QCOMPARE(m_server->container().DbCons()->Count(), 1);
+}
+
+void tst_ServerMethods::busyPortFailsTheStart()
+{
+    TServerSettings settings = m_server->container().Settings();
+    settings.Port = m_server->port();
+    TServerContainer1 second(m_server->sessions(), m_server->listDb(), settings);
+    QString error;
+    QVERIFY(!second.StartServer(&error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!second.IsRunning());
+    QVERIFY(second.DbCons() == nullptr);
+    // The first service is untouched; the second starts once it has a port of its own.
+    auto client = connect();
+    QVERIFY(client);
+    QCOMPARE(client->call("TServerMethods1.smGetV").toInt64(), 201610011236LL);
+    settings.Port = 0;
+    second.SetSettings(settings);
+    QVERIFY2(second.StartServer(&error), qPrintable(error));
+    QVERIFY(second.Port() != 0 && second.Port() != m_server->port());
+    second.StopServer();
+    QCOMPARE(second.Port(), quint16(0));
 }
 
 QTEST_GUILESS_MAIN(tst_ServerMethods)
