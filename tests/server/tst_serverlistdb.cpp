@@ -152,4 +152,4 @@ void tst_ListDb::lockSerialisesUsers()
 }
 
 QTEST_GUILESS_MAIN(tst_ListDb)
-#include "tst_listdb.moc"
+#include "tst_serverlistdb.moc"
