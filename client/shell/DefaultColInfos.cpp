@@ -1,5 +1,7 @@
 #include "client/shell/DefaultColInfos.h"
 
+#include "client/shell/ClientGlobals.h"
+
 #include <span>
 
 namespace {
@@ -270,4 +272,74 @@ void ApplyLbzdSet(TCols_vm &Lbzd, LbzdSetKind kind, const TXtszInfo &settings)
         if (def.writesCanInport)
             col.CanInport = c.canInport;
     }
+}
+
+void ZtLbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::Zt, XtszInfo);
+}
+
+void SpzlLbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::Spzl, XtszInfo);
+}
+
+void ShdZbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::ShdZb, XtszInfo);
+}
+
+void ShdCbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::ShdCb, XtszInfo);
+}
+
+void ShdMxZbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::ShdMxZb, XtszInfo);
+}
+
+void XstjZbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::Xstj, XtszInfo);
+}
+
+void XsMxtjZbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::XsMxtj, XtszInfo);
+}
+
+void XsMxtjAnKhZbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::XsMxtjAnKh, XtszInfo);
+}
+
+void XsMxtjAnJsrZbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::XsMxtjAnJsr, XtszInfo);
+}
+
+void XsMxtjAnSpZbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::XsMxtjAnSp, XtszInfo);
+}
+
+void XstjAnKhZbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::XstjAnKh, XtszInfo);
+}
+
+void XstjAnJsrZbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::XstjAnJsr, XtszInfo);
+}
+
+void WldwLbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::Wldw, XtszInfo);
+}
+
+void YgzlLbzdSetPro(TCols_vm &Lbzd)
+{
+    ApplyLbzdSet(Lbzd, LbzdSetKind::Ygzl, XtszInfo);
 }

@@ -34,3 +34,19 @@ inline constexpr int LbzdSetKindCount = 14;
 // one), the column count, and every field the set gives.  Xh and the locked-column count
 // are never written; CanInport only by the three base-data sets.
 void ApplyLbzdSet(TCols_vm &Lbzd, LbzdSetKind kind, const TXtszInfo &settings);
+
+// The procedures windows keep: each applies its set with the current system settings.
+void ZtLbzdSetPro(TCols_vm &Lbzd);
+void SpzlLbzdSetPro(TCols_vm &Lbzd);
+void ShdZbzdSetPro(TCols_vm &Lbzd);
+void ShdCbzdSetPro(TCols_vm &Lbzd);
+void ShdMxZbzdSetPro(TCols_vm &Lbzd);
+void XstjZbzdSetPro(TCols_vm &Lbzd);
+void XsMxtjZbzdSetPro(TCols_vm &Lbzd);
+void XsMxtjAnKhZbzdSetPro(TCols_vm &Lbzd);
+void XsMxtjAnJsrZbzdSetPro(TCols_vm &Lbzd);
+void XsMxtjAnSpZbzdSetPro(TCols_vm &Lbzd);
+void XstjAnKhZbzdSetPro(TCols_vm &Lbzd);
+void XstjAnJsrZbzdSetPro(TCols_vm &Lbzd);
+void WldwLbzdSetPro(TCols_vm &Lbzd);
+void YgzlLbzdSetPro(TCols_vm &Lbzd);

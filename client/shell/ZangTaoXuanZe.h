@@ -1,6 +1,10 @@
 #pragma once
 
+#include "client/shell/BaseForm.h"
+#include "shared/Cols_vm.h"
 #include "shared/VmClasses.h"
+
+#include <QTimer>
 
 #include <QString>
 #include <QStringList>
@@ -24,3 +28,37 @@ bool CopyTemplateFolder(const QString &source, const QString &target, QString *e
 // or the folder cannot be made.
 bool EnterZt(const QString &dataPath, const QString &appPath, const QString &ztm,
              const QString &ztDir, TZtInfo *zt, QString *error);
+
+
+namespace platform::grid {
+class DataGrid;
+}
+
+// "账套选择": the server's account sets; the chosen one becomes ZtInfo.
+class TFrmZangTaoXuanZe final : public TFrmBase
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmZangTaoXuanZe(QWidget *parent = nullptr);
+
+    void ChuShiZhi() override;
+    bool FillDbGrd1();
+    void btn1Click();
+    void btn5Click();
+
+    platform::grid::DataGrid *DbGrd1() const { return m_grid; }
+    bool HadSelect = false;
+    TCols_vm Lbzd;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QString layoutFile() const;
+
+    platform::grid::DataGrid *m_grid = nullptr;
+    QTimer m_tmr1;
+    bool m_loaded = false;
+};

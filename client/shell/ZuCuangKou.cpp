@@ -1,0 +1,663 @@
+#include "client/shell/ZuCuangKou.h"
+
+#include "client/shell/ClientGlobals.h"
+#include "client/shell/DenLu.h"
+#include "client/shell/LianXiWoMen.h"
+#include "client/shell/PuTonSeZhi.h"
+#include "client/shell/SuJuMuKuai.h"
+#include "client/shell/XiTonSeZhi.h"
+#include "client/shell/ZangTaoXuanZe.h"
+#include "platform/db/DataPacket.h"
+#include "platform/db/Transaction.h"
+#include "platform/prompts/Prompts.h"
+#include "shared/EmptyDb.h"
+#include "shared/IniUtils.h"
+#include "shared/MD5.h"
+#include "shared/MsgBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <memory>
+
+using platform::OleVariant;
+
+namespace {
+
+const QString kNotNeedUpdate = QStringLiteral("not_need_update");
+constexpr qint64 ErrNoVersion = 201111021014;
+constexpr const char *DisplayName = "Tallyvan";
+
+// The procedure of the products' detail with the barcode column, as stored.
+const char *const FunSpxqLines[] = {
+    "ALTER PROCEDURE FUN_SPXQ (",
+    "    V_ID ID_HAO,",
+    "    V_SY Varchar(10) )",
+    "RETURNS (",
+    "    ID ID_HAO,",
+    "    SPMC SANG_PIN_MIN_CEN,",
+    "    XHGG SANG_PIN_XIN_HAO,",
+    "    txm varchar(100),",
+    "    DW JI_LIANG_DAN_WEI,",
+    "    DJ Numeric(18,4),",
+    "    BZ Varchar(50),",
+    "    LBBH ID_HAO,",
+    "    LBPATH Varchar(3200),",
+    "    JM Varchar(50) )",
+    "AS",
+    "declare variable PATH varchar",
+    "(3200) collate UNICODE_CI;",
+    "declare variable LAST_LBBH ",
+    "ID_HAO collate UNICODE_CI;",
+    "declare variable LAST_FLBH ",
+    "ID_HAO collate UNICODE_CI;",
+    "declare variable LAST_NAME ",
+    "varchar(10) collate UNICODE_CI;",
+    "begin",
+    "  select id, spmc, xhgg, txm, dw, dj, ",
+    "bz, lbbh, jm from spzl where id = ",
+    ":v_id into :id, :SPMC, :xhgg, :txm, ",
+    ":dw, :dj, :bz,  :lbbh, :jm;",
+    "  if (lbbh = '') then",
+    "    exit;",
+    "  last_lbbh = lbbh;",
+    "  path = '';",
+    "  while (last_lbbh <> '') do",
+    "  begin",
+    "    select lbbh, flbh, lbmc from spfl ",
+    "where lbbh = :last_lbbh into ",
+    ":last_lbbh, :last_flbh, :last_name;",
+    "    path = last_name || '\\' || path;",
+    "    last_lbbh = last_flbh;",
+    "  end",
+    "  lbpath = v_sy || '\\' || path;",
+    "  suspend;",
+    "end",
+};
+
+OleVariant stringArray(const QStringList &texts)
+{
+    QList<OleVariant> items;
+    for (const QString &t : texts)
+        items << OleVariant(t);
+    return OleVariant::array(items);
+}
+
+QString withSlash(const QString &path)
+{
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+
+} // namespace
+
+TAppInfo_vm MakeAppInfo(const QString &programFolder, const QString &root)
+{
+    TAppInfo_vm a;
+    a.Name = QString::fromLatin1(DisplayName) + QStringLiteral("_网络版");
+    a.AppPath = withSlash(QDir(programFolder).absolutePath());
+    const QString base = root.isEmpty() ? a.AppPath : withSlash(QDir(root).absolutePath());
+    a.DataPath = base + QStringLiteral("data/");
+    a.SetPath = base + QStringLiteral("set/");
+    a.LogFile = a.SetPath + QStringLiteral("Log.txt");
+    a.IniFile = a.SetPath + QStringLiteral("Set.Ini");
+    a.Version = QString::fromLatin1(AppVersion);
+    return a;
+}
+
+QString CheckClientVersion(TDm1 &dm, const TUpdatePaths &paths)
+{
+    if (!dm.NetCon())
+        return QStringLiteral("false");
+    TNetConLease con = dm.NetCon()->GetCon();
+    if (!con)
+        return QStringLiteral("false");
+    qint64 stamp = 0;
+    try {
+        stamp = con->SM->smGetV();
+    } catch (const std::exception &e) {
+        ShowErrorAndLog(QStringLiteral("出现意外错误！"), QString::fromUtf8(e.what()),
+                        AppInfo.LogFile, ErrNoVersion);
+        return QStringLiteral("false");
+    }
+    if (stamp <= ClientBuildStamp)
+        return kNotNeedUpdate;
+    TFrmUpdateForm form;
+    IServerMethods *sm = con->SM.get();
+    form.Download = [sm] { return sm->smGetFileStream(); };
+    form.Paths = paths;
+    form.LogFile = AppInfo.LogFile;
+    platform::prompts().execDialog(&form);
+    return form.HadUpdated ? QStringLiteral("update_true") : QStringLiteral("update_false");
+}
+
+QStringList DbStructUpgradeSqls()
+{
+    QStringList lines;
+    for (const char *line : FunSpxqLines)
+        lines << QString::fromUtf8(line);
+    return {QStringLiteral("ALTER TABLE SPZL ADD txm Varchar(100) CHARACTER SET UTF8 COLLATE "
+                           "UNICODE_CI"),
+            QStringLiteral("alter table SPZL add constraint UNQ_SPZL_txm unique (TXM);"),
+            lines.join(QStringLiteral("\r\n"))};
+}
+
+TFrmZuCuangKou::TFrmZuCuangKou(QString programFile, QString root, QWidget *parent)
+    : QMainWindow(parent), m_programFile(std::move(programFile)), m_root(std::move(root))
+{
+    setObjectName(QStringLiteral("FrmZuCuangKou"));
+    setWindowTitle(QStringLiteral("VelmoraTallyvan"));
+    setMinimumSize(1024, 500);
+    CurUser = TUser{};
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabs = new QTabBar(central);
+    m_tabs->setObjectName(QStringLiteral("RPgc1"));
+    m_tabs->setFixedHeight(25);
+    m_tabs->setTabsClosable(true);
+    m_tabs->setExpanding(false);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
+    m_pnl1 = new QLabel(central);
+    m_pnl1->setObjectName(QStringLiteral("pnl1"));
+    m_pnl1->setFixedHeight(45);
+    m_pnl1->setAlignment(Qt::AlignCenter);
+    m_pnl1->setStyleSheet(QStringLiteral(
+        "color: red; font-weight: bold; font-size: 20px; background: #f0f0f0;"));
+    m_pnl1->hide();
+    m_mdi = new QMdiArea(central);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+    m_pnl1->setParent(m_mdi);
+
+    const int widths[3] = {250, 200, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_stat[i] = new QLabel(this);
+        m_stat[i]->setObjectName(QStringLiteral("stat1_%1").arg(i));
+        m_stat[i]->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(m_stat[i]);
+    }
+    m_stat[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusBar()->setObjectName(QStringLiteral("stat1"));
+
+    buildMenus();
+    connect(m_tabs, &QTabBar::currentChanged, this, &TFrmZuCuangKou::RPgc1Change);
+    connect(m_tabs, &QTabBar::tabCloseRequested, this, &TFrmZuCuangKou::RPgc1Close);
+    TFrmBase::SetMdiHost(this);
+
+    m_tmr1.setSingleShot(true);
+    m_tmr1.setInterval(1);
+    connect(&m_tmr1, &QTimer::timeout, this, [this] { tmr1Timer(); });
+}
+
+TFrmZuCuangKou::~TFrmZuCuangKou()
+{
+    if (TFrmBase::MdiHost() == this)
+        TFrmBase::SetMdiHost(nullptr);
+    CurUser = TUser{};
+}
+
+QAction *TFrmZuCuangKou::addItem(QMenu *menu, const QString &caption,
+                                 void (TFrmZuCuangKou::*slot)())
+{
+    QAction *action = menu->addAction(caption);
+    if (slot)
+        connect(action, &QAction::triggered, this, slot);
+    else
+        action->setEnabled(false); // its window is not part of this program yet
+    return action;
+}
+
+void TFrmZuCuangKou::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("mm1"));
+    QMenu *sys = bar->addMenu(QStringLiteral("系统维护"));
+    QMenu *settings = sys->addMenu(QStringLiteral("相关设置"));
+    addItem(settings, QStringLiteral("系统设置"), &TFrmZuCuangKou::XiTonSeZhiClick);
+    addItem(settings, QStringLiteral("杂项设置"), &TFrmZuCuangKou::PuTonSeZhiClick);
+    addItem(sys, QStringLiteral("操作员管理"), nullptr);
+    addItem(sys, QStringLiteral("修改当前用户密码"), &TFrmZuCuangKou::XiuGaiMiMaClick);
+    addItem(sys, QStringLiteral("单据编号规则设置"), nullptr);
+    sys->addSeparator();
+    addItem(sys, QStringLiteral("清除所有数据"), &TFrmZuCuangKou::QingChuSuJuClick);
+    sys->addSeparator();
+    QAction *quit = sys->addAction(QStringLiteral("退出系统"));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *business = bar->addMenu(QStringLiteral("业务管理"));
+    addItem(business, QStringLiteral("送货单据管理"), nullptr);
+    business->addSeparator();
+    addItem(business, QStringLiteral("商品资料管理"), nullptr);
+    addItem(business, QStringLiteral("客户资料管理"), nullptr);
+    addItem(business, QStringLiteral("员工资料管理"), nullptr);
+
+    QMenu *check = bar->addMenu(QStringLiteral("送货对账"));
+    addItem(check, QStringLiteral("送货明细对账"), nullptr);
+    addItem(check, QStringLiteral("送货单据对账"), nullptr);
+
+    QMenu *overall = bar->addMenu(QStringLiteral("整体统计"));
+    for (const char *c : {"日报表", "月报表", "年报表"})
+        addItem(overall, QString::fromUtf8(c), nullptr);
+    overall->addSeparator();
+    addItem(overall, QStringLiteral("客户报表"), nullptr);
+    addItem(overall, QStringLiteral("经手人报表"), nullptr);
+
+    QMenu *detail = bar->addMenu(QStringLiteral("明细统计"));
+    for (const char *c : {"日报表", "月报表", "年报表"})
+        addItem(detail, QString::fromUtf8(c), nullptr);
+    detail->addSeparator();
+    addItem(detail, QStringLiteral("客户报表"), nullptr);
+    addItem(detail, QStringLiteral("经手人报表"), nullptr);
+    detail->addSeparator();
+    addItem(detail, QStringLiteral("商品报表"), nullptr);
+
+    QMenu *contact = bar->addMenu(QStringLiteral("联系我们"));
+    addItem(contact, QStringLiteral("Velmora网站"), &TFrmZuCuangKou::WangZhanClick);
+    contact->addSeparator();
+    addItem(contact, QStringLiteral("在线QQ（要求本机装有QQ)"), &TFrmZuCuangKou::QQClick);
+    addItem(contact, QStringLiteral("联系我们"), &TFrmZuCuangKou::LianXiWoMenClick);
+}
+
+void TFrmZuCuangKou::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_autoStart && !m_started && !event->spontaneous()) {
+        m_started = true;
+        m_tmr1.start();
+    }
+}
+
+void TFrmZuCuangKou::SetAppInfo()
+{
+    AppInfo = MakeAppInfo(QFileInfo(m_programFile).absolutePath(), m_root);
+    QDir().mkpath(AppInfo.SetPath);
+    QDir().mkpath(AppInfo.DataPath);
+}
+
+void TFrmZuCuangKou::showWait(const QString &text)
+{
+    m_pnl1->setText(text);
+    m_pnl1->setGeometry(0, height() * 10 / 23, m_mdi->width(), 45);
+    m_pnl1->show();
+    m_pnl1->raise();
+    setEnabled(false);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFrmZuCuangKou::hideWait()
+{
+    m_pnl1->hide();
+    setEnabled(true);
+}
+
+void TFrmZuCuangKou::stopStart(StartResult result)
+{
+    m_lastStart = result;
+    AskOnClose = false;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    emit startUpFinished(result);
+}
+
+StartResult TFrmZuCuangKou::tmr1Timer()
+{
+    m_tmr1.stop();
+    SetAppInfo();
+    QFile::remove(AppInfo.AppPath + QStringLiteral("app.tmp4"));
+    QDir::setCurrent(AppInfo.SetPath);
+    setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
+
+    if (!Dm1) {
+        stopStart(StartResult::NoConnection);
+        return m_lastStart;
+    }
+    TUpdatePaths paths;
+    paths.AppPath = AppInfo.AppPath;
+    paths.SetPath = AppInfo.SetPath;
+    paths.ProgramFile = m_programFile;
+    paths.PublisherKey = PublisherKeyFromHex(
+        IniReadString(QString::fromLatin1(UpdateKeyName), QString::fromLatin1(UpdateKeySection),
+                      AppInfo.IniFile, QString()));
+    Dm1->CheckClientVersion = [paths] { return ::CheckClientVersion(*Dm1, paths); };
+    Dm1->LoginDialog = [] {
+        TFrmDenLu login;
+        platform::prompts().execDialog(&login);
+        return login.CanLogin;
+    };
+    Dm1->CloseMainWindow = [this] {
+        AskOnClose = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    };
+
+    showWait(QStringLiteral("正在连接到服务器。。。"));
+    const bool connected = Dm1->dmConToServer();
+    hideWait();
+    if (!connected) {
+        stopStart(StartResult::NoConnection);
+        return m_lastStart;
+    }
+    {
+        TFrmZangTaoXuanZe chooser(this);
+        chooser.ChuShiZhi();
+        platform::prompts().execDialog(&chooser);
+        if (!chooser.HadSelect) {
+            stopStart(StartResult::NoAccountSet);
+            return m_lastStart;
+        }
+    }
+    {
+        TFrmDenLu login(this);
+        platform::prompts().execDialog(&login);
+        if (!login.CanLogin) {
+            stopStart(StartResult::NoLogin);
+            return m_lastStart;
+        }
+    }
+    if (!CheckDbStruct()) {
+        AskOnClose = false;
+        InfoBox(QStringLiteral("意外错误201610091455"));
+        stopStart(StartResult::SchemaFailed);
+        return m_lastStart;
+    }
+    if (!GetXtSz()) {
+        stopStart(StartResult::SettingsFailed);
+        return m_lastStart;
+    }
+    SetState();
+    m_lastStart = StartResult::Ok;
+    emit startUpFinished(m_lastStart);
+    return m_lastStart;
+}
+
+bool TFrmZuCuangKou::CheckDbStruct()
+{
+    OleVariant results;
+    if (!Dm1->dmGetSj2(stringArray({QStringLiteral("select * from spzl where 3 < 2")}), results,
+                       QxNoneNeeded))
+        return false;
+    if (!results.isArray() || results.elementCount() < 1)
+        return false;
+    QString error;
+    const auto packet =
+        platform::db::DataPacket::fromXml(results.at(results.lowBound()).toString(), &error);
+    if (!packet)
+        return false;
+    for (const platform::db::FieldDef &f : packet->fields) {
+        if (f.name.toLower() == QStringLiteral("txm"))
+            return true;
+    }
+    QString reStr;
+    return Dm1->dmExcSql(stringArray(DbStructUpgradeSqls()), OleVariant(QString()),
+                         QxNoneNeeded, TCommandInfo{}, reStr);
+}
+
+bool TFrmZuCuangKou::GetXtSz()
+{
+    showWait(QStringLiteral("正在载入用户配置。。。"));
+    struct Restore
+    {
+        TFrmZuCuangKou *w;
+        ~Restore() { w->hideWait(); }
+    } restore{this};
+
+    OleVariant results;
+    if (!Dm1->dmGetSj1(stringArray({QStringLiteral("select * from xtsz"),
+                                    QStringLiteral("select * from dymb")}),
+                       results, QxNoneNeeded))
+        return false;
+    if (!results.isArray() || results.elementCount() < 2)
+        return false;
+    QString error;
+    const int low = results.lowBound();
+    const auto xtsz = platform::db::DataPacket::fromBinary(results.at(low).toBytes(), &error);
+    const auto dymb = platform::db::DataPacket::fromBinary(results.at(low + 1).toBytes(), &error);
+    if (!xtsz || !dymb) {
+        ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, AppInfo.LogFile,
+                        201103211626);
+        return false;
+    }
+    TXtszInfo s;
+    s.DanJiaXiaoSu = s.SuLiangXiaoSu = s.JinEXiaoSu = 2;
+    s.ZiDonJiXinSangPin = s.ZiDonJiXinYuanGon = s.ZiDonJiXinDanWei = true;
+    XtszInfo = s;
+    if (xtsz->rowCount() > 0)
+        Dm1->ApplyXtszCommand(OleVariant::array({OleVariant(xtsz->toXml())}));
+
+    if (!Dm1->ConToDyMbDb())
+        return false;
+    platform::db::Database &store = Dm1->SqlConXiangGuanSeZhi();
+    if (!store.execute(QStringLiteral("delete from dymb"), {}, &error)) {
+        ShowErrorAndLog(QStringLiteral("从服务器取回打印模板时出错！"), error, AppInfo.LogFile,
+                        201104140920);
+        return false;
+    }
+    const int lx = dymb->fieldIndex(u"mblx");
+    const int nm = dymb->fieldIndex(u"mbm");
+    const int mb = dymb->fieldIndex(u"mb");
+    for (int r = 0; r < dymb->rowCount(); ++r) {
+        // Values are bound, never pasted into the statement.
+        const QList<OleVariant> params{
+            lx >= 0 ? OleVariant(dymb->value(r, lx).toString()) : OleVariant(QString()),
+            nm >= 0 ? OleVariant(dymb->value(r, nm).toString()) : OleVariant(QString()),
+            mb >= 0 && !dymb->value(r, mb).isNull() ? dymb->value(r, mb) : OleVariant::null()};
+        if (!store.execute(QStringLiteral("insert into dymb(mblx, mbm, mb) values (?, ?, ?)"),
+                           params, &error)) {
+            ShowErrorAndLog(QStringLiteral("从服务器取回打印模板时出错！"), error,
+                            AppInfo.LogFile, 201104140936);
+            return false;
+        }
+    }
+    TFrmPuTonSeZhi::ReadLookupSettings(ZtInfo.IniFile, &XtszInfo);
+    return true;
+}
+
+void TFrmZuCuangKou::SetState()
+{
+    m_stat[0]->setText(QStringLiteral("当前账套： ") + ZtInfo.Name);
+    m_stat[1]->setText(QStringLiteral("登录操作员： ") + CurUser.Name);
+    m_stat[2]->setText(QStringLiteral("V") + AppInfo.Version);
+}
+
+void TFrmZuCuangKou::tsAdd(const QString &vName, const QString &tsCaption)
+{
+    const int index = m_tabs->addTab(tsCaption);
+    m_tabs->setTabData(index, vName);
+    m_tabs->setCurrentIndex(index);
+}
+
+void TFrmZuCuangKou::TsActive(const QString &Name)
+{
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (m_tabs->tabData(i).toString() == Name) {
+            m_tabs->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TFrmZuCuangKou::TsFree(const QString &TsName)
+{
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (m_tabs->tabData(i).toString() == TsName) {
+            m_tabs->removeTab(i);
+            return;
+        }
+    }
+}
+
+QSize TFrmZuCuangKou::ClientAreaSize() const
+{
+    return m_mdi->viewport()->size();
+}
+
+void TFrmZuCuangKou::RPgc1Change(int index)
+{
+    if (index < 0)
+        return;
+    const QString name = m_tabs->tabData(index).toString();
+    setUpdatesEnabled(false);
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        auto *child = qobject_cast<TFrmBase *>(sub->widget());
+        if (child && child->TabSheetName == name)
+            m_mdi->setActiveSubWindow(sub);
+    }
+    setUpdatesEnabled(true);
+}
+
+void TFrmZuCuangKou::RPgc1Close(int index)
+{
+    const QString name = m_tabs->tabData(index).toString();
+    try {
+        for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+            auto *child = qobject_cast<TFrmBase *>(sub->widget());
+            if (child && child->TabSheetName == name) {
+                child->close();
+                return;
+            }
+        }
+    } catch (...) {
+        InfoBox(QStringLiteral("关闭子窗体时出错，但不影响程序使用，错误号：201010141743"));
+    }
+}
+
+bool TFrmZuCuangKou::ShowMdiChild(TFrmBase *child, int Index)
+{
+    if (!CurUser.GetQuanXian(Index)) {
+        InfoBox(QxXuYaoText(Index));
+        delete child;
+        return false;
+    }
+    child->fIsShowModal = false;
+    child->ChuShiZhi();
+    child->setWindowFlags(Qt::Widget);
+    QMdiSubWindow *sub = m_mdi->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+    child->show();
+    return true;
+}
+
+bool TFrmZuCuangKou::permitted(int index)
+{
+    if (CurUser.GetQuanXian(index))
+        return true;
+    InfoBox(QStringLiteral("此操作需要：“") + QuanXianMinCen(index) + QStringLiteral("”权限"));
+    return false;
+}
+
+void TFrmZuCuangKou::XiTonSeZhiClick()
+{
+    if (!permitted(3))
+        return;
+    TFrmXiTonSeZhi dialog(&XtszInfo, this);
+    platform::prompts().execDialog(&dialog);
+}
+
+void TFrmZuCuangKou::PuTonSeZhiClick()
+{
+    TFrmPuTonSeZhi dialog(ZtInfo.IniFile, &XtszInfo, this);
+    platform::prompts().execDialog(&dialog);
+}
+
+void TFrmZuCuangKou::XiuGaiMiMaClick()
+{
+    QString old;
+    if (!InputDlg(QStringLiteral("先输入旧密码!"), &old, u'*'))
+        return;
+    if (MD5StringHex(old) != CurUser.Pass) {
+        InfoBox(QStringLiteral("旧密码输入错误!"));
+        return;
+    }
+    QString first;
+    QString second;
+    if (!InputDlg(QStringLiteral("请输入当前操作员新密码!"), &first, u'*'))
+        return;
+    if (!InputDlg(QStringLiteral("请确认您的新密码!"), &second, u'*'))
+        return;
+    if (first != second) {
+        InfoBox(QStringLiteral("两次所输入的密码不相同!"));
+        return;
+    }
+    const QString digest = MD5StringHex(first);
+    const QString sql = QStringLiteral("update ygzl set mm = ") + QuotedSql(digest) +
+                        QStringLiteral(" where ygxm = ") + QuotedSql(CurUser.Name);
+    QString reStr;
+    if (Dm1 && Dm1->dmExcSql(stringArray({sql}), OleVariant(0), QxNoneNeeded, TCommandInfo{},
+                             reStr)) {
+        CurUser.Pass = digest;
+        InfoBox(QStringLiteral("密码修改成功！"));
+    } else {
+        ShowErrorAndLog(QStringLiteral("修改用户密码错误!错误：") + reStr, reStr,
+                        AppInfo.LogFile, 201005120737);
+    }
+}
+
+void TFrmZuCuangKou::QingChuSuJuClick()
+{
+    if (YesNoBox(QStringLiteral("此操作将清除所有单据记录和基本资料，不可挽回，请谨慎使用！！！")) !=
+        IDYES)
+        return;
+    TCommandInfo cmd;
+    cmd.MessageID = -1;
+    QString reStr;
+    if (Dm1 && Dm1->dmExcSql(stringArray(GetEmptyDbSqls()), OleVariant(), 40, cmd, reStr)) {
+        InfoBox(QStringLiteral("数据清除成功，软件将自动关闭！"));
+        AskOnClose = false;
+        close();
+    } else {
+        InfoBox(QStringLiteral("清除数据失败！") + reStr);
+    }
+}
+
+void TFrmZuCuangKou::LianXiWoMenClick()
+{
+    TFrmLianXiWoMen dialog(AppInfo, TContactInfo::Read(AppInfo.IniFile), this);
+    platform::prompts().execDialog(&dialog);
+}
+
+void TFrmZuCuangKou::WangZhanClick()
+{
+    OpenContactUrl(TContactInfo::Read(AppInfo.IniFile).WangZhi);
+}
+
+void TFrmZuCuangKou::QQClick()
+{
+    OpenContactUrl(TContactInfo::Read(AppInfo.IniFile).QQLianJie);
+}
+
+void TFrmZuCuangKou::closeChild()
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        if (QWidget *child = sub->widget())
+            child->close();
+    }
+}
+
+void TFrmZuCuangKou::closeEvent(QCloseEvent *event)
+{
+    if (AskOnClose && YesNoBox(QStringLiteral("确认要关闭软件吗？")) == IDNO) {
+        event->ignore();
+        return;
+    }
+    if (!m_closing) {
+        m_closing = true;
+        if (Dm1)
+            Dm1->CloseDm();
+        closeChild();
+    }
+    event->accept();
+}
