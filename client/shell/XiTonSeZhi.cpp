@@ -68,13 +68,13 @@ TFrmXiTonSeZhi::TFrmXiTonSeZhi(TXtszInfo *settings, QWidget *parent)
     digitsForm->addRow(QStringLiteral("单价小数位"), m_dj);
     digitsForm->addRow(QStringLiteral("数量小数位"), m_sl);
     digitsForm->addRow(QStringLiteral("金额小数位"), m_je);
-    auto *note = new QLabel(
-        QStringLiteral("1、建议只在账套初建时修改小数位数，如在账套内已有单据记录\r\n"
-                       "的情况下修改小数位数，将会影响已存在单据的计算精度。\r\n\r\n"
-                       "2、本处所设置小数位影响的只是软件内的计算精度，并不影响打\r\n"
-                       "印输出时的小数位数，打印输出时的小数位请在打印模板编辑中\r\n"
-                       "根据实际需要另行设置。"),
-        digits);
+    auto *note =
+        new QLabel(QStringLiteral("1、建议只在账套初建时修改小数位数，如在账套内已有单据记录\r\n"
+                                  "的情况下修改小数位数，将会影响已存在单据的计算精度。\r\n\r\n"
+                                  "2、本处所设置小数位影响的只是软件内的计算精度，并不影响打\r\n"
+                                  "印输出时的小数位数，打印输出时的小数位请在打印模板编辑中\r\n"
+                                  "根据实际需要另行设置。"),
+                   digits);
     note->setStyleSheet(QStringLiteral("color: red;"));
     digitsForm->addRow(note);
     tabs->addTab(digits, QStringLiteral("数字精度设置"));
@@ -88,9 +88,8 @@ TFrmXiTonSeZhi::TFrmXiTonSeZhi(TXtszInfo *settings, QWidget *parent)
         const char *name;
         const char *caption;
         int length;
-    } texts[8] = {{"edtGsm", "公司名称", 50}, {"edtGsdz", "联系地址", 60},
-                  {"edtLxr", "联系人", 10},   {"edtDh", "联系电话", 30},
-                  {"edtCz", "传真", 20},      {"edtYb", "邮编", 6},
+    } texts[8] = {{"edtGsm", "公司名称", 50}, {"edtGsdz", "联系地址", 60}, {"edtLxr", "联系人", 10},
+                  {"edtDh", "联系电话", 30},  {"edtCz", "传真", 20},       {"edtYb", "邮编", 6},
                   {"edtWz", "公司网站", 50},  {"edtYj", "电子邮件", 30}};
     for (int i = 0; i < 8; ++i) {
         m_texts[i] = new QLineEdit(group);
@@ -175,8 +174,8 @@ void TFrmXiTonSeZhi::btnSaveClick()
     QString reStr;
     const bool saved =
         Dm1 && Dm1->dmExcSql(platform::OleVariant::array(exe),
-                             platform::OleVariant::array({QStringLiteral("select * from xtsz")}),
-                             3, cmd, reStr);
+                             platform::OleVariant::array({QStringLiteral("select * from xtsz")}), 3,
+                             cmd, reStr);
     if (!saved) {
         InfoBox(QStringLiteral("系统设置保存失败!") + reStr);
         return;

@@ -142,8 +142,8 @@ TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(QWidget *parent) : TFrmBase(parent)
     m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(m_grid, 1);
     auto *buttons = new QHBoxLayout;
-    auto *notice = new QLabel(
-        QStringLiteral("出于安全性考虑，网络版对账套的管理需要在服务端进行。"), this);
+    auto *notice =
+        new QLabel(QStringLiteral("出于安全性考虑，网络版对账套的管理需要在服务端进行。"), this);
     notice->setObjectName(QStringLiteral("lblNotice"));
     notice->setStyleSheet(QStringLiteral("color: red;"));
     auto *enter = new QPushButton(QStringLiteral("进入当前账套"), this);

@@ -29,7 +29,6 @@ bool CopyTemplateFolder(const QString &source, const QString &target, QString *e
 bool EnterZt(const QString &dataPath, const QString &appPath, const QString &ztm,
              const QString &ztDir, TZtInfo *zt, QString *error);
 
-
 namespace platform::grid {
 class DataGrid;
 }

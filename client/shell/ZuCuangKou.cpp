@@ -174,8 +174,8 @@ TFrmZuCuangKou::TFrmZuCuangKou(QString programFile, QString root, QWidget *paren
     m_pnl1->setObjectName(QStringLiteral("pnl1"));
     m_pnl1->setFixedHeight(45);
     m_pnl1->setAlignment(Qt::AlignCenter);
-    m_pnl1->setStyleSheet(QStringLiteral(
-        "color: red; font-weight: bold; font-size: 20px; background: #f0f0f0;"));
+    m_pnl1->setStyleSheet(
+        QStringLiteral("color: red; font-weight: bold; font-size: 20px; background: #f0f0f0;"));
     m_pnl1->hide();
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -329,9 +329,9 @@ StartResult TFrmZuCuangKou::tmr1Timer()
     paths.AppPath = AppInfo.AppPath;
     paths.SetPath = AppInfo.SetPath;
     paths.ProgramFile = m_programFile;
-    paths.PublisherKey = PublisherKeyFromHex(
-        IniReadString(QString::fromLatin1(UpdateKeyName), QString::fromLatin1(UpdateKeySection),
-                      AppInfo.IniFile, QString()));
+    paths.PublisherKey = PublisherKeyFromHex(IniReadString(QString::fromLatin1(UpdateKeyName),
+                                                           QString::fromLatin1(UpdateKeySection),
+                                                           AppInfo.IniFile, QString()));
     Dm1->CheckClientVersion = [paths] { return ::CheckClientVersion(*Dm1, paths); };
     Dm1->LoginDialog = [] {
         TFrmDenLu login;
@@ -401,8 +401,8 @@ bool TFrmZuCuangKou::CheckDbStruct()
             return true;
     }
     QString reStr;
-    return Dm1->dmExcSql(stringArray(DbStructUpgradeSqls()), OleVariant(QString()),
-                         QxNoneNeeded, TCommandInfo{}, reStr);
+    return Dm1->dmExcSql(stringArray(DbStructUpgradeSqls()), OleVariant(QString()), QxNoneNeeded,
+                         TCommandInfo{}, reStr);
 }
 
 bool TFrmZuCuangKou::GetXtSz()
@@ -426,8 +426,7 @@ bool TFrmZuCuangKou::GetXtSz()
     const auto xtsz = platform::db::DataPacket::fromBinary(results.at(low).toBytes(), &error);
     const auto dymb = platform::db::DataPacket::fromBinary(results.at(low + 1).toBytes(), &error);
     if (!xtsz || !dymb) {
-        ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, AppInfo.LogFile,
-                        201103211626);
+        ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, AppInfo.LogFile, 201103211626);
         return false;
     }
     TXtszInfo s;
@@ -456,8 +455,8 @@ bool TFrmZuCuangKou::GetXtSz()
             mb >= 0 && !dymb->value(r, mb).isNull() ? dymb->value(r, mb) : OleVariant::null()};
         if (!store.execute(QStringLiteral("insert into dymb(mblx, mbm, mb) values (?, ?, ?)"),
                            params, &error)) {
-            ShowErrorAndLog(QStringLiteral("从服务器取回打印模板时出错！"), error,
-                            AppInfo.LogFile, 201104140936);
+            ShowErrorAndLog(QStringLiteral("从服务器取回打印模板时出错！"), error, AppInfo.LogFile,
+                            201104140936);
             return false;
         }
     }
@@ -596,20 +595,20 @@ void TFrmZuCuangKou::XiuGaiMiMaClick()
     const QString sql = QStringLiteral("update ygzl set mm = ") + QuotedSql(digest) +
                         QStringLiteral(" where ygxm = ") + QuotedSql(CurUser.Name);
     QString reStr;
-    if (Dm1 && Dm1->dmExcSql(stringArray({sql}), OleVariant(0), QxNoneNeeded, TCommandInfo{},
-                             reStr)) {
+    if (Dm1 &&
+        Dm1->dmExcSql(stringArray({sql}), OleVariant(0), QxNoneNeeded, TCommandInfo{}, reStr)) {
         CurUser.Pass = digest;
         InfoBox(QStringLiteral("密码修改成功！"));
     } else {
-        ShowErrorAndLog(QStringLiteral("修改用户密码错误!错误：") + reStr, reStr,
-                        AppInfo.LogFile, 201005120737);
+        ShowErrorAndLog(QStringLiteral("修改用户密码错误!错误：") + reStr, reStr, AppInfo.LogFile,
+                        201005120737);
     }
 }
 
 void TFrmZuCuangKou::QingChuSuJuClick()
 {
-    if (YesNoBox(QStringLiteral("此操作将清除所有单据记录和基本资料，不可挽回，请谨慎使用！！！")) !=
-        IDYES)
+    if (YesNoBox(QStringLiteral(
+            "此操作将清除所有单据记录和基本资料，不可挽回，请谨慎使用！！！")) != IDYES)
         return;
     TCommandInfo cmd;
     cmd.MessageID = -1;

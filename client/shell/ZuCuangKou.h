@@ -16,11 +16,11 @@ class TDm1;
 // Where the start-up stopped; Ok when the operator is logged in and everything is loaded.
 enum class StartResult {
     Ok,
-    NoConnection,     // settings cancelled, or the version check did not let us go on
-    NoAccountSet,     // chooser closed without a choice
-    NoLogin,          // login cancelled
-    SchemaFailed,     // the account set could not be brought up to date
-    SettingsFailed    // system settings or templates could not be loaded
+    NoConnection,  // settings cancelled, or the version check did not let us go on
+    NoAccountSet,  // chooser closed without a choice
+    NoLogin,       // login cancelled
+    SchemaFailed,  // the account set could not be brought up to date
+    SettingsFailed // system settings or templates could not be loaded
 };
 
 // Paths of the program: the program folder holds the program, "defzt" and the swap files of
