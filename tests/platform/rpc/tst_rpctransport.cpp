@@ -648,6 +648,42 @@ private slots:
         QVERIFY(echoWorks(*again));
     }
 
+    // A peer that asks for a large stream and never reads it blocks the server's writes.
+    void peerThatStopsReading_data()
+    {
+        QTest::addColumn<bool>("stopServer");
+        QTest::newRow("stop wakes the blocked write") << true;
+        QTest::newRow("the write timeout drops the peer") << false;
+    }
+    void peerThatStopsReading()
+    {
+        QFETCH(bool, stopServer);
+        m_server->stop();
+        RpcLimits limits = testLimits();
+        limits.writeTimeoutMs = stopServer ? 60'000 : 300;
+        m_server->setLimits(limits);
+        QVERIFY(m_server->start(0, nullptr, QStringLiteral("127.0.0.1")));
+        RawConnection raw = RawConnection::connectTo(m_server->port());
+        QVERIFY(raw.authenticate(kPassword));
+        QVERIFY(raw.send(finishFrame(
+            encodeCall(1, QStringLiteral("TServerMethods1.Stream"), {OleVariant(64 << 20)}))));
+        QCOMPARE(m_server->connectionCount(), 1);
+        auto other = client();
+        QVERIFY(other->open());
+        QVERIFY(echoWorks(*other));
+        QElapsedTimer t;
+        t.start();
+        if (stopServer) {
+            m_server->stop();
+            QCOMPARE(m_server->connectionCount(), 0);
+        } else {
+            QVERIFY(waitFor([&] { return m_server->connectionCount() == 1; }));
+            QVERIFY(echoWorks(*other));
+        }
+        // Either way well before the 60 s a blocked write could otherwise last.
+        QVERIFY(t.elapsed() < 20'000);
+    }
+
     void registrationIsFixedWhileRunning()
     {
         QVERIFY(!m_server->addMethod(QStringLiteral("TServerMethods1.Late"), 0, {},
