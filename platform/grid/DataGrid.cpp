@@ -128,6 +128,21 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_footer);
     m_footer->setFixedHeight(0);
     m_footer->hide();
+    // The footer sits right under the rows, so the horizontal scroll bar goes below it.
+    m_hScroll = new QScrollBar(Qt::Horizontal, this);
+    m_hScroll->setObjectName(QStringLiteral("HorizontalScrollBar"));
+    layout->addWidget(m_hScroll);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollBar *inner = m_view->horizontalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, this, [this, inner](int min, int max) {
+        m_hScroll->setRange(min, max);
+        m_hScroll->setPageStep(inner->pageStep());
+        m_hScroll->setSingleStep(inner->singleStep());
+        m_hScroll->setVisible(max > min);
+    });
+    connect(inner, &QScrollBar::valueChanged, m_hScroll, &QScrollBar::setValue);
+    connect(m_hScroll, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    m_hScroll->hide();
 
     for (QTableView *v : {m_view, m_frozen}) {
         v->setModel(m_model);

@@ -2,6 +2,7 @@
 
 #include "platform/grid/DataGridModel.h"
 
+#include <QScrollBar>
 #include <QTableView>
 #include <QWidget>
 
@@ -30,6 +31,7 @@ public:
     QTableView *view() const { return m_view; }
     QTableView *frozenView() const { return m_frozen; }
     QWidget *footerBar() const;
+    QScrollBar *horizontalScrollBar() const { return m_hScroll; }
 
     void setDataPacket(db::DataPacket packet) { m_model->setDataPacket(std::move(packet)); }
     const db::DataPacket &dataPacket() const { return m_model->dataPacket(); }
@@ -99,6 +101,8 @@ private:
     QTableView *m_view = nullptr;
     QTableView *m_frozen = nullptr;
     FooterBar *m_footer = nullptr;
+    // Stands in for the view's own horizontal scroll bar, below the footer rows.
+    QScrollBar *m_hScroll = nullptr;
     int m_frozenCount = 0;
     bool m_syncing = false;
 };

@@ -297,6 +297,7 @@ void TestDataGrid::footersStayAlignedWithColumns_data()
     QTest::addColumn<QString>("action");
     QTest::newRow("as shown") << u"none"_qs;
     QTest::newRow("scrolled to the right end") << u"scroll"_qs;
+    QTest::newRow("scrolled by the grid's own bar") << u"ownBar"_qs;
     QTest::newRow("column widened") << u"resize"_qs;
     QTest::newRow("column moved") << u"move"_qs;
     QTest::newRow("window narrowed") << u"narrow"_qs;
@@ -322,6 +323,13 @@ void TestDataGrid::footersStayAlignedWithColumns()
     if (action == u"scroll") {
         grid.view()->horizontalScrollBar()->setValue(
             grid.view()->horizontalScrollBar()->maximum());
+    } else if (action == u"ownBar") {
+        QVERIFY(grid.horizontalScrollBar()->isVisible());
+        QCOMPARE(grid.horizontalScrollBar()->maximum(),
+                 grid.view()->horizontalScrollBar()->maximum());
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum() / 2);
+        QCOMPARE(grid.view()->horizontalScrollBar()->value(),
+                 grid.horizontalScrollBar()->maximum() / 2);
     } else if (action == u"resize") {
         header->resizeSection(3, 200);
     } else if (action == u"move") {
@@ -348,7 +356,9 @@ void TestDataGrid::footersStayAlignedWithColumns()
                                 .arg(title.width())
                                 .arg(foot.left())
                                 .arg(foot.width())));
-        QVERIFY(foot.top() >= grid.view()->geometry().bottom());
+        // Right under the rows, above the scroll bar.
+        QCOMPARE(foot.top(), grid.view()->geometry().bottom() + 1);
+        QVERIFY(foot.bottom() < grid.horizontalScrollBar()->geometry().top());
     }
     QVERIFY(compared >= 3);
     if (action == u"resizeFrozen")
