@@ -40,16 +40,19 @@ TServerClasses::TServerClasses(const TMinuteTick &tick, TSessionIdSource newId)
 TServerClasses::~TServerClasses()
 {
     std::lock_guard guard(m_cmdLock);
+    m_byId.clear();
     m_sces.clear();
 }
 
 TServerClass *TServerClasses::find(const QString &lowerId) const
 {
-    for (const auto &session : m_sces) {
-        if (session && session->ID() == lowerId)
-            return session.get();
-    }
-    return nullptr;
+    return m_byId.value(lowerId, nullptr);
+}
+
+void TServerClasses::freeSlot(std::unique_ptr<TServerClass> &slot)
+{
+    m_byId.remove(slot->ID());
+    slot.reset();
 }
 
 bool TServerClasses::AddSc(QString &ID, const QString &DbDir)
@@ -68,6 +71,7 @@ bool TServerClasses::AddSc(QString &ID, const QString &DbDir)
     session->SetID(ID);
     session->SetDbDir(DbDir);
     ID = session->ID();
+    m_byId.insert(ID, session.get());
     const auto slot = std::find(m_sces.begin(), m_sces.end(), nullptr);
     if (slot != m_sces.end())
         *slot = std::move(session);
@@ -100,20 +104,23 @@ TCommandInfo TServerClasses::GetCmd(const QString &ID)
     const QString id = ID.toLower();
     std::lock_guard guard(m_cmdLock);
     const std::uint32_t now = m_tick.Value();
-    for (auto &session : m_sces) {
-        if (!session)
-            continue;
-        if (session->ID() == id) {
-            session->LastUseTime = now;
-            auto queueLock = session->CmdList.lock();
-            if (session->CmdList.CmdCount() > 0) {
-                result = session->CmdList.PeekFirstCommand();
-                session->CmdList.DelFirstCommand();
-            }
-        } else if (std::uint64_t(session->LastUseTime) + IdleTicks < now) {
+    TServerClass *own = find(id);
+    if (own) {
+        own->LastUseTime = now;
+        auto queueLock = own->CmdList.lock();
+        if (own->CmdList.CmdCount() > 0) {
+            result = own->CmdList.PeekFirstCommand();
+            own->CmdList.DelFirstCommand();
+        }
+    }
+    if (m_sweptAt != now) {
+        m_sweptAt = now;
+        for (auto &session : m_sces) {
             // Widened so that a session stamped near the top of the counter cannot wrap
             // into looking idle.
-            session.reset();
+            if (session && session.get() != own &&
+                std::uint64_t(session->LastUseTime) + IdleTicks < now)
+                freeSlot(session);
         }
     }
     return result;
@@ -125,7 +132,7 @@ bool TServerClasses::FreeSc(const QString &ID)
     std::lock_guard guard(m_cmdLock);
     for (auto &session : m_sces) {
         if (session && session->ID() == id) {
-            session.reset();
+            freeSlot(session);
             break;
         }
     }
@@ -135,7 +142,7 @@ bool TServerClasses::FreeSc(const QString &ID)
 int TServerClasses::SessionCount() const
 {
     std::lock_guard guard(m_cmdLock);
-    return int(std::count_if(m_sces.begin(), m_sces.end(), [](const auto &s) { return bool(s); }));
+    return int(m_byId.size());
 }
 
 std::optional<TServerClasses::SessionInfo> TServerClasses::Session(const QString &ID) const

@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "shared/VmClasses.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -94,11 +95,16 @@ public:
 
 private:
     TServerClass *find(const QString &lowerId) const;
+    void freeSlot(std::unique_ptr<TServerClass> &slot);
 
     const TMinuteTick &m_tick;
     TSessionIdSource m_newId;
     mutable std::mutex m_cmdLock;
     std::vector<std::unique_ptr<TServerClass>> m_sces; // a null slot is free
+    QHash<QString, TServerClass *> m_byId;             // the live sessions of m_sces
+    // Idleness only grows when the tick moves, so one sweep per tick value expires exactly
+    // the sessions a sweep on every poll would.
+    std::optional<std::uint32_t> m_sweptAt;
 };
 
 // Where and as whom the pool opens account-set databases.

@@ -47,6 +47,7 @@ private slots:
     void expiry_data();
     void expiry();
     void ownPollNeverExpiresItself();
+    void expiryFollowsTheTick();
     void expiredOrUnknownPollAnswersNone();
     void logoutIgnoresCaseAndUnknownIds();
     void concurrentUseLosesNothing();
@@ -228,6 +229,37 @@ void tst_ServerClass::ownPollNeverExpiresItself()
     const auto info = table.Session(id);
     QVERIFY(info);
     QCOMPARE(info->LastUseTime, 1000u);
+}
+
+void tst_ServerClass::expiryFollowsTheTick()
+{
+    TMinuteTick tick;
+    TServerClasses table(tick);
+    const QString idle = login(table, "zt001");
+    tick.Set(5);
+    const QString poller = login(table, "zt001");
+    tick.Set(10);
+    for (int i = 0; i < 3; ++i) {
+        table.GetCmd(poller);
+        QVERIFY(table.Session(idle)); // 0 + 10 is not below 10
+    }
+    tick.Advance();
+    table.GetCmd(QStringLiteral("unknown")); // any poll expires, even one of no session
+    QVERIFY(!table.Session(idle));
+    QVERIFY(table.Session(poller));
+    // The idle session, polling itself at last, is not revived.
+    QCOMPARE(table.GetCmd(idle).MessageID, cmd::None);
+    QCOMPARE(table.SessionCount(), 1);
+    // Going back and forth, every poll still sees the idleness of its tick.
+    tick.Set(20);
+    table.GetCmd(QStringLiteral("unknown"));
+    QVERIFY(table.Session(poller)); // last polled at 10: 10 + 10 is not below 20
+    tick.Set(3);
+    table.GetCmd(QStringLiteral("unknown"));
+    QVERIFY(table.Session(poller));
+    tick.Set(21);
+    table.GetCmd(QStringLiteral("unknown"));
+    QVERIFY(!table.Session(poller));
 }
 
 void tst_ServerClass::expiredOrUnknownPollAnswersNone()
