@@ -168,7 +168,7 @@ TZangTaoGuanLi::PasswordCheck TZangTaoGuanLi::CheckPassword(const QString &input
     if (rows->rowCount() != 1) {
         if (error)
             *error = QStringLiteral("ZTGLMM holds %1 rows instead of one").arg(rows->rowCount());
-        return PasswordCheck::Failed;
+        return PasswordCheck::NoSingleRow;
     }
     const int mm = rows->fieldIndex(u"MM");
     const OleVariant &value = rows->value(0, mm);

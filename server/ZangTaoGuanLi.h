@@ -61,9 +61,9 @@ public:
     // The list query as the grid shows it ("<select part> from ztlb order by ztm asc").
     std::optional<platform::db::DataPacket> List(const QString &selectPart, QString *error);
 
-    enum class PasswordCheck { Match, Wrong, Failed };
+    enum class PasswordCheck { Match, Wrong, Failed, NoSingleRow };
     // Checks the typed password against the one ZTGLMM row.  Failed: the query failed (the
-    // engine's text in `error`) or the table does not hold exactly one row.
+    // engine's text in `error`); NoSingleRow: the table holds no row or several.
     PasswordCheck CheckPassword(const QString &input, QString *error);
     // Stores the hash of the new password (an empty one is allowed).
     bool ChangePassword(const QString &newPassword, TAdminFailure *failure);

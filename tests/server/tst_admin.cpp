@@ -215,7 +215,7 @@ void TestAdmin::passwordTableWithoutRow()
         QVERIFY(m_list->Con().execute(QStringLiteral("delete from ZTGLMM"), {}, &why));
     }
     QString why;
-    QCOMPARE(m_admin->CheckPassword(QString(), &why), TZangTaoGuanLi::PasswordCheck::Failed);
+    QCOMPARE(m_admin->CheckPassword(QString(), &why), TZangTaoGuanLi::PasswordCheck::NoSingleRow);
     TAdminFailure failure;
     QVERIFY(!m_admin->ChangePassword(QStringLiteral("x"), &failure));
     QCOMPARE(failure.Box, QStringLiteral("密码修改失败！"));
