@@ -2,7 +2,8 @@
 // through dmDjbcA; measured is the time until another client's window receives the command
 // through that client's polling thread and dispatcher.  Ten clients: nine save in turn, the
 // tenth watches.  Every save must reach the watcher's window and the local queue of every
-// other client.  TALLYVAN_PROPAGATION_SAVES sets the number of saves (default 1000).
+// other client.  Saves start at random moments.  TALLYVAN_PROPAGATION_SAVES sets the number
+// of saves (default 1000).
 
 #include "client/shell/BaseForm.h"
 #include "client/shell/ClientGlobals.h"
@@ -16,9 +17,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -132,7 +132,15 @@ void BM_Propagation(benchmark::State &state)
     int lost = 0;
     int failedSaves = 0;
     qint64 key = 0;
+    QRandomGenerator jitter(20261231);
     for (auto _ : state) {
+        // A pause of random length (not timed) so that saves fall at every phase of the
+        // watcher's poll and dispatch cycles instead of locking onto them.
+        state.PauseTiming();
+        const auto resume = Clock::now() + std::chrono::milliseconds(jitter.bounded(500));
+        while (Clock::now() < resume)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.ResumeTiming();
         ++key;
         TDm1 &saver = *clients[std::size_t(key % (kClients - 1))];
         TCommandInfo c;

@@ -141,10 +141,12 @@ int TNetConClass::Count() const
 
 TDm1::TDm1(LinkFactory makeLink, QObject *parent) : QObject(parent), m_makeLink(std::move(makeLink))
 {
+    setObjectName(QStringLiteral("Dm1"));
     fClientID.clear();
     AskOnClose = true;
     m_sqlCon1 = m_makeLink();
     m_sqlConHread = m_makeLink();
+    m_tmr1.setObjectName(QStringLiteral("tmr1"));
     m_tmr1.setSingleShot(true);
     connect(&m_tmr1, &QTimer::timeout, this, &TDm1::tmr1Timer);
     m_tmr1.start(FirstDispatchMs);
