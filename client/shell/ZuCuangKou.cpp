@@ -11,6 +11,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/prompts/Prompts.h"
 #include "shared/EmptyDb.h"
+#include "shared/ErrLog.h"
 #include "shared/IniUtils.h"
 #include "shared/MD5.h"
 #include "shared/MsgBox.h"
@@ -39,7 +40,8 @@ const QString kNotNeedUpdate = QStringLiteral("not_need_update");
 constexpr qint64 ErrNoVersion = 201111021014;
 constexpr const char *DisplayName = "Tallyvan";
 
-// The procedure of the products' detail with the barcode column, as stored.
+// The products' detail procedure with the barcode column.  It is the account-set schema's
+// own text, which stops at a missing or cyclic classification instead of looping.
 const char *const FunSpxqLines[] = {
     "ALTER PROCEDURE FUN_SPXQ (",
     "    V_ID ID_HAO,",
@@ -56,30 +58,30 @@ const char *const FunSpxqLines[] = {
     "    LBPATH Varchar(3200),",
     "    JM Varchar(50) )",
     "AS",
-    "declare variable PATH varchar",
-    "(3200) collate UNICODE_CI;",
-    "declare variable LAST_LBBH ",
-    "ID_HAO collate UNICODE_CI;",
-    "declare variable LAST_FLBH ",
-    "ID_HAO collate UNICODE_CI;",
-    "declare variable LAST_NAME ",
-    "varchar(10) collate UNICODE_CI;",
+    "declare variable PATH varchar(3200) collate UNICODE_CI;",
+    "declare variable LAST_LBBH ID_HAO collate UNICODE_CI;",
+    "declare variable LAST_FLBH ID_HAO collate UNICODE_CI;",
+    "declare variable LAST_NAME varchar(10) collate UNICODE_CI;",
+    "declare variable DEPTH integer;",
     "begin",
-    "  select id, spmc, xhgg, txm, dw, dj, ",
-    "bz, lbbh, jm from spzl where id = ",
-    ":v_id into :id, :SPMC, :xhgg, :txm, ",
-    ":dw, :dj, :bz,  :lbbh, :jm;",
+    "  select id, spmc, xhgg, txm, dw, dj, bz, lbbh, jm from spzl where id = :v_id",
+    "    into :id, :spmc, :xhgg, :txm, :dw, :dj, :bz, :lbbh, :jm;",
+    "  if (row_count = 0) then",
+    "    exit;",
     "  if (lbbh = '') then",
     "    exit;",
     "  last_lbbh = lbbh;",
     "  path = '';",
-    "  while (last_lbbh <> '') do",
+    "  depth = 0;",
+    "  while (last_lbbh <> '' and depth < 1000) do",
     "  begin",
-    "    select lbbh, flbh, lbmc from spfl ",
-    "where lbbh = :last_lbbh into ",
-    ":last_lbbh, :last_flbh, :last_name;",
-    "    path = last_name || '\\' || path;",
+    "    last_flbh = null;",
+    "    last_name = null;",
+    "    select lbbh, flbh, lbmc from spfl where lbbh = :last_lbbh",
+    "      into :last_lbbh, :last_flbh, :last_name;",
+    "    path = coalesce(last_name, '') || '\\' || path;",
     "    last_lbbh = last_flbh;",
+    "    depth = depth + 1;",
     "  end",
     "  lbpath = v_sy || '\\' || path;",
     "  suspend;",
@@ -401,8 +403,12 @@ bool TFrmZuCuangKou::CheckDbStruct()
             return true;
     }
     QString reStr;
-    return Dm1->dmExcSql(stringArray(DbStructUpgradeSqls()), OleVariant(QString()), QxNoneNeeded,
-                         TCommandInfo{}, reStr);
+    if (Dm1->dmExcSql(stringArray(DbStructUpgradeSqls()), OleVariant(QString()), QxNoneNeeded,
+                      TCommandInfo{}, reStr))
+        return true;
+    // The user sees only the number; the reason goes to the log.
+    WriteErrLog(reStr, AppInfo.LogFile, 201610091455);
+    return false;
 }
 
 bool TFrmZuCuangKou::GetXtSz()

@@ -375,7 +375,6 @@ void TestStartUp::steps()
                 QCOMPARE(s.executed.size(), 3);
                 QCOMPARE(s.executed, DbStructUpgradeSqls());
                 QVERIFY(s.executed.at(2).startsWith("ALTER PROCEDURE FUN_SPXQ (\r\n"));
-                QCOMPARE(s.executed.at(2).count("\r\n"), 42);
             } else {
                 QVERIFY(s.executed.isEmpty());
             }

@@ -1,0 +1,25 @@
+#include "client/shell/ClientGlobals.h"
+#include "client/shell/SuJuMuKuai.h"
+#include "client/shell/ZuCuangKou.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VelmoraTallyvan"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption root(QStringLiteral("root"),
+                                  QStringLiteral("Folder holding data/ and set/."),
+                                  QStringLiteral("DIR"));
+    parser.addOption(root);
+    parser.process(app);
+
+    TFrmZuCuangKou window(QCoreApplication::applicationFilePath(), parser.value(root));
+    TDm1 dm;
+    AskOnClose = true;
+    window.showMaximized();
+    return app.exec();
+}
