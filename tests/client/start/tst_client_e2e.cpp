@@ -65,8 +65,8 @@ void TestClientE2e::startWorkLogOut()
 
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath("defzt"));
-    QVERIFY(QFile::copy(testsupport::binaryDir() + "/data/dymb.mdb",
-                        root.filePath("defzt/dymb.mdb")));
+    QVERIFY(
+        QFile::copy(testsupport::binaryDir() + "/data/dymb.mdb", root.filePath("defzt/dymb.mdb")));
     const TAppInfo_vm app = MakeAppInfo(root.path(), QString());
     QVERIFY(QDir().mkpath(app.SetPath));
     QVERIFY(IniWriteString("LianJieMiMa", "FuWuSeZhi", server.password(), app.IniFile));
@@ -108,7 +108,12 @@ void TestClientE2e::startWorkLogOut()
         window.show();
         const StartResult started = window.tmr1Timer();
         QVERIFY2(started == StartResult::Ok,
-                 qPrintable(prompts.messages().join('\n') + '\n' + server.logText() + '\n' + QString::fromUtf8([&] { QFile f(app.LogFile); f.open(QIODevice::ReadOnly); return f.readAll(); }())));
+                 qPrintable(prompts.messages().join('\n') + '\n' + server.logText() + '\n' +
+                            QString::fromUtf8([&] {
+                                QFile f(app.LogFile);
+                                f.open(QIODevice::ReadOnly);
+                                return f.readAll();
+                            }())));
         QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
         QCOMPARE(prompts.messages(), QStringList{});
         QCOMPARE(chosen, QString("zt002"));
@@ -123,9 +128,8 @@ void TestClientE2e::startWorkLogOut()
                                {"insert into spzl (id, spmc, txm) values ('p1', 'a', '690')"},
                                &error),
                  qPrintable(error));
-        QVERIFY(!server.runSql("zt002",
-                               {"insert into spzl (id, spmc, txm) values ('p2', 'b', '690')"},
-                               &error));
+        QVERIFY(!server.runSql(
+            "zt002", {"insert into spzl (id, spmc, txm) values ('p2', 'b', '690')"}, &error));
         QVERIFY(error.contains("UNQ_SPZL_TXM", Qt::CaseInsensitive));
 
         // A window opens as a tab and goes with it.

@@ -1,0 +1,307 @@
+#include "client/shell/ClientGlobals.h"
+#include "client/shell/SuJuMuKuai.h"
+#include "client/shell/XiTonSeZhi.h"
+#include "client/shell/ZuCuangKou.h"
+#include "shared/EmptyDb.h"
+#include "shared/MD5.h"
+#include "shared/SCCanSuLei.h"
+#include "tests/client/shell/FakeServerLink.h"
+#include "tests/support/ScriptedPrompts.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::OleVariant;
+
+namespace {
+
+// A connected data module over a scripted server whose smExCmd records what it ran.
+struct Fixture
+{
+    QTemporaryDir root;
+    testsupport::ScriptedPrompts prompts;
+    platform::ScopedPrompts scope{&prompts};
+    std::shared_ptr<fake::FakeServer> server = std::make_shared<fake::FakeServer>();
+    QList<QStringList> batches;
+    QList<int> rights;
+    QString refuse; // non-empty: smExCmd answers False with this text
+    std::unique_ptr<TDm1> dm;
+
+    Fixture()
+    {
+        AppInfo = MakeAppInfo(root.path(), QString());
+        QDir().mkpath(AppInfo.SetPath);
+        ZtInfo = TZtInfo{};
+        ZtInfo.Name = "演示账套";
+        ZtInfo.DirName = "zt001";
+        ZtInfo.Path = AppInfo.DataPath + "zt001/";
+        ZtInfo.IniFile = ZtInfo.Path + "Set.Ini";
+        QDir().mkpath(ZtInfo.Path);
+        server->on("smExCmd", [this](const OleVariant &in, OleVariant &out) {
+            TsmExCmd_in i;
+            i.FromOle(in);
+            QStringList batch;
+            if (i.ExeSql.isArray())
+                for (const OleVariant &e : i.ExeSql.elements())
+                    batch << e.toString();
+            batches << batch;
+            rights << i.NeedQx;
+            TsmExCmd_Out o;
+            o.FromOle(out);
+            o.ReStr = refuse;
+            out = o.ToOle();
+            return refuse.isEmpty();
+        });
+        server->on("smGetCmd", [](const OleVariant &, OleVariant &out) {
+            out = TCommandList::CmdInfoToOle(TCommandInfo{});
+            return true;
+        });
+        server->on("smExit", [](const OleVariant &, OleVariant &) { return true; });
+        dm = std::make_unique<TDm1>(fake::linkFactory(server));
+        prompts.dialogHandlers.push_back([](QDialog *d) {
+            d->findChild<QRadioButton *>("rbIP")->setChecked(true);
+            d->findChild<QLineEdit *>("EdtIP")->setText("127.0.0.1");
+            d->findChild<QLineEdit *>("EdtSuJuFuWu")->setText("1687");
+            d->findChild<QPushButton *>("btn1")->click();
+            return d->result();
+        });
+        dm->dmConToServer();
+        XtszInfo = TXtszInfo{};
+        AskOnClose = true;
+    }
+    // The main window starts with no operator; this logs one in with every right.
+    static void login()
+    {
+        CurUser = TUser{};
+        CurUser.ID = "1";
+        CurUser.Name = "O'Neil";
+        CurUser.Pass = MD5StringHex("old");
+        CurUser.QuanXian = QString(44, '1');
+    }
+    ~Fixture()
+    {
+        AskOnClose = false;
+        dm->CloseDm();
+    }
+};
+
+} // namespace
+
+class TestMainWindow final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void passwordChange_data();
+    void passwordChange();
+    void clearAllData_data();
+    void clearAllData();
+    void permissions_data();
+    void permissions();
+    void sameWindowTwiceGivesTwoTabs();
+    void closeAsks();
+    void systemSettingsSave_data();
+    void systemSettingsSave();
+};
+
+void TestMainWindow::passwordChange_data()
+{
+    QTest::addColumn<QStringList>("inputs"); // "" for a cancelled prompt
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("changed") << QStringList{"old", "new", "new"} << false
+                             << "友情提示：|密码修改成功！" << true;
+    QTest::newRow("wrong old password")
+        << QStringList{"bad"} << false << "友情提示：|旧密码输入错误!" << false;
+    QTest::newRow("confirmation differs") << QStringList{"old", "new", "neu"} << false
+                                          << "友情提示：|两次所输入的密码不相同!" << false;
+    QTest::newRow("cancelled at the first prompt") << QStringList{""} << false << "" << false;
+    QTest::newRow("cancelled at the confirmation")
+        << QStringList{"old", "new", ""} << false << "" << false;
+    QTest::newRow("refused by the server")
+        << QStringList{"old", "new", "new"} << true
+        << "软件出错：|修改用户密码错误!错误：不行错误号为：201005120737" << true;
+}
+
+void TestMainWindow::passwordChange()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+    QFETCH(bool, sent);
+    Fixture f;
+    if (refused)
+        f.refuse = "不行";
+    QStringList asked;
+    for (const QString &in : inputs) {
+        f.prompts.dialogHandlers.push_back([in, &asked](QDialog *d) {
+            asked << d->findChild<QLabel *>("lblPrompt")->text();
+            auto *edit = d->findChild<QLineEdit *>("edtValue");
+            if (edit->echoMode() != QLineEdit::Password)
+                return int(QDialog::Rejected);
+            edit->setText(in);
+            d->findChild<QPushButton *>(in.isEmpty() ? "btnCancel" : "btnOk")->click();
+            return d->result();
+        });
+    }
+    TFrmZuCuangKou window(f.root.filePath("TallyvanClient"), QString());
+    Fixture::login();
+    window.XiuGaiMiMaClick();
+    QCOMPARE(f.prompts.messages().join('\n'), message);
+    QVERIFY(f.prompts.dialogHandlers.empty());
+    const QStringList prompts{"先输入旧密码!", "请输入当前操作员新密码!", "请确认您的新密码!"};
+    QCOMPARE(asked, prompts.mid(0, inputs.size()));
+    QCOMPARE(f.batches.size(), sent ? 1 : 0);
+    if (sent) {
+        QCOMPARE(f.batches.first(), QStringList{"update ygzl set mm = '" + MD5StringHex("new") +
+                                                "' where ygxm = 'O''Neil'"});
+        QCOMPARE(f.rights.first(), 2);
+    }
+    QCOMPARE(CurUser.Pass, MD5StringHex(sent && !refused ? "new" : "old"));
+}
+
+void TestMainWindow::clearAllData_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("confirmed") << true << false << "友情提示：|数据清除成功，软件将自动关闭！";
+    QTest::newRow("declined") << false << false << "";
+    QTest::newRow("refused") << true << true << "友情提示：|清除数据失败！没有权限";
+}
+
+void TestMainWindow::clearAllData()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+    Fixture f;
+    if (refused)
+        f.refuse = "没有权限";
+    f.prompts.questionAnswers.push_back(yes);
+    TFrmZuCuangKou window(f.root.filePath("TallyvanClient"), QString());
+    Fixture::login();
+    window.show();
+    window.QingChuSuJuClick();
+    QCOMPARE(f.prompts.messages().join('\n'), message);
+    QCOMPARE(f.batches.size(), yes ? 1 : 0);
+    if (yes) {
+        QCOMPARE(f.batches.first(), GetEmptyDbSqls());
+        QCOMPARE(f.rights.first(), 40);
+    }
+    const bool closed = yes && !refused;
+    QCOMPARE(bool(AskOnClose), !closed);
+    QCOMPARE(window.isVisible(), !closed);
+    QVERIFY(f.prompts.questionAnswers.empty()); // no second question on the forced close
+}
+
+void TestMainWindow::permissions_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("reconciliation") << 37 << "生成对账单";
+    QTest::newRow("statistics") << 38 << "销售情况统计";
+}
+
+void TestMainWindow::permissions()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    Fixture f;
+    TFrmZuCuangKou window(f.root.filePath("TallyvanClient"), QString());
+    Fixture::login();
+    CurUser.QuanXian[index - 1] = '0';
+    QPointer<TFrmBase> child(new TFrmBase);
+    QVERIFY(!window.ShowMdiChild(child, index));
+    QCOMPARE(f.prompts.messages(), QStringList{"友情提示：|该操作需要“" + name + "”权限"});
+    QVERIFY(child.isNull());
+    QCOMPARE(window.RPgc1()->count(), 0);
+
+    // The settings dialog's own refusal has a colon.
+    CurUser.QuanXian[2] = '0';
+    f.prompts.shown.clear();
+    window.XiTonSeZhiClick();
+    QCOMPARE(f.prompts.messages(),
+             QStringList{"友情提示：|此操作需要：“" + QuanXianMinCen(3) + "”权限"});
+}
+
+void TestMainWindow::sameWindowTwiceGivesTwoTabs()
+{
+    Fixture f;
+    TFrmZuCuangKou window(f.root.filePath("TallyvanClient"), QString());
+    Fixture::login();
+    window.show();
+    for (int i = 0; i < 2; ++i) {
+        auto *child = new TFrmBase;
+        child->setWindowTitle("送货单据管理");
+        QVERIFY(window.ShowMdiChild(child, 2));
+    }
+    QCOMPARE(window.RPgc1()->count(), 2);
+    QCOMPARE(window.RPgc1()->tabText(0), window.RPgc1()->tabText(1));
+    window.closeChild();
+    QTRY_COMPARE(window.RPgc1()->count(), 0);
+}
+
+void TestMainWindow::closeAsks()
+{
+    Fixture f;
+    TFrmZuCuangKou window(f.root.filePath("TallyvanClient"), QString());
+    Fixture::login();
+    window.show();
+    f.prompts.questionAnswers.push_back(false);
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QCOMPARE(f.prompts.shown.last().text, QString("确认要关闭软件吗？"));
+    QVERIFY(f.server->callsOf("smExit").isEmpty());
+    f.prompts.questionAnswers.push_back(true);
+    QVERIFY(window.close());
+    QCOMPARE(f.server->callsOf("smExit").size(), 1);
+}
+
+void TestMainWindow::systemSettingsSave_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("saved") << false;
+    QTest::newRow("refused") << true;
+}
+
+void TestMainWindow::systemSettingsSave()
+{
+    QFETCH(bool, refused);
+    Fixture f;
+    if (refused)
+        f.refuse = "磁盘满";
+    XtszInfo.DanJiaXiaoSu = 2;
+    XtszInfo.GonSiMin = "旧公司";
+    const TXtszInfo before = XtszInfo;
+    Fixture::login();
+    TFrmXiTonSeZhi dialog(&XtszInfo);
+    dialog.findChild<QLineEdit *>("edtGsm")->setText("  维尔'公司  ");
+    dialog.findChild<QPushButton *>("btnSave")->click();
+    QCOMPARE(f.batches.size(), 1);
+    QCOMPARE(f.rights.first(), 3);
+    QCOMPARE(f.batches.first().first(), QString("delete from xtsz"));
+    QCOMPARE(f.batches.first().at(1),
+             QString("insert into xtsz(djxsw, slxsw, jexsw, gsm, gsdz, lxr, dh, cz, yb, wz, yj, "
+                     "ZDJXSP, ZDJXYG, ZDJXWLDW) values (2,0,0,'维尔''公司','','','','','','','',"
+                     "0,0,0)"));
+    QCOMPARE(dialog.HasSave, !refused);
+    if (refused) {
+        QCOMPARE(XtszInfo, before);
+        QCOMPARE(f.prompts.messages(), QStringList{"友情提示：|系统设置保存失败!磁盘满"});
+    } else {
+        QCOMPARE(XtszInfo.GonSiMin, QString("维尔'公司"));
+        // The returned command is queued for the dispatcher.
+        QCOMPARE(f.dm->CmdList().PeekFirstCommand().MessageID, 1138);
+    }
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
