@@ -177,52 +177,55 @@ OleVariant DataGridModel::columnSum(int column) const
         return it.value();
     const int field = fieldOfColumn(column);
     OleVariant sum = OleVariant::null();
-    if (field >= 0) {
-        switch (m_packet.fields.at(field).type) {
-        case FieldType::Numeric: {
-            Currency total;
-            try {
-                for (const QList<OleVariant> &row : m_packet.rows) {
-                    const OleVariant &v = row.at(field);
-                    if (!v.isNull() && !v.isEmpty())
-                        total += v.toCurrency();
-                }
-                sum = OleVariant(total);
-            } catch (const std::exception &) {
-                sum = OleVariant::null(); // out of range: no sum rather than a wrong one
-            }
-            break;
-        }
-        case FieldType::SmallInt:
-        case FieldType::Integer:
-        case FieldType::BigInt: {
-            __int128 total = 0;
-            for (const QList<OleVariant> &row : m_packet.rows) {
-                const OleVariant &v = row.at(field);
-                if (!v.isNull() && !v.isEmpty())
-                    total += v.toInt64();
-            }
-            if (total <= std::numeric_limits<qint64>::max() &&
-                total >= std::numeric_limits<qint64>::min())
-                sum = OleVariant(static_cast<long long>(total));
-            break;
-        }
-        case FieldType::Double: {
-            double total = 0;
-            for (const QList<OleVariant> &row : m_packet.rows) {
-                const OleVariant &v = row.at(field);
-                if (!v.isNull() && !v.isEmpty())
-                    total += v.toDouble();
-            }
-            sum = OleVariant(total);
-            break;
-        }
-        default:
-            break;
-        }
+    // A value of the wrong kind or a total out of range gives no sum rather than a wrong one.
+    try {
+        if (field >= 0)
+            sum = sumOfField(field);
+    } catch (const std::exception &) {
+        sum = OleVariant::null();
     }
     m_sums.insert(column, sum);
     return sum;
+}
+
+OleVariant DataGridModel::sumOfField(int field) const
+{
+    switch (m_packet.fields.at(field).type) {
+    case FieldType::Numeric: {
+        Currency total;
+        for (const QList<OleVariant> &row : m_packet.rows) {
+            const OleVariant v = row.value(field);
+            if (!v.isNull() && !v.isEmpty())
+                total += v.toCurrency();
+        }
+        return OleVariant(total);
+    }
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt: {
+        __int128 total = 0;
+        for (const QList<OleVariant> &row : m_packet.rows) {
+            const OleVariant v = row.value(field);
+            if (!v.isNull() && !v.isEmpty())
+                total += v.toInt64();
+        }
+        if (total > std::numeric_limits<qint64>::max() ||
+            total < std::numeric_limits<qint64>::min())
+            return OleVariant::null();
+        return OleVariant(static_cast<long long>(total));
+    }
+    case FieldType::Double: {
+        double total = 0;
+        for (const QList<OleVariant> &row : m_packet.rows) {
+            const OleVariant v = row.value(field);
+            if (!v.isNull() && !v.isEmpty())
+                total += v.toDouble();
+        }
+        return OleVariant(total);
+    }
+    default:
+        return OleVariant::null();
+    }
 }
 
 QString DataGridModel::footerText(int footerRow, int column) const
@@ -270,7 +273,7 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         const int field = fieldOfColumn(index.column());
         if (field < 0)
             return {};
-        const OleVariant &v = m_packet.rows.at(index.row()).at(field);
+        const OleVariant v = m_packet.rows.at(index.row()).value(field);
         QString key = v.displayText();
         if (v.type() == VariantType::Bool)
             key = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");

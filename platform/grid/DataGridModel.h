@@ -93,6 +93,7 @@ signals:
 
 private:
     void refreshFieldMap();
+    OleVariant sumOfField(int field) const;
     void invalidateSums();
 
     db::DataPacket m_packet;

@@ -86,7 +86,7 @@ bool exportGridToXls(const DataGridModel &model, const QList<int> &columns,
             const Plan &p = plans.at(i);
             if (p.field < 0)
                 continue;
-            const OleVariant &v = line.at(p.field);
+            const OleVariant v = line.value(p.field);
             if (p.asText) {
                 w.book.setText(w.sheet, w.row, i, formatValue(v, p.type, p.format));
             } else if (isDate(p.type) && v.type() == VariantType::DateTime) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QUrl>
+#include <limits>
 
 using platform::Currency;
 using platform::OleVariant;
@@ -81,6 +83,7 @@ private slots:
     void footersStayAlignedWithColumns();
     void frozenColumnsStayWhileScrolling();
     void rowChangesUpdateSums();
+    void sumsThatCannotBeMadeStayEmpty();
     void userLayoutSurvivesReload();
     void exportWritesTypedCells();
     void exportContinuesOnFurtherSheets();
@@ -424,6 +427,35 @@ void TestDataGrid::rowChangesUpdateSums()
     model.setRowValues(2, row);
     QCOMPARE(model.footerText(0, 0), u"0.3333"_qs);
     QCOMPARE(model.rowCount(), 3);
+}
+
+void TestDataGrid::sumsThatCannotBeMadeStayEmpty()
+{
+    // A total beyond the money range, and a packet whose values do not fit their
+    // field types (or whose rows are short), give an empty sum, not a wrong one.
+    DataPacket p;
+    p.fields = {{u"je"_qs, FieldType::Numeric, 18, 4},
+                {u"n"_qs, FieldType::Integer, 0, 0},
+                {u"x"_qs, FieldType::Integer, 0, 0}};
+    const Currency big = Currency::fromRaw(std::numeric_limits<qint64>::max() - 1);
+    p.rows = {{OleVariant(big), OleVariant(u"abc"_qs), OleVariant(1)},
+              {OleVariant(big), OleVariant(2)}};
+    DataGridModel model;
+    model.setDataPacket(p);
+    for (const QString &f : {u"je"_qs, u"n"_qs, u"x"_qs}) {
+        GridColumn c;
+        c.fieldName = f;
+        model.addColumn(c);
+    }
+    model.setFooterRowCount(1);
+    for (int c = 0; c < 3; ++c)
+        model.setFooter(0, c, {FooterKind::Sum, {}, Qt::AlignRight});
+    model.setSumListActive(true);
+    QCOMPARE(model.columnSum(0), OleVariant::null());
+    QCOMPARE(model.footerText(0, 0), QString());
+    QCOMPARE(model.columnSum(1), OleVariant::null());
+    QCOMPARE(model.columnSum(2), OleVariant(1LL));
+    QCOMPARE(model.index(1, 2).data().toString(), QString());
 }
 
 void TestDataGrid::userLayoutSurvivesReload()
