@@ -72,6 +72,14 @@ bool RpcSocket::prepare(int fd, QString *error)
     const int one = 1;
     // Calls are small request/reply exchanges: waiting to fill segments only adds latency.
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // Connections stay idle between calls for hours; a peer that vanished without a word
+    // (power cut, cable pulled) is noticed after about two minutes instead of never, and its
+    // thread on the server ends.
+    const int idle = 60, interval = 10, count = 6;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
     return true;
 }
 
