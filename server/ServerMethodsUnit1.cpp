@@ -64,6 +64,11 @@ void TServerMethods1::RegisterMethods(platform::rpc::RpcServer &server)
         {"smGetYhLb", &TServerMethods1::smGetYhLb}, {"smDlYz", &TServerMethods1::smDlYz},
         {"smGetCmd", &TServerMethods1::smGetCmd},   {"smExit", &TServerMethods1::smExit},
         {"smGetSj1", &TServerMethods1::smGetSj1},   {"smGetSj2", &TServerMethods1::smGetSj2},
+        {"smExCmd", &TServerMethods1::smExCmd},     {"smDjbcA", &TServerMethods1::smDjbcA},
+        {"smDjbcU", &TServerMethods1::smDjbcU},     {"smDjSh", &TServerMethods1::smDjSh},
+        {"smDjZfHf", &TServerMethods1::smDjZfHf},   {"smDjSc", &TServerMethods1::smDjSc},
+        {"smMbJr", &TServerMethods1::smMbJr},       {"smMbXg", &TServerMethods1::smMbXg},
+        {"smGetNewBianHao", &TServerMethods1::smGetNewBianHao},
     };
     for (const auto &[name, method] : varMethods) {
         server.addMethod(

@@ -114,6 +114,16 @@ public:
 
     // --- Statement-batch and document methods (ServerMethodsDj.cpp) --------------------
 
+    bool smExCmd(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
+    bool smDjbcA(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
+    bool smDjbcU(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
+    bool smDjSh(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
+    bool smDjZfHf(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
+    bool smDjSc(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
+    bool smMbJr(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
+    bool smMbXg(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
+    bool smGetNewBianHao(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
+
 private:
     bool getSj(const platform::OleVariant &VarIn, platform::OleVariant &VarOut, bool binary);
     void log(const QString &text, qint64 errNo) const;
