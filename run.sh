@@ -18,7 +18,7 @@ fi
   --create-demo "演示账套" --demo-folder demo &
 server_pid=$!
 port=$(sed -n 's/^[[:space:]]*DataPort[[:space:]]*=[[:space:]]*\([0-9]*\).*/\1/p' \
-  "$root/set/Set.Ini" 2>/dev/null | head -n1)
+  "$root/set/Set.Ini" 2>/dev/null | head -n1 || true)
 port=${port:-1687}
 for _ in $(seq 1 60); do
   if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then

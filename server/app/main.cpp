@@ -2,7 +2,8 @@
 //   --root DIR            data/ and set/ live under DIR (default: the program's folder)
 //   --create-demo NAME    make sure an account set NAME exists (folder from --demo-folder)
 //   --demo-folder FOLDER  folder of that account set (default "demo")
-//   --screenshot FILE     save the window as PNG shortly after start, then end
+//   --screenshot FILE     save the window as PNG shortly after start (the account-set page to
+//                         FILE with "-zangtao" before its extension), then end
 
 #include "server/ZuCuangKou.h"
 
@@ -10,9 +11,16 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +43,37 @@ void seedDataFolder(const QString &dataPath)
             }
         }
     }
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGHUP (log-out, shutdown, kill) stop the service and end the program as the
+// window's exit does, without the question.  Installed after the database engine has set up
+// its own handlers, which would otherwise keep the program running.
+void endOnSignals(TFrmZCK_QmrvxS_201109211012 *window)
+{
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char byte = 0;
+        while (read(g_signalPipe[0], &byte, 1) > 0) {
+        }
+        window->AskBeforeExit = false;
+        window->close();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace
@@ -76,6 +115,7 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &TSingleInstance::ShowRequested, &window,
                      &TFrmZCK_QmrvxS_201109211012::ShiXianShi);
     window.show();
+    endOnSignals(&window);
 
     if (parser.isSet(demo)) {
         QString why;
@@ -86,7 +126,17 @@ int main(int argc, char **argv)
     if (parser.isSet(shot)) {
         const QString file = parser.value(shot);
         QTimer::singleShot(1500, &window, [&window, file] {
-            if (!window.grab().save(file, "PNG"))
+            auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pgc1"));
+            const QFileInfo fi(file);
+            const QString second =
+                QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral("-zangtao.png"));
+            bool saved = window.grab().save(file, "PNG");
+            if (pages) {
+                pages->setCurrentIndex(1);
+                saved = window.grab().save(second, "PNG") && saved;
+                pages->setCurrentIndex(0);
+            }
+            if (!saved)
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             window.AskBeforeExit = false;
             window.close();

@@ -3,9 +3,12 @@
 // the minute tick and the single-instance guard.
 
 #include "platform/grid/DataGrid.h"
+#include "platform/rpc/RpcClient.h"
 #include "server/IpDisplay.h"
 #include "server/ZuCuangKou.h"
 #include "shared/IniUtils.h"
+#include "shared/MD5.h"
+#include "shared/SCCanSuLei.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestPaths.h"
 
@@ -103,6 +106,7 @@ private slots:
     void busyPortFailsAndStaysStopped();
 
     void firstShowStartsService();
+    void demoAccountSetServesTheDefaultOperator();
     void stopAndStartButton();
     void changePort_data();
     void changePort();
@@ -347,6 +351,43 @@ void TestServerMain::firstShowStartsService()
     auto *lbl8 = w->findChild<QLabel *>(QStringLiteral("lbl8"));
     QTRY_VERIFY_WITH_TIMEOUT(lbl8->text() == QStringLiteral("公网IP：取公网IP失败！"), 10000);
     QVERIFY(lbl7->text().startsWith(QStringLiteral("内网IP：")));
+    w->AskBeforeExit = false;
+}
+
+void TestServerMain::demoAccountSetServesTheDefaultOperator()
+{
+    auto w = openWindow();
+    QString why;
+    QVERIFY2(w->CreateWithoutPrompt(QStringLiteral("演示账套"), QStringLiteral("demo"), {}, &why),
+             qPrintable(why));
+    QVERIFY(w->CreateWithoutPrompt(QStringLiteral("演示账套"), QStringLiteral("demo"), {}, &why));
+    QCOMPARE(w->findChild<platform::grid::DataGrid *>(QStringLiteral("DbGrdEh1"))
+                 ->dataPacket()
+                 .rowCount(),
+             1);
+
+    platform::rpc::RpcClient client;
+    client.setProperty(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    client.setProperty(QStringLiteral("Port"), QString::number(m_port));
+    client.setProperty(QStringLiteral("Password"), QStringLiteral("conn-pass"));
+    client.setConnectTimeout(5000);
+    client.setReadTimeout(30000);
+    QVERIFY2(client.open(&why), qPrintable(why));
+
+    TsmDlYz_In in;
+    in.DbDir = QStringLiteral("demo");
+    TsmDlYz_Out out;
+    TUser user;
+    user.Name = QStringLiteral("默认员工");
+    user.Pass = MD5StringHex(QString());
+    out.YhOle = user.ToOle();
+    QList<platform::OleVariant> params{in.ToOle(), out.ToOle()};
+    const platform::OleVariant ok = client.call(QStringLiteral("TServerMethods1.smDlYz"), params);
+    QVERIFY(ok.toBool());
+    out.FromOle(params.at(1));
+    QVERIFY(!out.Id.isEmpty());
+    QCOMPARE(w->ServerClasses().SessionCount(), 1);
+    client.close();
     w->AskBeforeExit = false;
 }
 
