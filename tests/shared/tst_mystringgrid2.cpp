@@ -404,6 +404,8 @@ void TestMyStringGrid2::editorStylesAndEvents()
     QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->itemText(2), u"2,1"_qs);
     QCOMPARE(combo->maxVisibleItems(), 5);
+    grid.SetDropDownRows(3); // reaches the open editor at once
+    QCOMPARE(combo->maxVisibleItems(), 3);
     combo->setEditText(QStringLiteral("箱"));
     grid.setCurrentIndex(grid.model()->index(1, 2)); // leaving the cell commits it
     QCOMPARE(grid.Cells(2, 1), u"箱"_qs);
