@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -106,6 +108,8 @@ private slots:
     void permissions();
     void sameWindowTwiceGivesTwoTabs();
     void closeAsks();
+    void menus_data();
+    void menus();
     void systemSettingsSave_data();
     void systemSettingsSave();
 };
@@ -263,6 +267,42 @@ void TestMainWindow::closeAsks()
     f.prompts.questionAnswers.push_back(true);
     QVERIFY(window.close());
     QCOMPARE(f.server->callsOf("smExit").size(), 1);
+}
+
+void TestMainWindow::menus_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("system settings") << "系统维护/相关设置/系统设置" << true;
+    QTest::newRow("lookup settings") << "系统维护/相关设置/杂项设置" << true;
+    QTest::newRow("password") << "系统维护/修改当前用户密码" << true;
+    QTest::newRow("clear data") << "系统维护/清除所有数据" << true;
+    QTest::newRow("quit") << "系统维护/退出系统" << true;
+    QTest::newRow("operators, later") << "系统维护/操作员管理" << false;
+    QTest::newRow("delivery notes, later") << "业务管理/送货单据管理" << false;
+    QTest::newRow("reconciliation, later") << "送货对账/送货单据对账" << false;
+    QTest::newRow("product report, later") << "明细统计/商品报表" << false;
+    QTest::newRow("contact") << "联系我们/联系我们" << true;
+}
+
+void TestMainWindow::menus()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, enabled);
+    Fixture f;
+    TFrmZuCuangKou window(f.root.filePath("TallyvanClient"), QString());
+    QList<QAction *> actions = window.menuBar()->actions();
+    QAction *found = nullptr;
+    for (const QString &part : path.split('/')) {
+        found = nullptr;
+        for (QAction *a : actions)
+            if (a->text() == part)
+                found = a;
+        QVERIFY2(found, qPrintable(part));
+        if (found->menu())
+            actions = found->menu()->actions();
+    }
+    QCOMPARE(found->isEnabled(), enabled);
 }
 
 void TestMainWindow::systemSettingsSave_data()
