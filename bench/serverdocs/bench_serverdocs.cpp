@@ -3,6 +3,8 @@
 //  - BM_DjbcAOverLoopback: 50 connections, each saving 100 notes of 10 lines at once; notes per
 //    second, 99th-percentile save latency and the number of duplicate document numbers.
 //  - BM_DirectInserts: the same 5,000 notes, one transaction each, on one attachment.
+//  - BM_DirectInsertsConcurrent: the same, 50 threads with an attachment each.
+//  - BM_DjbcAInProcess: the save routine itself, one save after the other, no transport.
 // TALLYVAN_BENCH_CLIENTS and TALLYVAN_BENCH_NOTES change the 50 and the 100.
 
 #include "platform/db/Database.h"
@@ -252,9 +254,63 @@ void BM_DjbcAInProcess(benchmark::State &state)
     }
 }
 
+// The same workload written directly: every connection a thread with its own attachment, the
+// numbers made up front.
+void BM_DirectInsertsConcurrent(benchmark::State &state)
+{
+    const int clients = setting("TALLYVAN_BENCH_CLIENTS", 50);
+    const int notes = setting("TALLYVAN_BENCH_NOTES", 100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto server = startServer();
+        server->stop();
+        const QString path = server->databasePath(Zt);
+        std::barrier start(clients + 1);
+        std::atomic<int> failures = 0;
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c) {
+            threads.emplace_back([&, c] {
+                platform::db::Database db;
+                QString error;
+                if (!db.attach(path, {}, &error))
+                    fail(error);
+                start.arrive_and_wait();
+                for (int n = 0; n < notes; ++n) {
+                    const int k = c * notes + n + 1;
+                    const QString lsh =
+                        QStringLiteral("2016120300%1").arg(k, 7, 10, QLatin1Char('0'));
+                    const QString djbh =
+                        QStringLiteral("No-201612%1").arg(k, 4, 10, QLatin1Char('0'));
+                    try {
+                        platform::db::Transaction tr(db);
+                        for (const QString &sql : noteSql(lsh, djbh))
+                            tr.execute(sql);
+                        tr.commit();
+                    } catch (const platform::db::DbError &) {
+                        ++failures;
+                    }
+                }
+            });
+        }
+        state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
+        start.arrive_and_wait();
+        for (auto &t : threads)
+            t.join();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.PauseTiming();
+        state.counters["notes_per_s"] = double(clients * notes) / seconds;
+        state.counters["failed"] = failures.load();
+        server.reset();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_DjbcAInProcess)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DjbcAOverLoopback)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DirectInserts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectInsertsConcurrent)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
