@@ -587,7 +587,9 @@ void TFrmZCK_QmrvxS_201109211012::showEvent(QShowEvent *event)
     if (!IsSouCiXianShi)
         return;
     IsSouCiXianShi = false;
-    QFile::remove(m_info.AppPath + QStringLiteral("app.tmp4"));
+    // What an online update left of the previous program file, beside the program.
+    QFile::remove(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("app.tmp4")));
     pgc1->setCurrentIndex(0);
     SetAppInfo();
     QDir::setCurrent(m_info.SetPath);

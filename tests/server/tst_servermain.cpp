@@ -349,6 +349,9 @@ void TestServerMain::firstShowStartsService()
     // The labels read "being fetched" until the first refresh is done, then show its result.
     auto *lbl7 = w->findChild<QLabel *>(QStringLiteral("lbl7"));
     auto *lbl8 = w->findChild<QLabel *>(QStringLiteral("lbl8"));
+    w->GetIp();
+    QCOMPARE(lbl7->text(), QStringLiteral("内网IP：正在获取。"));
+    QCOMPARE(lbl8->text(), QStringLiteral("公网IP：正在获取。"));
     QTRY_VERIFY_WITH_TIMEOUT(lbl8->text() == QStringLiteral("公网IP：取公网IP失败！"), 10000);
     QVERIFY(lbl7->text().startsWith(QStringLiteral("内网IP：")));
     w->AskBeforeExit = false;
