@@ -6,7 +6,6 @@
 #include "client/shell/BaseForm.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "platform/db/DataPacket.h"
-#include "platform/rpc/RpcError.h"
 #include "shared/MD5.h"
 #include "shared/SCCanSuLei.h"
 #include "tests/support/TestServer.h"
@@ -152,30 +151,6 @@ Outcome call(TDm1 &dm, const QString &wrapper, std::uint8_t needQx)
     }
     return o;
 }
-
-// The document methods are registered by a part of the server that may not be in this build.
-bool hasDocumentMethods(testsupport::TestServer &server)
-{
-    auto client = server.connect();
-    if (!client)
-        return false;
-    TsmGetNewBianHao_in in;
-    in.StName = QStringLiteral("Shdzbst");
-    in.DbDir = kZt;
-    OleVariant out = TsmGetNewBianHao_Out().ToOle();
-    try {
-        testsupport::TestServer::callVar(*client, QStringLiteral("smGetNewBianHao"), in.ToOle(),
-                                         out);
-    } catch (const platform::rpc::RpcRemoteError &) {
-        return false;
-    }
-    return true;
-}
-
-const QStringList kDocumentWrappers{
-    QStringLiteral("dmExcSql"), QStringLiteral("dmGetNewBianHao"), QStringLiteral("dmDjbcA"),
-    QStringLiteral("dmDjBcU"),  QStringLiteral("dmDjSc"),          QStringLiteral("dmDjsh"),
-    QStringLiteral("dmDjZfHf"), QStringLiteral("dmMbJr"),          QStringLiteral("dmMbXg")};
 
 QString queuedIds(TCommandList &list)
 {
@@ -325,8 +300,6 @@ void TestAgainstServer::matrix()
 
     testsupport::TestServer server;
     QVERIFY2(server.isValid(), qPrintable(server.error()));
-    if (kDocumentWrappers.contains(wrapper) && !hasDocumentMethods(server))
-        QSKIP("this server has no document methods");
     QString error;
     QVERIFY2(server.addOperator(kZt, QStringLiteral("20"), kNoRights, QString(),
                                 QString(44, QLatin1Char('0')), &error),
@@ -398,8 +371,6 @@ void TestAgainstServer::changeOfOneClientReachesTheOther()
 {
     testsupport::TestServer server;
     QVERIFY2(server.isValid(), qPrintable(server.error()));
-    if (!hasDocumentMethods(server))
-        QSKIP("this server has no document methods");
     QString error;
     QVERIFY(server.addOperator(kZt, QStringLiteral("21"), QStringLiteral("王五"), QString(),
                                testsupport::TestServer::allRights(), &error));
