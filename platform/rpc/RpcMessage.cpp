@@ -139,15 +139,7 @@ public:
         check();
         if (!m_reader.isString())
             fail(QStringLiteral("expected a text string"));
-        QString text;
-        auto r = m_reader.readString();
-        while (r.status == QCborStreamReader::Ok) {
-            text += r.data;
-            r = m_reader.readString();
-        }
-        if (r.status == QCborStreamReader::Error)
-            fail(QStringLiteral("bad text string"));
-        return text;
+        return readChunks(&QCborStreamReader::readString, QStringLiteral("bad text string"));
     }
 
     QByteArray readBytes()
@@ -155,15 +147,23 @@ public:
         check();
         if (!m_reader.isByteArray())
             fail(QStringLiteral("expected a byte string"));
-        QByteArray bytes;
-        auto r = m_reader.readByteArray();
+        return readChunks(&QCborStreamReader::readByteArray, QStringLiteral("bad byte string"));
+    }
+
+    // A string may come in chunks; they are joined until the reader reports its end.
+    template <typename T>
+    T readChunks(QCborStreamReader::StringResult<T> (QCborStreamReader::*readChunk)(),
+                 const QString &badMessage)
+    {
+        T whole;
+        auto r = (m_reader.*readChunk)();
         while (r.status == QCborStreamReader::Ok) {
-            bytes += r.data;
-            r = m_reader.readByteArray();
+            whole += r.data;
+            r = (m_reader.*readChunk)();
         }
         if (r.status == QCborStreamReader::Error)
-            fail(QStringLiteral("bad byte string"));
-        return bytes;
+            fail(badMessage);
+        return whole;
     }
 
     OleVariant readValue()
