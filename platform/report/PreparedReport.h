@@ -58,4 +58,11 @@ inline constexpr double TextPaddingY = 0.3;
 // What a failed expression prints in place of its value.
 inline constexpr char16_t ErrorMarker[] = u"#错误#";
 
+// An item of `o`'s kind, name, place and frame; the rest depends on the kind.
+PreparedItem framedItem(const ReportObject &o);
+// Copies `o`'s font, alignment and text colour.
+void copyTextStyle(const ReportObject &o, PreparedItem *item);
+// Breaks the item's text into the lines that fit `o`'s cell, measured in `o`'s font.
+void breakTextLines(const ReportObject &o, PreparedItem *item);
+
 } // namespace platform::report

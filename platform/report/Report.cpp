@@ -1,7 +1,6 @@
 #include "platform/report/Report.h"
 
 #include "platform/report/ReportExpression.h"
-#include "platform/report/TextMeasure.h"
 
 #include <QHash>
 #include <QSet>
@@ -158,25 +157,9 @@ public:
                 continue;
             }
             if (fn == u"SUM" || fn == u"AVG") {
-                ExprNode sum;
-                sum.kind = ExprNode::Kind::Binary;
-                sum.op = QStringLiteral("+");
-                auto l = std::make_shared<ExprNode>();
-                l->literal = acc;
-                auto rr = std::make_shared<ExprNode>();
-                rr->literal = v;
-                sum.args = {l, rr};
-                acc = expression::evaluate(sum, *this);
+                acc = applyOperator(QStringLiteral("+"), acc, v);
             } else {
-                ExprNode cmp;
-                cmp.kind = ExprNode::Kind::Binary;
-                cmp.op = QStringLiteral("<");
-                auto l = std::make_shared<ExprNode>();
-                l->literal = v;
-                auto rr = std::make_shared<ExprNode>();
-                rr->literal = acc;
-                cmp.args = {l, rr};
-                const bool less = expression::evaluate(cmp, *this).toBool();
+                const bool less = applyOperator(QStringLiteral("<"), v, acc).toBool();
                 if ((fn == u"MIN") == less)
                     acc = v;
             }
@@ -203,6 +186,20 @@ public:
 
 private:
     int rowOf(const QString &dataset) const { return m_rows.value(dataset.toCaseFolded(), 0); }
+
+    // `left op right` under the expression language's own rules for mixed kinds and nulls.
+    OleVariant applyOperator(const QString &op, const OleVariant &left, const OleVariant &right)
+    {
+        ExprNode node;
+        node.kind = ExprNode::Kind::Binary;
+        node.op = op;
+        auto l = std::make_shared<ExprNode>();
+        l->literal = left;
+        auto r = std::make_shared<ExprNode>();
+        r->literal = right;
+        node.args = {l, r};
+        return expression::evaluate(node, *this);
+    }
 
     OleVariant fieldOf(const ReportDataset &ds, const QString &fieldName)
     {
@@ -367,28 +364,12 @@ private:
             const QString where = QStringLiteral("%1.%2").arg(band.name, o.name);
             if (!conditionHolds(o.visible, where))
                 continue;
-            PreparedItem item;
-            item.type = o.type;
-            item.name = o.name;
-            item.rect = QRectF(o.x, o.y, o.width, o.height);
-            item.borders = o.borders;
-            item.borderWidth = o.borderWidth;
-            item.borderColor = o.borderColor;
-            item.fillColor = o.fillColor;
+            PreparedItem item = framedItem(o);
             switch (o.type) {
             case ObjectType::Text: {
                 item.text = evaluateText(o, where);
-                item.fontFamily = o.fontFamily;
-                item.fontSize = o.fontSize;
-                item.bold = o.bold;
-                item.italic = o.italic;
-                item.hAlign = o.hAlign;
-                item.vAlign = o.vAlign;
-                item.textColor = o.textColor;
-                const QFont font = TextMeasure::font(o.fontFamily, o.fontSize, o.bold, o.italic);
-                item.lineHeight = TextMeasure::lineHeight(font);
-                item.lines = TextMeasure::breakLines(
-                    font, item.text, std::max(0.0, o.width - 2 * TextPaddingX), o.wordWrap);
+                copyTextStyle(o, &item);
+                breakTextLines(o, &item);
                 if (o.stretch) {
                     const double needed = item.lines.size() * item.lineHeight + 2 * TextPaddingY;
                     item.rect.setHeight(std::max(o.height, needed));

@@ -2,7 +2,6 @@
 
 #include "platform/prompts/Prompts.h"
 #include "platform/report/ReportPainter.h"
-#include "platform/report/TextMeasure.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -51,30 +50,13 @@ QString bandCaption(const Band &b)
 // The object as the canvas shows it: its own text, expressions unevaluated.
 PreparedItem designItem(const ReportObject &o)
 {
-    PreparedItem item;
-    item.type = o.type;
-    item.name = o.name;
-    item.rect = QRectF(o.x, o.y, o.width, o.height);
+    PreparedItem item = framedItem(o);
     item.text =
         o.type == ObjectType::Chart ? o.text + QStringLiteral(" (") + o.value + u')' : o.text;
-    item.fontFamily = o.fontFamily;
-    item.fontSize = o.fontSize;
-    item.bold = o.bold;
-    item.italic = o.italic;
-    item.hAlign = o.hAlign;
-    item.vAlign = o.vAlign;
-    item.textColor = o.textColor;
-    item.borders = o.borders;
-    item.borderWidth = o.borderWidth;
-    item.borderColor = o.borderColor;
-    item.fillColor = o.fillColor;
+    copyTextStyle(o, &item);
     item.chartType = o.chartType;
-    if (o.type == ObjectType::Text) {
-        const QFont f = TextMeasure::font(o.fontFamily, o.fontSize, o.bold, o.italic);
-        item.lineHeight = TextMeasure::lineHeight(f);
-        item.lines = TextMeasure::breakLines(f, o.text, std::max(0.0, o.width - 2 * TextPaddingX),
-                                             o.wordWrap);
-    }
+    if (o.type == ObjectType::Text)
+        breakTextLines(o, &item);
     if (o.type == ObjectType::Image)
         item.image = QImage::fromData(o.imageData);
     if (o.type == ObjectType::Chart) {
@@ -89,20 +71,6 @@ QString hAlignName(HAlign a)
     return a == HAlign::Left     ? QStringLiteral("left")
            : a == HAlign::Center ? QStringLiteral("center")
                                  : QStringLiteral("right");
-}
-
-QString bordersName(int b)
-{
-    QString s;
-    if (b & BorderLeft)
-        s += u'L';
-    if (b & BorderTop)
-        s += u'T';
-    if (b & BorderRight)
-        s += u'R';
-    if (b & BorderBottom)
-        s += u'B';
-    return s;
 }
 
 int bordersFrom(const QString &s)
@@ -751,7 +719,7 @@ void ReportDesigner::rebuildProperties()
             add(QStringLiteral("format"), QStringLiteral("格式"), o->format);
         }
         if (o->type != ObjectType::Line && o->type != ObjectType::Image)
-            add(QStringLiteral("borders"), QStringLiteral("边框 (LTRB)"), bordersName(o->borders));
+            add(QStringLiteral("borders"), QStringLiteral("边框 (LTRB)"), bordersText(o->borders));
         if (o->type == ObjectType::Chart) {
             add(QStringLiteral("dataset"), QStringLiteral("数据集"), o->dataset);
             add(QStringLiteral("category"), QStringLiteral("类别表达式"), o->category);

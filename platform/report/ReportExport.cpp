@@ -79,6 +79,26 @@ QByteArray pngBytes(const QImage &image)
 }
 
 // RTF text: ASCII as is with \ { } escaped, everything else as \uN?.
+// An image item's picture; a chart is drawn at 150 dpi onto `background`.
+QImage itemImage(const PreparedItem &item, QImage::Format format, Qt::GlobalColor background)
+{
+    if (item.type != ObjectType::Chart)
+        return item.image;
+    const QRectF r = item.rect.normalized();
+    const double k = 150 / 25.4;
+    QImage image(int(r.width() * k) + 1, int(r.height() * k) + 1, format);
+    image.setDotsPerMeterX(int(150 / 0.0254));
+    image.setDotsPerMeterY(int(150 / 0.0254));
+    image.fill(background);
+    {
+        QPainter painter(&image);
+        PreparedItem moved = item;
+        moved.rect.moveTopLeft(QPointF(0, 0));
+        ReportPainter::paintItem(painter, moved, k);
+    }
+    return image;
+}
+
 QByteArray rtfText(const QString &s)
 {
     QByteArray out;
@@ -302,19 +322,7 @@ bool toHtml(const PreparedReport &report, const QString &path, QString *error)
             if (item.borders & BorderBottom)
                 style += QStringLiteral("border-bottom:") + border;
             if (item.type == ObjectType::Image || item.type == ObjectType::Chart) {
-                QImage image = item.image;
-                if (item.type == ObjectType::Chart) {
-                    const double k = 150 / 25.4;
-                    image = QImage(int(r.width() * k) + 1, int(r.height() * k) + 1,
-                                   QImage::Format_ARGB32);
-                    image.setDotsPerMeterX(int(150 / 0.0254));
-                    image.setDotsPerMeterY(int(150 / 0.0254));
-                    image.fill(Qt::transparent);
-                    QPainter p(&image);
-                    PreparedItem moved = item;
-                    moved.rect.moveTopLeft(QPointF(0, 0));
-                    ReportPainter::paintItem(p, moved, k);
-                }
+                const QImage image = itemImage(item, QImage::Format_ARGB32, Qt::transparent);
                 if (!image.isNull())
                     html += QStringLiteral("<img class=\"o\" style=\"%1object-fit:contain\" "
                                            "src=\"data:image/png;base64,%2\">\n")
@@ -388,19 +396,7 @@ bool toRtf(const PreparedReport &report, const QString &path, QString *error)
                 continue;
             }
             if (item.type == ObjectType::Image || item.type == ObjectType::Chart) {
-                QImage image = item.image;
-                if (item.type == ObjectType::Chart) {
-                    const double k = 150 / 25.4;
-                    image = QImage(int(r.width() * k) + 1, int(r.height() * k) + 1,
-                                   QImage::Format_RGB32);
-                    image.setDotsPerMeterX(int(150 / 0.0254));
-                    image.setDotsPerMeterY(int(150 / 0.0254));
-                    image.fill(Qt::white);
-                    QPainter painter(&image);
-                    PreparedItem moved = item;
-                    moved.rect.moveTopLeft(QPointF(0, 0));
-                    ReportPainter::paintItem(painter, moved, k);
-                }
+                const QImage image = itemImage(item, QImage::Format_RGB32, Qt::white);
                 if (image.isNull())
                     continue;
                 rtf += "{\\pard" + frame + "{\\pict\\pngblip\\picw" +

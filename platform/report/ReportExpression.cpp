@@ -197,23 +197,16 @@ private:
         }
         return l;
     }
-    ExprPtr additive()
+    ExprPtr additive() { return leftAssociative(u"+", u"-", &Parser::multiplicative); }
+    ExprPtr multiplicative() { return leftAssociative(u"*", u"/", &Parser::unaryExpr); }
+    // One precedence level: operands from `operand`, joined left to right by `op1` or `op2`.
+    ExprPtr leftAssociative(const char16_t *op1, const char16_t *op2, ExprPtr (Parser::*operand)())
     {
-        ExprPtr l = multiplicative();
-        while (m_error.isEmpty() && (isOp(u"+") || isOp(u"-"))) {
+        ExprPtr l = (this->*operand)();
+        while (m_error.isEmpty() && (isOp(op1) || isOp(op2))) {
             const QString op = peek().text;
             advance();
-            l = binary(op, l, multiplicative());
-        }
-        return l;
-    }
-    ExprPtr multiplicative()
-    {
-        ExprPtr l = unaryExpr();
-        while (m_error.isEmpty() && (isOp(u"*") || isOp(u"/"))) {
-            const QString op = peek().text;
-            advance();
-            l = binary(op, l, unaryExpr());
+            l = binary(op, l, (this->*operand)());
         }
         return l;
     }

@@ -54,20 +54,6 @@ QString colorText(const QColor &color)
     return color.isValid() ? color.name(QColor::HexRgb) : QString();
 }
 
-QString bordersText(int borders)
-{
-    QString s;
-    if (borders & BorderLeft)
-        s += u'L';
-    if (borders & BorderTop)
-        s += u'T';
-    if (borders & BorderRight)
-        s += u'R';
-    if (borders & BorderBottom)
-        s += u'B';
-    return s;
-}
-
 const char *hAlignText(HAlign a)
 {
     switch (a) {
@@ -303,6 +289,20 @@ bool setError(QString *error, const QString &message)
 }
 
 } // namespace
+
+QString bordersText(int borders)
+{
+    QString s;
+    if (borders & BorderLeft)
+        s += u'L';
+    if (borders & BorderTop)
+        s += u'T';
+    if (borders & BorderRight)
+        s += u'R';
+    if (borders & BorderBottom)
+        s += u'B';
+    return s;
+}
 
 QString bandTypeName(BandType type)
 {

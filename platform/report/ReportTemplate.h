@@ -24,6 +24,8 @@ enum BorderSide {
 
 QString bandTypeName(BandType type);
 QString objectTypeName(ObjectType type);
+// Sides as the letters L, T, R, B in that order, as templates store them.
+QString bordersText(int borders);
 
 struct ReportObject
 {
