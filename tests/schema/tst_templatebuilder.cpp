@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TestUtil.h"
 #include "tools/MakeTemplateDb/TemplateBuilder.h"
 
 #include <QFile>
@@ -81,10 +82,7 @@ void TestTemplateBuilder::scriptFailureNamesLine()
     QFETCH(QString, where);
     QFETCH(QString, word);
     const QString scriptPath = m_dir.filePath(QStringLiteral("bad%1.sql").arg(++m_files));
-    QFile file(scriptPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(script.toUtf8());
-    file.close();
+    QVERIFY(testsupport::writeBytes(scriptPath, script.toUtf8()));
     const QString target = m_dir.filePath(QStringLiteral("bad%1.mdb").arg(m_files));
     QString error;
     QVERIFY(!tools::buildTemplateStore(target, scriptPath, &error));
@@ -107,15 +105,11 @@ void TestTemplateBuilder::failedBuildLeavesNoFile()
 void TestTemplateBuilder::refusesExistingTarget()
 {
     const QString target = m_dir.filePath(QStringLiteral("existing.mdb"));
-    QFile file(target);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("keep");
-    file.close();
+    QVERIFY(testsupport::writeBytes(target, "keep"));
     QString error;
     QVERIFY(!tools::buildTemplateStore(
         target, testsupport::sourceDir() + QStringLiteral("/schema/dymb.sql"), &error));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("keep"));
+    QCOMPARE(testsupport::readBytes(target), QByteArray("keep"));
 }
 
 void TestTemplateBuilder::shippedDatabases_data()

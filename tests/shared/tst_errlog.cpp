@@ -1,7 +1,7 @@
 #include "shared/ErrLog.h"
 #include "shared/TextCodec.h"
+#include "tests/support/TestUtil.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,19 +12,6 @@
 namespace {
 
 const QDateTime kWhen(QDate(2011, 1, 25), QTime(16, 18, 5));
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QStringList oldLines(int count)
 {
@@ -78,14 +65,14 @@ void TestErrLog::cutToHundredLines()
     QFETCH(int, kept);
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("Log.txt"));
-    writeAll(log,
-             (oldLines(before).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    QVERIFY(testsupport::writeBytes(
+        log, (oldLines(before).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()));
 
     QString error;
     QVERIFY2(WriteErrLogAt(kWhen, QStringLiteral("新的错误"), log, 201101251618, &error),
              qPrintable(error));
 
-    const QByteArray bytes = readAll(log);
+    const QByteArray bytes = testsupport::readBytes(log);
     QVERIFY(bytes.endsWith("\r\n"));
     QVERIFY(!bytes.contains("\n\n"));
     QVERIFY(!QByteArray(bytes).replace("\r\n", "").contains('\n'));
@@ -112,13 +99,13 @@ void TestErrLog::readsLfAndGbkLogs()
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("Log.txt"));
-    writeAll(log, content);
+    QVERIFY(testsupport::writeBytes(log, content));
     QVERIFY(WriteErrLogAt(kWhen, QStringLiteral("x"), log, 1));
     const QByteArray expected =
         QStringLiteral("2011-01-25 16:18:05 错误号：1\r\n    错误内容：x\r\n"
                        "旧的一行\r\n第二行\r\n")
             .toUtf8();
-    QCOMPARE(readAll(log), expected);
+    QCOMPARE(testsupport::readBytes(log), expected);
 }
 
 void TestErrLog::multiLineTextMakesLongerEntry()
@@ -127,7 +114,7 @@ void TestErrLog::multiLineTextMakesLongerEntry()
     const QString log = dir.filePath(QStringLiteral("Log.txt"));
     QVERIFY(WriteErrLogAt(kWhen, QStringLiteral("first"), log, 1));
     QVERIFY(WriteErrLogAt(kWhen, QStringLiteral("a\nb\r\nc sql:select 1"), log, 2));
-    const QStringList lines = SplitTextLines(QString::fromUtf8(readAll(log)));
+    const QStringList lines = SplitTextLines(QString::fromUtf8(testsupport::readBytes(log)));
     QCOMPARE(lines, (QStringList{QStringLiteral("2011-01-25 16:18:05 错误号：2"),
                                  QStringLiteral("    错误内容：a"), QStringLiteral("b"),
                                  QStringLiteral("c sql:select 1"),
@@ -143,7 +130,7 @@ void TestErrLog::newLogInExistingFolder()
     QVERIFY(WriteErrLog(QStringLiteral("无法连接"), log, 201101251618));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
-    const QStringList lines = SplitTextLines(QString::fromUtf8(readAll(log)));
+    const QStringList lines = SplitTextLines(QString::fromUtf8(testsupport::readBytes(log)));
     QCOMPARE(lines.size(), 2);
     const QRegularExpression first(
         QStringLiteral("^(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}) 错误号：201101251618$"));
@@ -189,7 +176,7 @@ void TestErrLog::concurrentWritersLoseNothing()
         th.join();
     QCOMPARE(failures.load(), 0);
 
-    const QStringList lines = SplitTextLines(QString::fromUtf8(readAll(log)));
+    const QStringList lines = SplitTextLines(QString::fromUtf8(testsupport::readBytes(log)));
     QCOMPARE(lines.size(), kThreads * kEach * 2);
     QSet<QString> seen;
     for (int i = 0; i < lines.size(); i += 2) {
@@ -228,7 +215,7 @@ void TestErrLog::concurrentWritersKeepTheCut()
     for (auto &th : threads)
         th.join();
     QCOMPARE(failures.load(), 0);
-    const QStringList lines = SplitTextLines(QString::fromUtf8(readAll(log)));
+    const QStringList lines = SplitTextLines(QString::fromUtf8(testsupport::readBytes(log)));
     QCOMPARE(lines.size(), ErrLogKeptLines + 2);
     for (int i = 0; i < lines.size(); i += 2) {
         QVERIFY(lines[i].endsWith(QStringLiteral(" 错误号：7")));

@@ -1,4 +1,5 @@
 #include "shared/FileZip.h"
+#include "tests/support/TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,19 +48,6 @@ QByteArray programLike(qsizetype size)
     }
     out.resize(size);
     return out;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -151,15 +139,15 @@ void TestFileZip::fileIsReplacedWhole()
     const QString source = dir.filePath(QStringLiteral("app.zip"));
     const QString target = dir.filePath(QStringLiteral("TallyvanClient"));
     const QByteArray program = programLike(100000);
-    writeFile(source, packed(program, quint64(program.size())));
-    writeFile(target, "old program");
+    QVERIFY(testsupport::writeBytes(source, packed(program, quint64(program.size()))));
+    QVERIFY(testsupport::writeBytes(target, "old program"));
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                       QFileDevice::ReadGroup | QFileDevice::ExeGroup;
     QVERIFY(QFile::setPermissions(target, mode));
 
     QString error;
     QVERIFY2(UnpackFile(source, target, &error), qPrintable(error));
-    QVERIFY(readFile(target) == program);
+    QVERIFY(testsupport::readBytes(target) == program);
     QCOMPARE(QFile::permissions(target) & 0x7077, mode); // owner, group, others
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -181,12 +169,12 @@ void TestFileZip::failedUnpackLeavesTargetAlone()
     const QString packedPath = dir.filePath(QStringLiteral("app.zip"));
     const QString target = dir.filePath(QStringLiteral("TallyvanClient"));
     if (sourceExists)
-        writeFile(packedPath, source);
-    writeFile(target, "old program");
+        QVERIFY(testsupport::writeBytes(packedPath, source));
+    QVERIFY(testsupport::writeBytes(target, "old program"));
     QString error;
     QVERIFY(!UnpackFile(packedPath, target, &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(readFile(target), QByteArray("old program"));
+    QCOMPARE(testsupport::readBytes(target), QByteArray("old program"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), sourceExists ? 2 : 1);
 }
 
@@ -194,9 +182,10 @@ void TestFileZip::newTargetIsCreated()
 {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("app2.zip"));
-    writeFile(source, packed("new file", 8));
+    QVERIFY(testsupport::writeBytes(source, packed("new file", 8)));
     QVERIFY(UnpackFile(source, dir.filePath(QStringLiteral("new.bin"))));
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("new.bin"))), QByteArray("new file"));
+    QCOMPARE(testsupport::readBytes(dir.filePath(QStringLiteral("new.bin"))),
+             QByteArray("new file"));
     QString error;
     QVERIFY(!UnpackFile(source, dir.filePath(QStringLiteral("no/such/new.bin")), &error));
     QVERIFY(!error.isEmpty());

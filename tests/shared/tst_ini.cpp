@@ -1,6 +1,7 @@
 #include "shared/IniFile.h"
 #include "shared/IniUtils.h"
 #include "shared/TextCodec.h"
+#include "tests/support/TestUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,19 +11,6 @@
 #include <vector>
 
 namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray crlf(const QStringList &lines)
 {
@@ -89,7 +77,7 @@ void TestIni::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_sample = m_dir.filePath(QStringLiteral("sample.ini"));
-    writeBytes(m_sample, crlf(kSample));
+    QVERIFY(testsupport::writeBytes(m_sample, crlf(kSample)));
 }
 
 void TestIni::readString_data()
@@ -172,7 +160,7 @@ void TestIni::readsEveryEncodingAndLineEnd()
 {
     QFETCH(QByteArray, bytes);
     const QString path = m_dir.filePath(QStringLiteral("enc.ini"));
-    writeBytes(path, bytes);
+    QVERIFY(testsupport::writeBytes(path, bytes));
     QCOMPARE(IniReadString(QStringLiteral("lastuser"), QStringLiteral("系统"), path, {}),
              QStringLiteral("张三"));
     QCOMPARE(IniReadString(QStringLiteral("Name"), QStringLiteral("账套"), path, {}),
@@ -200,7 +188,8 @@ void TestIni::readInteger()
     QFETCH(QString, stored);
     QFETCH(int, value);
     const QString path = m_dir.filePath(QStringLiteral("int.ini"));
-    writeBytes(path, crlf({QStringLiteral("[a]"), QStringLiteral("k=") + stored}));
+    QVERIFY(testsupport::writeBytes(path,
+                                    crlf({QStringLiteral("[a]"), QStringLiteral("k=") + stored})));
     QCOMPARE(IniReadInteger(QStringLiteral("k"), QStringLiteral("a"), path, 77), value);
 }
 
@@ -223,7 +212,8 @@ void TestIni::readBool()
     QFETCH(bool, defaultValue);
     QFETCH(bool, value);
     const QString path = m_dir.filePath(QStringLiteral("bool.ini"));
-    writeBytes(path, crlf({QStringLiteral("[a]"), QStringLiteral("IsShowModal=") + stored}));
+    QVERIFY(testsupport::writeBytes(
+        path, crlf({QStringLiteral("[a]"), QStringLiteral("IsShowModal=") + stored})));
     QCOMPARE(IniReadBool(QStringLiteral("IsShowModal"), QStringLiteral("a"), path, defaultValue),
              value);
 }
@@ -246,7 +236,7 @@ void TestIni::readStrArr()
     QFETCH(QString, line);
     QFETCH(QStringList, value);
     const QString path = m_dir.filePath(QStringLiteral("arr.ini"));
-    writeBytes(path, crlf({QStringLiteral("[sort]"), line}));
+    QVERIFY(testsupport::writeBytes(path, crlf({QStringLiteral("[sort]"), line})));
     QCOMPARE(IniReadStrArr(QStringLiteral("k"), QStringLiteral("sort"), path, {"a", "b"}), value);
 }
 
@@ -264,29 +254,29 @@ void TestIni::missingFileReadsDefaults()
 void TestIni::replaceKeepsEveryOtherLine()
 {
     const QString path = m_dir.filePath(QStringLiteral("replace.ini"));
-    writeBytes(path, crlf(kSample));
+    QVERIFY(testsupport::writeBytes(path, crlf(kSample)));
     QString error;
-    QVERIFY2(IniWriteString(QStringLiteral("PORT"), QStringLiteral("SERVER"),
-                            QStringLiteral("212"), path, &error),
+    QVERIFY2(IniWriteString(QStringLiteral("PORT"), QStringLiteral("SERVER"), QStringLiteral("212"),
+                            path, &error),
              qPrintable(error));
     QStringList expected = kSample;
     expected[3] = QStringLiteral("Port=212"); // the stored spelling of the key stays
-    QCOMPARE(readBytes(path), crlf(expected));
+    QCOMPARE(testsupport::readBytes(path), crlf(expected));
 
     QVERIFY(IniWriteString(QStringLiteral("hostname"), QStringLiteral("server"),
                            QStringLiteral("srv"), path));
     expected[2] = QStringLiteral("HostName=srv");
-    QCOMPARE(readBytes(path), crlf(expected));
+    QCOMPARE(testsupport::readBytes(path), crlf(expected));
 }
 
 void TestIni::newKeyGoesToTheEndOfItsSection()
 {
     const QString path = m_dir.filePath(QStringLiteral("append.ini"));
-    writeBytes(path, crlf(kSample));
+    QVERIFY(testsupport::writeBytes(path, crlf(kSample)));
     QVERIFY(IniWriteInteger(QStringLiteral("FormWidth"), QStringLiteral("系统"), 640, path));
     QStringList expected = kSample;
     expected.insert(13, QStringLiteral("FormWidth=640"));
-    QCOMPARE(readBytes(path), crlf(expected));
+    QCOMPARE(testsupport::readBytes(path), crlf(expected));
     QCOMPARE(IniReadInteger(QStringLiteral("formwidth"), QStringLiteral("系统"), path, 0), 640);
 }
 
@@ -298,9 +288,10 @@ void TestIni::newSectionAndFileOnDemand()
                            QStringLiteral("李四"), path));
     QVERIFY(IniWriteBool(QStringLiteral("IsShowModal"), QStringLiteral("FrmShdXin"), false, path));
     QVERIFY(IniWriteBool(QStringLiteral("Max"), QStringLiteral("系统"), true, path));
-    QCOMPARE(readBytes(path), crlf({QStringLiteral("[系统]"), QStringLiteral("LastUser=李四"),
-                                    QStringLiteral("Max=1"), QStringLiteral("[FrmShdXin]"),
-                                    QStringLiteral("IsShowModal=0")}));
+    QCOMPARE(
+        testsupport::readBytes(path),
+        crlf({QStringLiteral("[系统]"), QStringLiteral("LastUser=李四"), QStringLiteral("Max=1"),
+              QStringLiteral("[FrmShdXin]"), QStringLiteral("IsShowModal=0")}));
 }
 
 void TestIni::writeRoundTrip()
@@ -319,11 +310,13 @@ void TestIni::writeRoundTrip()
 void TestIni::gbkFileIsRewrittenAsUtf8()
 {
     const QString path = m_dir.filePath(QStringLiteral("gbk.ini"));
-    writeBytes(path, EncodeGbk(QStringLiteral("[系统]\nLastUser=张三\n; 备注\n")));
+    QVERIFY(testsupport::writeBytes(path,
+                                    EncodeGbk(QStringLiteral("[系统]\nLastUser=张三\n; 备注\n"))));
     QVERIFY(IniWriteString(QStringLiteral("LastZt"), QStringLiteral("系统"),
                            QStringLiteral("总公司"), path));
-    QCOMPARE(readBytes(path), crlf({QStringLiteral("[系统]"), QStringLiteral("LastUser=张三"),
-                                    QStringLiteral("; 备注"), QStringLiteral("LastZt=总公司")}));
+    QCOMPARE(testsupport::readBytes(path),
+             crlf({QStringLiteral("[系统]"), QStringLiteral("LastUser=张三"),
+                   QStringLiteral("; 备注"), QStringLiteral("LastZt=总公司")}));
 }
 
 void TestIni::valuesCannotAddLines()
@@ -362,11 +355,11 @@ void TestIni::badNamesAreRefused()
     QFETCH(QString, section);
     QFETCH(QString, key);
     const QString path = m_dir.filePath(QStringLiteral("bad.ini"));
-    writeBytes(path, crlf({QStringLiteral("[a]"), QStringLiteral("x=1")}));
+    QVERIFY(testsupport::writeBytes(path, crlf({QStringLiteral("[a]"), QStringLiteral("x=1")})));
     QString error;
     QVERIFY(!IniWriteString(key, section, QStringLiteral("v"), path, &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(readBytes(path), crlf({QStringLiteral("[a]"), QStringLiteral("x=1")}));
+    QCOMPARE(testsupport::readBytes(path), crlf({QStringLiteral("[a]"), QStringLiteral("x=1")}));
 }
 
 void TestIni::unwritableFileFails()

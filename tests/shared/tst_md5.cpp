@@ -1,5 +1,6 @@
 #include "shared/MD5.h"
 #include "shared/TextCodec.h"
+#include "tests/support/TestUtil.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,10 +89,7 @@ void TestMD5::fileDigest()
     QFETCH(QString, digest);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("temp.fr3"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
+    QVERIFY(testsupport::writeBytes(path, content));
     QCOMPARE(MD5FileHex(path), digest);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/support/TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,10 +140,8 @@ void tst_Services::failuresCarryTheEngineText()
     QFETCH(QString, source);
     QFETCH(QString, word);
     QTemporaryDir dir;
-    QFile garbage(dir.filePath(QStringLiteral("garbage.VmBak")));
-    QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(4096, 'x'));
-    garbage.close();
+    QVERIFY(testsupport::writeBytes(dir.filePath(QStringLiteral("garbage.VmBak")),
+                                    QByteArray(4096, 'x')));
     QString error;
     const bool ok = backup ? backupDatabase(dir.filePath(source), dir.filePath("out.VmBak"), {},
                                             nullptr, &error)

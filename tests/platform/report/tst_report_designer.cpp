@@ -1,6 +1,7 @@
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/ReportDesigner.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/TestUtil.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -197,10 +198,7 @@ private slots:
         const QString picture = m_dir.filePath(QStringLiteral("logo.png"));
         QVERIFY(png.save(picture));
         const QString notPicture = m_dir.filePath(QStringLiteral("fake.png"));
-        QFile fake(notPicture);
-        QVERIFY(fake.open(QIODevice::WriteOnly));
-        fake.write("<TallyvanReport/>");
-        fake.close();
+        QVERIFY(testsupport::writeBytes(notPicture, "<TallyvanReport/>"));
         testsupport::ScriptedPrompts scripted;
         scripted.fileAnswers = {notPicture, picture};
         ScopedPrompts guard(&scripted);

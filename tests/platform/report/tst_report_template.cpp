@@ -1,5 +1,6 @@
 #include "platform/report/ReportTemplate.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TestUtil.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -163,10 +164,7 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("foreign.fr3"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        f.close();
+        QVERIFY(testsupport::writeBytes(path, content));
         ReportTemplate t = sample();
         const QByteArray before = t.toXml();
         QString error;
