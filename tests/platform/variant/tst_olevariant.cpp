@@ -1,4 +1,5 @@
 #include "platform/variant/OleVariant.h"
+#include "tests/platform/variant/VariantValues.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -18,20 +19,9 @@ namespace {
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 
-OleVariant cur(qint64 raw)
-{
-    return OleVariant(Currency::fromRaw(raw));
-}
-
-OleVariant str(const char *utf8)
-{
-    return OleVariant(QString::fromUtf8(utf8));
-}
-
-OleVariant date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
-    return OleVariant(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC));
-}
+using testvalues::cur;
+using testvalues::date;
+using testvalues::str;
 
 // The checked conversion named `target`, its result wrapped again for comparison.
 OleVariant convert(const OleVariant &v, const QString &target)

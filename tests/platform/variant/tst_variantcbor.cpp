@@ -1,4 +1,5 @@
 #include "platform/variant/VariantCbor.h"
+#include "tests/platform/variant/VariantValues.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -21,20 +22,9 @@ constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 constexpr int kIntMax = std::numeric_limits<int>::max();
 
-OleVariant cur(qint64 raw)
-{
-    return OleVariant(Currency::fromRaw(raw));
-}
-
-OleVariant str(const char *utf8)
-{
-    return OleVariant(QString::fromUtf8(utf8));
-}
-
-OleVariant date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
-    return OleVariant(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC));
-}
+using testvalues::cur;
+using testvalues::date;
+using testvalues::str;
 
 QByteArray hex(const char *text)
 {
