@@ -42,6 +42,20 @@ int pdfPages(const QString &path)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// A printer that writes a PDF into a temporary folder, so pages can be counted.
+struct PdfPrinter
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter printer{QPrinter::HighResolution};
+
+    PdfPrinter()
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+    }
+};
+
 } // namespace
 
 class TestReportPrint final : public QObject
@@ -61,57 +75,45 @@ private slots:
     {
         QFETCH(int, pageCount);
         QFETCH(int, copies);
-        QTemporaryDir dir;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        const QString path = dir.filePath(QStringLiteral("out.pdf"));
-        printer.setOutputFileName(path);
+        PdfPrinter pdf;
         testsupport::ScriptedPrompts scripted;
         ScopedPrompts guard(&scripted);
         PrintOptions options;
         options.copies = copies;
         QString error;
-        QVERIFY2(ReportPrinting::print(pages(pageCount), options, nullptr, &error, &printer),
+        QVERIFY2(ReportPrinting::print(pages(pageCount), options, nullptr, &error, &pdf.printer),
                  qPrintable(error));
         QVERIFY(scripted.shown.isEmpty()); // no dialog
-        QCOMPARE(pdfPages(path), pageCount * std::max(1, copies));
+        QCOMPARE(pdfPages(pdf.path), pageCount * std::max(1, copies));
     }
 
     void dialogCancelledPrintsNothing()
     {
-        QTemporaryDir dir;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        const QString path = dir.filePath(QStringLiteral("out.pdf"));
-        printer.setOutputFileName(path);
+        PdfPrinter pdf;
         testsupport::ScriptedPrompts scripted;
         scripted.dialogHandlers.push_back([](QDialog *) { return int(QDialog::Rejected); });
         ScopedPrompts guard(&scripted);
         PrintOptions options;
         options.showDialog = true;
         QString error = QStringLiteral("x");
-        QVERIFY(!ReportPrinting::print(pages(2), options, nullptr, &error, &printer));
+        QVERIFY(!ReportPrinting::print(pages(2), options, nullptr, &error, &pdf.printer));
         QVERIFY(error.isEmpty());
-        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(pdf.path));
         QVERIFY(scripted.unexpected.isEmpty());
     }
 
     void dialogAcceptedPrints()
     {
-        QTemporaryDir dir;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        const QString path = dir.filePath(QStringLiteral("out.pdf"));
-        printer.setOutputFileName(path);
+        PdfPrinter pdf;
         testsupport::ScriptedPrompts scripted;
         scripted.dialogHandlers.push_back([](QDialog *) { return int(QDialog::Accepted); });
         ScopedPrompts guard(&scripted);
         PrintOptions options;
         options.showDialog = true;
         QString error;
-        QVERIFY2(ReportPrinting::print(pages(2), options, nullptr, &error, &printer),
+        QVERIFY2(ReportPrinting::print(pages(2), options, nullptr, &error, &pdf.printer),
                  qPrintable(error));
-        QCOMPARE(pdfPages(path), 2);
+        QCOMPARE(pdfPages(pdf.path), 2);
     }
 
     void unknownPrinterIsRefused()
