@@ -73,6 +73,20 @@ OleVariant smallRecord()
         1);
 }
 
+void countCalls(benchmark::State &state)
+{
+    state.counters["calls/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// `bytes` is what one call encodes or decodes.
+void countBytesAndCalls(benchmark::State &state, qint64 bytes)
+{
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["bytes"] = double(bytes);
+    countCalls(state);
+}
+
 const OleVariant &bigValue()
 {
     static const OleVariant v = bigRequest();
@@ -88,10 +102,7 @@ void BM_EncodeBigRequest(benchmark::State &state)
         bytes = out.size();
         benchmark::DoNotOptimize(out.constData());
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["bytes"] = double(bytes);
-    state.counters["calls/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    countBytesAndCalls(state, bytes);
 }
 
 // Decoding alone: freeing the decoded value is left out of the timing.
@@ -105,10 +116,7 @@ void BM_DecodeBigRequest(benchmark::State &state)
         v = OleVariant();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * in.size());
-    state.counters["bytes"] = double(in.size());
-    state.counters["calls/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    countBytesAndCalls(state, in.size());
 }
 
 // Decoding and freeing the value, as a request handler does.
@@ -119,10 +127,7 @@ void BM_DecodeAndFreeBigRequest(benchmark::State &state)
         OleVariant v = platform::decodeCbor(in);
         benchmark::DoNotOptimize(&v);
     }
-    state.SetBytesProcessed(state.iterations() * in.size());
-    state.counters["bytes"] = double(in.size());
-    state.counters["calls/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    countBytesAndCalls(state, in.size());
 }
 
 void BM_SmallRecordRoundTrip(benchmark::State &state)
@@ -135,10 +140,7 @@ void BM_SmallRecordRoundTrip(benchmark::State &state)
         bytes = wire.size();
         benchmark::DoNotOptimize(&back);
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["bytes"] = double(bytes);
-    state.counters["calls/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    countBytesAndCalls(state, bytes);
 }
 
 void BM_SmallRecordEncode(benchmark::State &state)
@@ -148,8 +150,7 @@ void BM_SmallRecordEncode(benchmark::State &state)
         QByteArray wire = platform::encodeCbor(v);
         benchmark::DoNotOptimize(wire.constData());
     }
-    state.counters["calls/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    countCalls(state);
 }
 
 void BM_SmallRecordDecode(benchmark::State &state)
@@ -159,8 +160,7 @@ void BM_SmallRecordDecode(benchmark::State &state)
         OleVariant back = platform::decodeCbor(wire);
         benchmark::DoNotOptimize(&back);
     }
-    state.counters["calls/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    countCalls(state);
 }
 
 } // namespace
