@@ -27,4 +27,18 @@ for _ in $(seq 1 60); do
   fi
   sleep 0.5
 done
+
+# The client keeps its own data/ and set/ beside the server's; a fresh one is pointed at this
+# server (address, port and the server's connection password) and asks to confirm them.
+client_root="$root/client"
+client_ini="$client_root/set/Set.Ini"
+if [[ ! -f "$client_ini" ]]; then
+  mkdir -p "$client_root/set"
+  password=$(sed -n 's/^[[:space:]]*ConnectionPassword[[:space:]]*=[[:space:]]*\([^[:space:]]*\).*/\1/p' \
+    "$root/set/Set.Ini" 2>/dev/null | head -n1 || true)
+  printf '[FuWuSeZhi]\r\nLianJieLeiXin=0\r\nHostName=127.0.0.1\r\nSuJuFuWuDuanKou=%s\r\nLianJieMiMa=%s\r\n' \
+    "$port" "$password" > "$client_ini"
+fi
+"${gui[@]}" "$build/client/app/TallyvanClient" --root "$client_root" &
+echo "TallyvanClient started (root $client_root, pid $!)."
 wait "$server_pid"
