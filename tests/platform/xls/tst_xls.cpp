@@ -386,7 +386,8 @@ void TestXls::headerRowGivesColumnNames()
         book.setText(sheet, 0, c, header.at(c));
     book.setText(sheet, 1, 0, QStringLiteral("螺丝"));
     book.setCurrency(sheet, 1, 1, Currency::fromRaw(15000), 2);
-    const QString path = m_dir.filePath(QStringLiteral("header.xls"));
+    // A Chinese file name with a blank in it.
+    const QString path = m_dir.filePath(QStringLiteral("商品 资料.xls"));
     QString error;
     QVERIFY2(book.save(path, &error), qPrintable(error));
     XlsReader reader;
