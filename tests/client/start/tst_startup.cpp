@@ -253,6 +253,7 @@ private slots:
     void steps_data();
     void steps();
     void emptyPasswordIsTheDigestOfNothing();
+    void failedUserListStillShowsTheDialog();
 };
 
 void TestStartUp::steps_data()
@@ -435,6 +436,35 @@ void TestStartUp::emptyPasswordIsTheDigestOfNothing()
     QCOMPARE(s.sentPasswords, (QStringList{EmptyMd5, "900150983cd24fb0d6963f7d28e17f72"}));
     QVERIFY(!login.CanLogin);
     QVERIFY(login.isVisible());
+    dm.CloseDm();
+}
+
+void TestStartUp::failedUserListStillShowsTheDialog()
+{
+    QTemporaryDir root;
+    testsupport::ScriptedPrompts prompts;
+    platform::ScopedPrompts scope(&prompts);
+    Script s;
+    auto server = std::make_shared<fake::FakeServer>();
+    scriptServer(*server, s);
+    server->on("smGetYhLb", [](const OleVariant &, OleVariant &) { return false; });
+    AppInfo = MakeAppInfo(root.path(), QString());
+    QDir().mkpath(AppInfo.SetPath);
+    TDm1 dm(fake::linkFactory(server));
+    prompts.dialogHandlers.push_back(settingsAnswer(false));
+    QVERIFY(dm.dmConToServer());
+    ZtInfo.IniFile = root.filePath("Set.Ini");
+
+    TFrmDenLu login;
+    login.show();
+    QVERIFY(prompts.messages().contains("友情提示：|取得用户列表失败！"));
+    QCOMPARE(login.findChild<QComboBox *>("cbb1")->count(), 0);
+    // The typed name need not be listed; the server decides.
+    login.findChild<QComboBox *>("cbb1")->setEditText("默认员工");
+    login.findChild<QPushButton *>("btn1")->click();
+    QVERIFY(login.CanLogin);
+    QCOMPARE(IniReadString("LastUser", "FrmDenLu", ZtInfo.IniFile, {}), QString("默认员工"));
+    AskOnClose = false;
     dm.CloseDm();
 }
 
