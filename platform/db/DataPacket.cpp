@@ -299,28 +299,14 @@ public:
     {
         if (!m_reader.isString())
             return failed(QStringLiteral("a text was expected"));
-        QString out;
-        auto chunk = m_reader.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            out += chunk.data;
-            chunk = m_reader.readString();
-        }
-        if (chunk.status == QCborStreamReader::Error)
+        if (!readCborText(m_reader, value))
             return failed(QStringLiteral("a text is malformed"));
-        *value = std::move(out);
         return true;
     }
     bool bytes(QByteArray *value)
     {
-        QByteArray out;
-        auto chunk = m_reader.readByteArray();
-        while (chunk.status == QCborStreamReader::Ok) {
-            out += chunk.data;
-            chunk = m_reader.readByteArray();
-        }
-        if (chunk.status == QCborStreamReader::Error)
+        if (!readCborBytes(m_reader, value))
             return failed(QStringLiteral("a byte string is malformed"));
-        *value = std::move(out);
         return true;
     }
 

@@ -139,7 +139,10 @@ public:
         check();
         if (!m_reader.isString())
             fail(QStringLiteral("expected a text string"));
-        return readChunks(&QCborStreamReader::readString, QStringLiteral("bad text string"));
+        QString text;
+        if (!readCborText(m_reader, &text))
+            fail(QStringLiteral("bad text string"));
+        return text;
     }
 
     QByteArray readBytes()
@@ -147,23 +150,10 @@ public:
         check();
         if (!m_reader.isByteArray())
             fail(QStringLiteral("expected a byte string"));
-        return readChunks(&QCborStreamReader::readByteArray, QStringLiteral("bad byte string"));
-    }
-
-    // A string may come in chunks; they are joined until the reader reports its end.
-    template <typename T>
-    T readChunks(QCborStreamReader::StringResult<T> (QCborStreamReader::*readChunk)(),
-                 const QString &badMessage)
-    {
-        T whole;
-        auto r = (m_reader.*readChunk)();
-        while (r.status == QCborStreamReader::Ok) {
-            whole += r.data;
-            r = (m_reader.*readChunk)();
-        }
-        if (r.status == QCborStreamReader::Error)
-            fail(badMessage);
-        return whole;
+        QByteArray bytes;
+        if (!readCborBytes(m_reader, &bytes))
+            fail(QStringLiteral("bad byte string"));
+        return bytes;
     }
 
     OleVariant readValue()

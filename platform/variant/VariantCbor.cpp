@@ -1131,4 +1131,32 @@ OleVariant decodeCbor(QByteArrayView bytes, const CborLimits &limits)
     return value;
 }
 
+namespace {
+
+template <typename T, typename Read> bool joinChunks(Read readChunk, T *value)
+{
+    T whole;
+    auto r = readChunk();
+    while (r.status == QCborStreamReader::Ok) {
+        whole += r.data;
+        r = readChunk();
+    }
+    if (r.status == QCborStreamReader::Error)
+        return false;
+    *value = std::move(whole);
+    return true;
+}
+
+} // namespace
+
+bool readCborText(QCborStreamReader &reader, QString *value)
+{
+    return joinChunks([&reader] { return reader.readString(); }, value);
+}
+
+bool readCborBytes(QCborStreamReader &reader, QByteArray *value)
+{
+    return joinChunks([&reader] { return reader.readByteArray(); }, value);
+}
+
 } // namespace platform

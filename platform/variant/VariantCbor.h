@@ -44,4 +44,9 @@ OleVariant decodeCbor(QByteArrayView bytes, const CborLimits &limits = {});
 // Decodes the next value of `reader` and leaves it on the item after.
 OleVariant decodeCbor(QCborStreamReader &reader, const CborLimits &limits = {});
 
+// Joins the chunks of the text or byte string `reader` stands on and moves past it; false
+// when the string is malformed, leaving `value` alone.  No caps: for input already bounded.
+bool readCborText(QCborStreamReader &reader, QString *value);
+bool readCborBytes(QCborStreamReader &reader, QByteArray *value);
+
 } // namespace platform

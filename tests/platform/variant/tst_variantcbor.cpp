@@ -13,6 +13,8 @@ using platform::Currency;
 using platform::decodeCbor;
 using platform::encodeCbor;
 using platform::OleVariant;
+using platform::readCborBytes;
+using platform::readCborText;
 
 Q_DECLARE_METATYPE(platform::OleVariant)
 
@@ -111,6 +113,8 @@ private slots:
     void fromDevice();
     void everyTruncationFails();
     void corruptionNeverEscapes();
+    void plainStrings_data();
+    void plainStrings();
 };
 
 void TestVariantCbor::roundTrip_data()
@@ -602,6 +606,49 @@ void TestVariantCbor::corruptionNeverEscapes()
         }
     }
     QVERIFY(rejected > 0);
+}
+
+// Strings read without caps: chunks joined, malformed ones refused with the output untouched.
+void TestVariantCbor::plainStrings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("text") << hex("63 61 62 63 01") << true << true << QByteArray("abc");
+    QTest::newRow("text in chunks")
+        << hex("7f 62 61 62 61 63 ff 01") << true << true << QByteArray("abc");
+    QTest::newRow("empty text") << hex("60 01") << true << true << QByteArray();
+    QTest::newRow("bytes in chunks")
+        << hex("5f 42 01 02 41 03 ff 01") << false << true << hex("01 02 03");
+    QTest::newRow("bytes chunk in text")
+        << hex("7f 41 61 ff 01") << true << false << QByteArray("kept");
+    QTest::newRow("text cut short") << hex("7f 62 61") << true << false << QByteArray("kept");
+    QTest::newRow("bytes cut short") << hex("44 01 02") << false << false << QByteArray("kept");
+}
+
+void TestVariantCbor::plainStrings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, text);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, value);
+    // Inside an array, so there is an item after the string to land on.
+    QCborStreamReader reader(hex("82") + bytes);
+    QVERIFY(reader.enterContainer());
+    if (text) {
+        QString out = QStringLiteral("kept");
+        QCOMPARE(readCborText(reader, &out), ok);
+        QCOMPARE(out, QString::fromUtf8(value));
+    } else {
+        QByteArray out("kept");
+        QCOMPARE(readCborBytes(reader, &out), ok);
+        QCOMPARE(out, value);
+    }
+    if (ok) { // the reader stands on the item after the string
+        QVERIFY(reader.isUnsignedInteger());
+        QCOMPARE(reader.toUnsignedInteger(), 1u);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVariantCbor)
