@@ -143,21 +143,15 @@ private:
         return n;
     }
 
-    ExprPtr orExpr()
+    ExprPtr orExpr() { return keywordLevel("or", QStringLiteral("OR"), &Parser::andExpr); }
+    ExprPtr andExpr() { return keywordLevel("and", QStringLiteral("AND"), &Parser::notExpr); }
+    // A level joined by a keyword in any case, stored as the operator `op`.
+    ExprPtr keywordLevel(const char *word, const QString &op, ExprPtr (Parser::*operand)())
     {
-        ExprPtr l = andExpr();
-        while (m_error.isEmpty() && isWord("or")) {
+        ExprPtr l = (this->*operand)();
+        while (m_error.isEmpty() && isWord(word)) {
             advance();
-            l = binary(QStringLiteral("OR"), l, andExpr());
-        }
-        return l;
-    }
-    ExprPtr andExpr()
-    {
-        ExprPtr l = notExpr();
-        while (m_error.isEmpty() && isWord("and")) {
-            advance();
-            l = binary(QStringLiteral("AND"), l, notExpr());
+            l = binary(op, l, (this->*operand)());
         }
         return l;
     }
