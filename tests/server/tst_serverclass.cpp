@@ -315,10 +315,13 @@ void tst_ServerClass::concurrentUseLosesNothing()
         // A queue holds 31 at most, so the listener polls while the writers work; writers
         // pace themselves by the listener's backlog.
         for (;;) {
+            // Read the flag before polling: an empty answer after the writers were done
+            // means nothing more can come, whereas one read before could miss their last adds.
+            const bool writersDone = !writing.load();
             const TCommandInfo c = table.GetCmd(listener);
             if (c.MessageID != cmd::None)
                 received.append(c);
-            else if (!writing.load())
+            else if (writersDone)
                 break;
         }
     });
