@@ -52,6 +52,20 @@ template <typename F> decltype(auto) guarded(F &&f)
     }
 }
 
+// Ends `handle` with `end(status)` (a close or a rollback), which lets go of it on success.
+// On failure the engine keeps it, so it is released here before the error goes on.
+template <typename Handle, typename F> void endOrRelease(Handle *handle, F &&end)
+{
+    Status statusHolder;
+    auto *status = statusHolder.get();
+    try {
+        guarded([&] { end(status); });
+    } catch (const DbError &) {
+        handle->release();
+        throw;
+    }
+}
+
 // Parameter-block builder that is disposed when it leaves the scope.
 class Xpb final
 {

@@ -482,14 +482,7 @@ void Statement::close()
         return;
     Firebird::IResultSet *cursor = m_cursor;
     m_cursor = nullptr;
-    detail::Status statusHolder;
-    auto *status = statusHolder.get();
-    try {
-        detail::guarded([&] { cursor->close(status); });
-    } catch (const DbError &) {
-        cursor->release();
-        throw;
-    }
+    detail::endOrRelease(cursor, [cursor](auto *status) { cursor->close(status); });
 }
 
 OleVariant Statement::value(int column) const

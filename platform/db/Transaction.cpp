@@ -65,14 +65,8 @@ void Transaction::rollback()
 {
     Firebird::ITransaction *transaction = handle();
     m_transaction = nullptr;
-    detail::Status statusHolder;
-    auto *status = statusHolder.get();
-    try {
-        detail::guarded([&] { transaction->rollback(status); });
-    } catch (const DbError &) {
-        transaction->release();
-        throw;
-    }
+    detail::endOrRelease(transaction,
+                         [transaction](auto *status) { transaction->rollback(status); });
 }
 
 qint64 Transaction::execute(const QString &sql, const QList<OleVariant> &params)
