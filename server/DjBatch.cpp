@@ -178,6 +178,16 @@ void noteFailure(const TDjEnv &env, const DbError &e)
         env.NoteFailure(e);
 }
 
+// Notes and logs a database failure and answers `answer`; always false so callers return it.
+bool dbFailure(const TDjEnv &env, const DbError &e, const QString &logText, qint64 code,
+               const QString &answer, QString *ReStr)
+{
+    noteFailure(env, e);
+    LogDbFailure(env.LogFile, logText, code);
+    setText(ReStr, answer);
+    return false;
+}
+
 TLshSource &serials(const TDjEnv &env)
 {
     return env.Serials ? *env.Serials : TLshSource::Shared();
@@ -249,10 +259,8 @@ bool readState(Transaction &tr, const TDjEnv &env, const QString &name, const QS
         }
         return true;
     } catch (const DbError &e) {
-        noteFailure(env, e);
-        LogDbFailure(env.LogFile, e.text() + QStringLiteral(" sql:") + sql, 201102131527);
-        setText(ReStr, QStringLiteral("在查询这张单据时失败！"));
-        return false;
+        return dbFailure(env, e, e.text() + QStringLiteral(" sql:") + sql, 201102131527,
+                         QStringLiteral("在查询这张单据时失败！"), ReStr);
     } catch (const platform::VariantError &e) {
         LogDbFailure(env.LogFile, QString::fromUtf8(e.what()) + QStringLiteral(" sql:") + sql,
                      201102131527);
@@ -270,10 +278,8 @@ bool runSaveStatements(Transaction &tr, const TDjEnv &env, const QStringList &st
         try {
             tr.execute(sql);
         } catch (const DbError &e) {
-            noteFailure(env, e);
-            LogDbFailure(env.LogFile, e.text() + QStringLiteral(" sql: ") + sql, 201102131138);
-            setText(ReStr, e.text());
-            return false;
+            return dbFailure(env, e, e.text() + QStringLiteral(" sql: ") + sql, 201102131138,
+                             e.text(), ReStr);
         }
     }
     return true;
@@ -288,10 +294,8 @@ bool runStateChange(Transaction &tr, const TDjEnv &env, const QString &sql,
         tr.commit();
         return true;
     } catch (const DbError &e) {
-        noteFailure(env, e);
-        LogDbFailure(env.LogFile, e.text() + QStringLiteral(" sql: ") + sql, 201102151218);
-        setText(ReStr, QStringLiteral("数据库操作失败！"));
-        return false;
+        return dbFailure(env, e, e.text() + QStringLiteral(" sql: ") + sql, 201102151218,
+                         QStringLiteral("数据库操作失败！"), ReStr);
     }
 }
 
@@ -301,11 +305,37 @@ bool commitState(Transaction &tr, const TDjEnv &env, QString *ReStr)
         tr.commit();
         return true;
     } catch (const DbError &e) {
-        noteFailure(env, e);
-        LogDbFailure(env.LogFile, e.text(), 201102151218);
-        setText(ReStr, QStringLiteral("数据库操作失败！"));
+        return dbFailure(env, e, e.text(), 201102151218, QStringLiteral("数据库操作失败！"), ReStr);
+    }
+}
+
+// A document that can still be changed: it exists and is not void.
+bool isLive(const DocState &state, QString *ReStr)
+{
+    if (state.Rows != 1) {
+        setText(ReStr, QStringLiteral("此单据不存在！"));
         return false;
     }
+    if (state.Yx != 1) {
+        setText(ReStr, QStringLiteral("此单据已作废！"));
+        return false;
+    }
+    return true;
+}
+
+// Locks the document of Lsh, opens a transaction, reads its state under a row lock and hands
+// them to `body`.  The lock outlives the transaction.
+template <typename Body>
+bool withDocument(Database &db, const TDjEnv &env, const QString &name, const QString &Lsh,
+                  QString *ReStr, Body body)
+{
+    const TKeyedLocks::Guard document = locks(env).Lock(lockKey(db, u'D', Lsh));
+    Transaction tr(db);
+    TRelationInfo relation;
+    DocState state;
+    if (!readState(tr, env, name, Lsh, &relation, &state, ReStr))
+        return false;
+    return body(tr, relation, state);
 }
 
 } // namespace
@@ -321,20 +351,14 @@ bool ExeSql(Database &db, const TDjEnv &env, const QStringList &ExeSql, QString 
             try {
                 tr.execute(statement);
             } catch (const DbError &e) {
-                noteFailure(env, e);
-                LogDbFailure(env.LogFile, e.text() + QStringLiteral(" ML:") + statement,
-                             201101261431);
-                setText(ReStr, code + e.text());
-                return false;
+                return dbFailure(env, e, e.text() + QStringLiteral(" ML:") + statement,
+                                 201101261431, code + e.text(), ReStr);
             }
         }
         tr.commit();
         return true;
     } catch (const DbError &e) {
-        noteFailure(env, e);
-        LogDbFailure(env.LogFile, e.text(), 201101261431);
-        setText(ReStr, code + e.text());
-        return false;
+        return dbFailure(env, e, e.text(), 201101261431, code + e.text(), ReStr);
     }
 }
 
@@ -388,10 +412,7 @@ bool DjbcA(Database &db, const TDjEnv &env, const QString &StName, const QString
         tr.commit();
         return true;
     } catch (const DbError &e) {
-        noteFailure(env, e);
-        LogDbFailure(env.LogFile, e.text(), 201102131138);
-        setText(ReStr, e.text());
-        return false;
+        return dbFailure(env, e, e.text(), 201102131138, e.text(), ReStr);
     }
 }
 
@@ -399,34 +420,23 @@ bool DjbcU(Database &db, const TDjEnv &env, const QString &StName, const QString
            const QStringList &ExeSql, QString *ReStr)
 {
     try {
-        const TKeyedLocks::Guard document = locks(env).Lock(lockKey(db, u'D', Lsh));
-        Transaction tr(db);
-        TRelationInfo relation;
-        DocState state;
-        if (!readState(tr, env, StName, Lsh, &relation, &state, ReStr))
-            return false;
-        if (state.Rows != 1) {
-            setText(ReStr, QStringLiteral("此单据不存在！"));
-            return false;
-        }
-        if (state.Yx != 1) {
-            setText(ReStr, QStringLiteral("此单据已作废！"));
-            return false;
-        }
-        if (state.Ysh == 1) {
-            setText(ReStr, QStringLiteral("此单据已审核，如需修改请先反审本单！"));
-            return false;
-        }
-        if (!runSaveStatements(
-                tr, env, ExeSql, [](QString sql) { return sql; }, ReStr))
-            return false;
-        tr.commit();
-        return true;
+        return withDocument(db, env, StName, Lsh, ReStr,
+                            [&](Transaction &tr, const TRelationInfo &, const DocState &state) {
+                                if (!isLive(state, ReStr))
+                                    return false;
+                                if (state.Ysh == 1) {
+                                    setText(ReStr,
+                                            QStringLiteral("此单据已审核，如需修改请先反审本单！"));
+                                    return false;
+                                }
+                                if (!runSaveStatements(
+                                        tr, env, ExeSql, [](QString sql) { return sql; }, ReStr))
+                                    return false;
+                                tr.commit();
+                                return true;
+                            });
     } catch (const DbError &e) {
-        noteFailure(env, e);
-        LogDbFailure(env.LogFile, e.text(), 201102131138);
-        setText(ReStr, e.text());
-        return false;
+        return dbFailure(env, e, e.text(), 201102131138, e.text(), ReStr);
     }
 }
 
@@ -434,40 +444,31 @@ bool DjSh(Database &db, const TDjEnv &env, const QString &Tbname, const QString 
           const QString &operatorName, QString *ReStr)
 {
     try {
-        const TKeyedLocks::Guard document = locks(env).Lock(lockKey(db, u'D', Lsh));
-        Transaction tr(db);
-        TRelationInfo relation;
-        DocState state;
-        if (!readState(tr, env, Tbname, Lsh, &relation, &state, ReStr))
-            return false;
-        if (state.Rows != 1) {
-            setText(ReStr, QStringLiteral("此单据不存在！"));
-            return false;
-        }
-        if (state.Yx != 1) {
-            setText(ReStr, QStringLiteral("此单据已作废！"));
-            return false;
-        }
-        if (IsSenHe && state.Ysh != 1) {
-            return runStateChange(tr, env,
-                                  QStringLiteral("update %1 set shr = ?, shsj = current_timestamp, "
-                                                 "ysh = 1 where lsh = ?")
-                                      .arg(relation.Sql()),
-                                  {OleVariant(operatorName), OleVariant(Lsh)}, ReStr);
-        }
-        if (!IsSenHe && state.Ysh != 0) {
-            return runStateChange(
-                tr, env,
-                QStringLiteral("update %1 set shr = null, shsj = null, ysh = 0 where lsh = ?")
-                    .arg(relation.Sql()),
-                {OleVariant(Lsh)}, ReStr);
-        }
-        return commitState(tr, env, ReStr);
+        return withDocument(
+            db, env, Tbname, Lsh, ReStr,
+            [&](Transaction &tr, const TRelationInfo &relation, const DocState &state) {
+                if (!isLive(state, ReStr))
+                    return false;
+                if (IsSenHe && state.Ysh != 1) {
+                    return runStateChange(
+                        tr, env,
+                        QStringLiteral("update %1 set shr = ?, shsj = current_timestamp, "
+                                       "ysh = 1 where lsh = ?")
+                            .arg(relation.Sql()),
+                        {OleVariant(operatorName), OleVariant(Lsh)}, ReStr);
+                }
+                if (!IsSenHe && state.Ysh != 0) {
+                    return runStateChange(
+                        tr, env,
+                        QStringLiteral(
+                            "update %1 set shr = null, shsj = null, ysh = 0 where lsh = ?")
+                            .arg(relation.Sql()),
+                        {OleVariant(Lsh)}, ReStr);
+                }
+                return commitState(tr, env, ReStr);
+            });
     } catch (const DbError &e) {
-        noteFailure(env, e);
-        LogDbFailure(env.LogFile, e.text(), 201102151218);
-        setText(ReStr, QStringLiteral("数据库操作失败！"));
-        return false;
+        return dbFailure(env, e, e.text(), 201102151218, QStringLiteral("数据库操作失败！"), ReStr);
     }
 }
 
@@ -475,34 +476,29 @@ bool DjZfHf(Database &db, const TDjEnv &env, const QString &Tbname, const QStrin
             bool YouXiao, QString *ReStr)
 {
     try {
-        const TKeyedLocks::Guard document = locks(env).Lock(lockKey(db, u'D', Lsh));
-        Transaction tr(db);
-        TRelationInfo relation;
-        DocState state;
-        if (!readState(tr, env, Tbname, Lsh, &relation, &state, ReStr))
-            return false;
-        if (state.Rows != 1) {
-            setText(ReStr, QStringLiteral("此单据不存在！"));
-            return false;
-        }
-        if (!YouXiao && state.Ysh == 1) {
-            setText(ReStr, QStringLiteral("此单据已审核，如需作废请先反审本单！"));
-            return false;
-        }
-        const int wanted = YouXiao ? 1 : 0;
-        if (state.Yx != wanted) {
-            return runStateChange(tr, env,
-                                  QStringLiteral("update %1 set yx = %2 where lsh = ?")
-                                      .arg(relation.Sql())
-                                      .arg(wanted),
-                                  {OleVariant(Lsh)}, ReStr);
-        }
-        return commitState(tr, env, ReStr);
+        return withDocument(
+            db, env, Tbname, Lsh, ReStr,
+            [&](Transaction &tr, const TRelationInfo &relation, const DocState &state) {
+                if (state.Rows != 1) {
+                    setText(ReStr, QStringLiteral("此单据不存在！"));
+                    return false;
+                }
+                if (!YouXiao && state.Ysh == 1) {
+                    setText(ReStr, QStringLiteral("此单据已审核，如需作废请先反审本单！"));
+                    return false;
+                }
+                const int wanted = YouXiao ? 1 : 0;
+                if (state.Yx != wanted) {
+                    return runStateChange(tr, env,
+                                          QStringLiteral("update %1 set yx = %2 where lsh = ?")
+                                              .arg(relation.Sql())
+                                              .arg(wanted),
+                                          {OleVariant(Lsh)}, ReStr);
+                }
+                return commitState(tr, env, ReStr);
+            });
     } catch (const DbError &e) {
-        noteFailure(env, e);
-        LogDbFailure(env.LogFile, e.text(), 201102151218);
-        setText(ReStr, QStringLiteral("数据库操作失败！"));
-        return false;
+        return dbFailure(env, e, e.text(), 201102151218, QStringLiteral("数据库操作失败！"), ReStr);
     }
 }
 
@@ -510,26 +506,21 @@ bool DjSc(Database &db, const TDjEnv &env, const QString &Tbname, const QString 
           QString *ReStr)
 {
     try {
-        const TKeyedLocks::Guard document = locks(env).Lock(lockKey(db, u'D', Lsh));
-        Transaction tr(db);
-        TRelationInfo relation;
-        DocState state;
-        if (!readState(tr, env, Tbname, Lsh, &relation, &state, ReStr))
-            return false;
-        if (state.Rows != 1)
-            return commitState(tr, env, ReStr);
-        if (state.Ysh == 1) {
-            setText(ReStr, QStringLiteral("此单据已审核，如需删除请先反审本单！"));
-            return false;
-        }
-        return runStateChange(tr, env,
-                              QStringLiteral("delete from %1 where lsh = ?").arg(relation.Sql()),
-                              {OleVariant(Lsh)}, ReStr);
+        return withDocument(
+            db, env, Tbname, Lsh, ReStr,
+            [&](Transaction &tr, const TRelationInfo &relation, const DocState &state) {
+                if (state.Rows != 1)
+                    return commitState(tr, env, ReStr);
+                if (state.Ysh == 1) {
+                    setText(ReStr, QStringLiteral("此单据已审核，如需删除请先反审本单！"));
+                    return false;
+                }
+                return runStateChange(
+                    tr, env, QStringLiteral("delete from %1 where lsh = ?").arg(relation.Sql()),
+                    {OleVariant(Lsh)}, ReStr);
+            });
     } catch (const DbError &e) {
-        noteFailure(env, e);
-        LogDbFailure(env.LogFile, e.text(), 201102151218);
-        setText(ReStr, QStringLiteral("数据库操作失败！"));
-        return false;
+        return dbFailure(env, e, e.text(), 201102151218, QStringLiteral("数据库操作失败！"), ReStr);
     }
 }
 
@@ -571,17 +562,11 @@ bool MbBaoCun(Database &db, const TDjEnv &env, bool Add, const QString &MbLx, co
             tr.execute(sql, params);
             tr.commit();
         } catch (const DbError &e) {
-            noteFailure(env, e);
-            LogDbFailure(env.LogFile, e.text(), 201101261431);
-            setText(ReStr, code + e.text());
-            return false;
+            return dbFailure(env, e, e.text(), 201101261431, code + e.text(), ReStr);
         }
         return true;
     } catch (const DbError &e) {
-        noteFailure(env, e);
-        LogDbFailure(env.LogFile, e.text(), 201101261431);
-        setText(ReStr, code + e.text());
-        return false;
+        return dbFailure(env, e, e.text(), 201101261431, code + e.text(), ReStr);
     }
 }
 
