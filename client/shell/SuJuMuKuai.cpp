@@ -666,56 +666,83 @@ bool TDm1::dmGetSj2(const OleVariant &Sql, OleVariant &JgData, std::uint8_t Need
     return getSj(*this, fNetCon.get(), true, Sql, JgData, NeedQx, logFile());
 }
 
-// The main connection's proxy, or a failure as if the link were gone.
-#define TV_CALL_MAIN(method)                                                                       \
-    (FServerMethods1Client                                                                         \
-         ? invoke([&] { return FServerMethods1Client->method(varIn, varOut); }, answer, error)     \
-         : (error = kNotConnected, false))
+namespace {
 
-bool TDm1::dmExcSql(const OleVariant &ExeSql, const OleVariant &OpenSql, std::uint8_t NeedQx,
-                    const TCommandInfo &Cmd, QString &ReStr)
+using MainMethod = bool (IServerMethods::*)(const OleVariant &, OleVariant &);
+
+// The main connection's proxy, or a failure as if the link were gone.
+bool callMain(IServerMethods *proxy, MainMethod method, const OleVariant &varIn, OleVariant &varOut,
+              bool &answer, QString &error)
+{
+    if (!proxy) {
+        error = kNotConnected;
+        return false;
+    }
+    return invoke([&] { return (proxy->*method)(varIn, varOut); }, answer, error);
+}
+
+} // namespace
+
+template <class Out, class Pack, class PackFailed, class ReadFailed>
+bool TDm1::changeCall(MainMethod method, const TCommandInfo &Cmd, QString &ReStr, Out &out,
+                      Pack &&pack, PackFailed &&packFailed, ReadFailed &&readFailed)
 {
     OleVariant varIn;
     OleVariant varOut;
     QString error;
     if (!convert(
             [&] {
-                checkStatements(ExeSql);
-                checkStatements(OpenSql);
-                TsmExCmd_in in;
-                in.Id = fClientID;
-                in.User = CurUser.ToOle();
-                in.NeedQx = NeedQx;
-                in.ExeSql = ExeSql;
-                in.OpenSql = OpenSql;
-                in.DbDir = ZtInfo.DirName;
-                TsmExCmd_Out out;
-                out.Cmd = Cmd;
-                varIn = in.ToOle();
-                varOut = out.ToOle();
+                varIn = pack();
+                Out request;
+                request.Cmd = Cmd;
+                varOut = request.ToOle();
             },
             error)) {
-        ReStr = QStringLiteral("数据转换出错！201103211437");
-        WriteErrLog(QStringLiteral("数据转换出错！") + error, logFile(), 201103211437);
+        packFailed(error);
         return false;
     }
     bool answer = false;
-    if (!TV_CALL_MAIN(smExCmd)) {
+    if (!callMain(FServerMethods1Client.get(), method, varIn, varOut, answer, error)) {
         lost(error, ReStr);
         return false;
     }
-    TsmExCmd_Out out;
-    if (!convert([&] { out.FromOle(varOut); }, error)) {
-        WriteErrLog(QStringLiteral("结果集转换失败！") + error, logFile(), 201103211625);
-        ReStr = QStringLiteral("结果集转换失败！201103211625");
-        return false;
-    }
+    if (!convert([&] { out.FromOle(varOut); }, error))
+        return readFailed(answer, error);
     if (!answer) {
         ReStr = out.ReStr;
         return false;
     }
     queueReturned(out.Cmd);
     return true;
+}
+
+bool TDm1::dmExcSql(const OleVariant &ExeSql, const OleVariant &OpenSql, std::uint8_t NeedQx,
+                    const TCommandInfo &Cmd, QString &ReStr)
+{
+    TsmExCmd_Out out;
+    return changeCall(
+        &IServerMethods::smExCmd, Cmd, ReStr, out,
+        [&] {
+            checkStatements(ExeSql);
+            checkStatements(OpenSql);
+            TsmExCmd_in in;
+            in.Id = fClientID;
+            in.User = CurUser.ToOle();
+            in.NeedQx = NeedQx;
+            in.ExeSql = ExeSql;
+            in.OpenSql = OpenSql;
+            in.DbDir = ZtInfo.DirName;
+            return in.ToOle();
+        },
+        [&](const QString &error) {
+            ReStr = QStringLiteral("数据转换出错！201103211437");
+            WriteErrLog(QStringLiteral("数据转换出错！") + error, logFile(), 201103211437);
+        },
+        [&](bool, const QString &error) {
+            WriteErrLog(QStringLiteral("结果集转换失败！") + error, logFile(), 201103211625);
+            ReStr = QStringLiteral("结果集转换失败！201103211625");
+            return false;
+        });
 }
 
 QString TDm1::dmGetNewBianHao(const QString &StName)
@@ -737,7 +764,9 @@ QString TDm1::dmGetNewBianHao(const QString &StName)
     }
     bool answer = false;
     TsmGetNewBianHao_Out out;
-    if (!TV_CALL_MAIN(smGetNewBianHao) || !convert([&] { out.FromOle(varOut); }, error)) {
+    if (!callMain(FServerMethods1Client.get(), &IServerMethods::smGetNewBianHao, varIn, varOut,
+                  answer, error) ||
+        !convert([&] { out.FromOle(varOut); }, error)) {
         WriteErrLog(error, logFile(), 201101251618);
         return QString();
     }
@@ -751,239 +780,151 @@ QString TDm1::dmGetNewBianHao(const QString &StName)
 bool TDm1::dmDjbcA(const OleVariant &ExeSql, const OleVariant &OpenSql, std::uint8_t NeedQx,
                    const TCommandInfo &Cmd, const QString &StName, QString &ReStr, QString &Lsh)
 {
-    OleVariant varIn;
-    OleVariant varOut;
-    QString error;
-    if (!convert(
-            [&] {
-                checkStatements(ExeSql);
-                checkStatements(OpenSql);
-                TsmDjbcA_in in;
-                in.ID = fClientID;
-                in.User = CurUser.ToOle();
-                in.NeedQx = NeedQx;
-                in.ExeSql = ExeSql;
-                in.OpenSql = OpenSql;
-                in.StName = StName;
-                in.DbDir = ZtInfo.DirName;
-                TsmDjbcA_out out;
-                out.Cmd = Cmd;
-                varIn = in.ToOle();
-                varOut = out.ToOle();
-            },
-            error)) {
-        ReStr = QStringLiteral("数据转换失败！") + error;
-        return false;
-    }
-    bool answer = false;
-    if (!TV_CALL_MAIN(smDjbcA)) {
-        lost(error, ReStr);
-        return false;
-    }
     TsmDjbcA_out out;
-    if (!convert([&] { out.FromOle(varOut); }, error)) {
-        ShowErrorAndLog(QStringLiteral("转换结果集失败！"), error, logFile(), 201103211634);
-        return answer;
-    }
-    if (!answer) {
-        ReStr = out.ReStr;
-        return false;
-    }
-    queueReturned(out.Cmd);
-    Lsh = out.Lsh;
-    return true;
+    bool readBack = true; // an unreadable answer carries no number to hand out
+    const bool done = changeCall(
+        &IServerMethods::smDjbcA, Cmd, ReStr, out,
+        [&] {
+            checkStatements(ExeSql);
+            checkStatements(OpenSql);
+            TsmDjbcA_in in;
+            in.ID = fClientID;
+            in.User = CurUser.ToOle();
+            in.NeedQx = NeedQx;
+            in.ExeSql = ExeSql;
+            in.OpenSql = OpenSql;
+            in.StName = StName;
+            in.DbDir = ZtInfo.DirName;
+            return in.ToOle();
+        },
+        [&](const QString &error) { ReStr = QStringLiteral("数据转换失败！") + error; },
+        [&](bool answer, const QString &error) {
+            readBack = false;
+            ShowErrorAndLog(QStringLiteral("转换结果集失败！"), error, logFile(), 201103211634);
+            return answer;
+        });
+    if (done && readBack)
+        Lsh = out.Lsh;
+    return done;
 }
 
 bool TDm1::dmDjBcU(const OleVariant &ExeSql, const OleVariant &OpenSql, std::uint8_t NeedQx,
                    const TCommandInfo &Cmd, const QString &StName, const QString &Lsh,
                    QString &ReStr)
 {
-    OleVariant varIn;
-    OleVariant varOut;
-    QString error;
-    if (!convert(
-            [&] {
-                checkStatements(ExeSql);
-                checkStatements(OpenSql);
-                TsmDjbcU_in in;
-                in.ID = fClientID;
-                in.User = CurUser.ToOle();
-                in.NeedQx = NeedQx;
-                in.ExeSql = ExeSql;
-                in.OpenSql = OpenSql;
-                in.StName = StName;
-                in.Lsh = Lsh;
-                in.DbDir = ZtInfo.DirName;
-                TsmDjbcU_out out;
-                out.Cmd = Cmd;
-                varIn = in.ToOle();
-                varOut = out.ToOle();
-            },
-            error)) {
-        ReStr = QStringLiteral("数据转换出错！");
-        return false;
-    }
-    bool answer = false;
-    if (!TV_CALL_MAIN(smDjbcU)) {
-        lost(error, ReStr);
-        return false;
-    }
     TsmDjbcU_out out;
-    if (!convert([&] { out.FromOle(varOut); }, error)) {
-        ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, logFile(), 201103211635);
-        return answer;
-    }
-    if (!answer) {
-        ReStr = out.ReStr;
-        return false;
-    }
-    queueReturned(out.Cmd);
-    return true;
+    return changeCall(
+        &IServerMethods::smDjbcU, Cmd, ReStr, out,
+        [&] {
+            checkStatements(ExeSql);
+            checkStatements(OpenSql);
+            TsmDjbcU_in in;
+            in.ID = fClientID;
+            in.User = CurUser.ToOle();
+            in.NeedQx = NeedQx;
+            in.ExeSql = ExeSql;
+            in.OpenSql = OpenSql;
+            in.StName = StName;
+            in.Lsh = Lsh;
+            in.DbDir = ZtInfo.DirName;
+            return in.ToOle();
+        },
+        [&](const QString &) { ReStr = QStringLiteral("数据转换出错！"); },
+        [&](bool answer, const QString &error) {
+            ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, logFile(), 201103211635);
+            return answer;
+        });
 }
 
 bool TDm1::dmDjSc(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
                   const TCommandInfo &Cmd)
 {
-    OleVariant varIn;
-    OleVariant varOut;
-    QString error;
-    if (!convert(
-            [&] {
-                TsmDjSc_in in;
-                in.ID = fClientID;
-                in.User = CurUser.ToOle();
-                in.NeedQx = NeedQx;
-                in.Lsh = Lsh;
-                in.Tbname = Tbname;
-                in.DbDir = ZtInfo.DirName;
-                TsmDjSc_out out;
-                out.Cmd = Cmd;
-                varIn = in.ToOle();
-                varOut = out.ToOle();
-            },
-            error)) {
-        ReStr = QStringLiteral("数据转换出错！");
-        return false;
-    }
-    bool answer = false;
-    if (!TV_CALL_MAIN(smDjSc)) {
-        lost(error, ReStr);
-        return false;
-    }
     TsmDjSc_out out;
-    if (!convert([&] { out.FromOle(varOut); }, error)) {
-        // Reported here like the other change wrappers; nothing leaves into the event loop.
-        ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, logFile(), 201103211636);
-        return answer;
-    }
-    if (!answer) {
-        ReStr = out.ReStr;
-        return false;
-    }
-    queueReturned(out.Cmd);
-    return true;
+    return changeCall(
+        &IServerMethods::smDjSc, Cmd, ReStr, out,
+        [&] {
+            TsmDjSc_in in;
+            in.ID = fClientID;
+            in.User = CurUser.ToOle();
+            in.NeedQx = NeedQx;
+            in.Lsh = Lsh;
+            in.Tbname = Tbname;
+            in.DbDir = ZtInfo.DirName;
+            return in.ToOle();
+        },
+        [&](const QString &) { ReStr = QStringLiteral("数据转换出错！"); },
+        [&](bool answer, const QString &error) {
+            // Reported here like the other change wrappers; nothing leaves into the event loop.
+            ShowErrorAndLog(QStringLiteral("结果集转换失败！"), error, logFile(), 201103211636);
+            return answer;
+        });
 }
 
 bool TDm1::dmDjsh(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
                   const TCommandInfo &Cmd, bool IsSenHe, const OleVariant &OpenSql)
 {
-    OleVariant varIn;
-    OleVariant varOut;
-    QString error;
-    if (!convert(
-            [&] {
-                checkStatements(OpenSql);
-                TsmDjSh_in in;
-                in.ID = fClientID;
-                in.User = CurUser.ToOle();
-                in.NeedQx = NeedQx;
-                in.Lsh = Lsh;
-                in.Tbname = Tbname;
-                in.OpenSql = OpenSql;
-                in.IsSenHe = IsSenHe;
-                in.DbDir = ZtInfo.DirName;
-                TsmDjSh_out out;
-                out.Cmd = Cmd;
-                varIn = in.ToOle();
-                varOut = out.ToOle();
-            },
-            error)) {
-        ReStr = QStringLiteral("数据转换失败！201103211638");
-        WriteErrLog(error, logFile(), 201103211638);
-        return false;
-    }
-    bool answer = false;
-    if (!TV_CALL_MAIN(smDjSh)) {
-        lost(error, ReStr);
-        return false;
-    }
     TsmDjSh_out out;
-    if (!convert([&] { out.FromOle(varOut); }, error)) {
-        if (answer)
-            ShowErrorAndLog(QStringLiteral("操作已成功执行，但取回执行结果时失败！"), error,
-                            logFile(), 201104072322);
-        else
-            ShowErrorAndLog(QStringLiteral("取回执行结果失败！"), error, logFile(), 201104072324);
-        return answer;
-    }
-    if (!answer) {
-        ReStr = out.ReStr;
-        return false;
-    }
-    queueReturned(out.Cmd);
-    return true;
+    return changeCall(
+        &IServerMethods::smDjSh, Cmd, ReStr, out,
+        [&] {
+            checkStatements(OpenSql);
+            TsmDjSh_in in;
+            in.ID = fClientID;
+            in.User = CurUser.ToOle();
+            in.NeedQx = NeedQx;
+            in.Lsh = Lsh;
+            in.Tbname = Tbname;
+            in.OpenSql = OpenSql;
+            in.IsSenHe = IsSenHe;
+            in.DbDir = ZtInfo.DirName;
+            return in.ToOle();
+        },
+        [&](const QString &error) {
+            ReStr = QStringLiteral("数据转换失败！201103211638");
+            WriteErrLog(error, logFile(), 201103211638);
+        },
+        [&](bool answer, const QString &error) {
+            if (answer)
+                ShowErrorAndLog(QStringLiteral("操作已成功执行，但取回执行结果时失败！"), error,
+                                logFile(), 201104072322);
+            else
+                ShowErrorAndLog(QStringLiteral("取回执行结果失败！"), error, logFile(),
+                                201104072324);
+            return answer;
+        });
 }
 
 bool TDm1::dmDjZfHf(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
                     const TCommandInfo &Cmd, bool YouXiao, const OleVariant &OpenSql)
 {
-    OleVariant varIn;
-    OleVariant varOut;
-    QString error;
-    if (!convert(
-            [&] {
-                checkStatements(OpenSql);
-                TsmDjZfHf_in in;
-                in.ID = fClientID;
-                in.User = CurUser.ToOle();
-                in.NeedQx = NeedQx;
-                in.Lsh = Lsh;
-                in.Tbname = Tbname;
-                in.OpenSql = OpenSql;
-                in.YouXiao = YouXiao;
-                in.DbDir = ZtInfo.DirName;
-                TsmDjZfHf_out out;
-                out.Cmd = Cmd;
-                varIn = in.ToOle();
-                varOut = out.ToOle();
-            },
-            error)) {
-        ReStr = QStringLiteral("数据转换失败！");
-        return false;
-    }
-    bool answer = false;
-    if (!TV_CALL_MAIN(smDjZfHf)) {
-        lost(error, ReStr);
-        return false;
-    }
     TsmDjZfHf_out out;
-    if (!convert([&] { out.FromOle(varOut); }, error)) {
-        ShowErrorAndLog(QStringLiteral("转换结果集失败！"), error, logFile(), 201104072309);
-        return false;
-    }
-    if (!answer) {
-        ReStr = out.ReStr;
-        return false;
-    }
-    queueReturned(out.Cmd);
-    return true;
+    return changeCall(
+        &IServerMethods::smDjZfHf, Cmd, ReStr, out,
+        [&] {
+            checkStatements(OpenSql);
+            TsmDjZfHf_in in;
+            in.ID = fClientID;
+            in.User = CurUser.ToOle();
+            in.NeedQx = NeedQx;
+            in.Lsh = Lsh;
+            in.Tbname = Tbname;
+            in.OpenSql = OpenSql;
+            in.YouXiao = YouXiao;
+            in.DbDir = ZtInfo.DirName;
+            return in.ToOle();
+        },
+        [&](const QString &) { ReStr = QStringLiteral("数据转换失败！"); },
+        [&](bool, const QString &error) {
+            ShowErrorAndLog(QStringLiteral("转换结果集失败！"), error, logFile(), 201104072309);
+            return false;
+        });
 }
 
 namespace {
 
-template <class In, class Out, class Call>
+template <class In, class Out>
 bool templateCall(IServerMethods *proxy, const QString &MbLx, const QString &Mbm,
-                  const OleVariant &Mb, std::uint8_t NeedQx, QString &ReStr, Call call,
+                  const OleVariant &Mb, std::uint8_t NeedQx, QString &ReStr, MainMethod call,
                   const std::function<void(const QString &)> &lostLink, const QString &log)
 {
     OleVariant varIn;
@@ -1006,9 +947,7 @@ bool templateCall(IServerMethods *proxy, const QString &MbLx, const QString &Mbm
         return false;
     }
     bool answer = false;
-    const bool called = proxy ? invoke([&] { return (proxy->*call)(varIn, varOut); }, answer, error)
-                              : (error = kNotConnected, false);
-    if (!called) {
+    if (!callMain(proxy, call, varIn, varOut, answer, error)) {
         lostLink(error);
         return false;
     }
@@ -1039,5 +978,3 @@ bool TDm1::dmMbXg(const QString &MbLx, const QString &Mbm, const OleVariant &Mb,
         FServerMethods1Client.get(), MbLx, Mbm, Mb, NeedQx, ReStr, &IServerMethods::smMbXg,
         [&](const QString &reason) { lost(reason, ReStr); }, logFile());
 }
-
-#undef TV_CALL_MAIN

@@ -163,6 +163,15 @@ private:
     QString logFile() const;
     // Loses the link: queues 1129, sets ReStr and logs the reason.
     void lost(const QString &reason, QString &ReStr);
+    // A change through the main connection: `pack` gives the input, the output carries Cmd.
+    // `packFailed(error)` and `readFailed(answer, error)` report in the caller's own words, the
+    // latter giving the result; a refusal leaves the server's reason in ReStr, a success
+    // queues the commands returned.
+    template <class Out, class Pack, class PackFailed, class ReadFailed>
+    bool changeCall(bool (IServerMethods::*method)(const platform::OleVariant &,
+                                                   platform::OleVariant &),
+                    const TCommandInfo &Cmd, QString &ReStr, Out &out, Pack &&pack,
+                    PackFailed &&packFailed, ReadFailed &&readFailed);
 
     LinkFactory m_makeLink;
     std::unique_ptr<IServerLink> m_sqlCon1;
