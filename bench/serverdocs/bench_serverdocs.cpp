@@ -193,7 +193,9 @@ void BM_DjbcAOverLoopback(benchmark::State &state)
     }
 }
 
-void BM_DirectInserts(benchmark::State &state)
+// One attachment to the server's database, no transport: `save(db, n)` for n = 1..total, timed,
+// counted as notes per second.
+template <typename Save> void timeInProcess(benchmark::State &state, Save save)
 {
     const int total = setting("TALLYVAN_BENCH_CLIENTS", 50) * setting("TALLYVAN_BENCH_NOTES", 100);
     for (auto _ : state) {
@@ -206,14 +208,8 @@ void BM_DirectInserts(benchmark::State &state)
             fail(error);
         state.ResumeTiming();
         const auto begin = std::chrono::steady_clock::now();
-        for (int n = 1; n <= total; ++n) {
-            const QString lsh = QStringLiteral("2016120300%1").arg(n, 7, 10, QLatin1Char('0'));
-            const QString djbh = QStringLiteral("No-201612%1").arg(n, 4, 10, QLatin1Char('0'));
-            platform::db::Transaction tr(db);
-            for (const QString &sql : noteSql(lsh, djbh))
-                tr.execute(sql);
-            tr.commit();
-        }
+        for (int n = 1; n <= total; ++n)
+            save(db, n);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.PauseTiming();
@@ -224,34 +220,27 @@ void BM_DirectInserts(benchmark::State &state)
     }
 }
 
+void BM_DirectInserts(benchmark::State &state)
+{
+    timeInProcess(state, [](platform::db::Database &db, int n) {
+        const QString lsh = QStringLiteral("2016120300%1").arg(n, 7, 10, QLatin1Char('0'));
+        const QString djbh = QStringLiteral("No-201612%1").arg(n, 4, 10, QLatin1Char('0'));
+        platform::db::Transaction tr(db);
+        for (const QString &sql : noteSql(lsh, djbh))
+            tr.execute(sql);
+        tr.commit();
+    });
+}
+
 void BM_DjbcAInProcess(benchmark::State &state)
 {
-    const int total = setting("TALLYVAN_BENCH_CLIENTS", 50) * setting("TALLYVAN_BENCH_NOTES", 100);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto server = startServer();
-        server->stop();
-        platform::db::Database db;
-        QString error;
-        if (!db.attach(server->databasePath(Zt), {}, &error))
-            fail(error);
-        const QStringList sql = noteSql(QStringLiteral("||L|S|H||"), QStringLiteral("||D|J|B|H||"));
-        state.ResumeTiming();
-        const auto begin = std::chrono::steady_clock::now();
-        TDjEnv env;
-        for (int n = 1; n <= total; ++n) {
-            QString lsh, reStr;
-            if (!djbatch::DjbcA(db, env, QStringLiteral("Shdzbst"), sql, &lsh, &reStr))
-                fail(reStr);
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        state.PauseTiming();
-        state.counters["notes_per_s"] = double(total) / seconds;
-        db.detach();
-        server.reset();
-        state.ResumeTiming();
-    }
+    const QStringList sql = noteSql(QStringLiteral("||L|S|H||"), QStringLiteral("||D|J|B|H||"));
+    const TDjEnv env;
+    timeInProcess(state, [&](platform::db::Database &db, int) {
+        QString lsh, reStr;
+        if (!djbatch::DjbcA(db, env, QStringLiteral("Shdzbst"), sql, &lsh, &reStr))
+            fail(reStr);
+    });
 }
 
 // The same workload written directly: every connection a thread with its own attachment, the
