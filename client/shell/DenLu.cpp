@@ -1,6 +1,7 @@
 #include "client/shell/DenLu.h"
 
 #include "client/shell/ClientGlobals.h"
+#include "client/shell/DialogParts.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "platform/db/DataPacket.h"
 #include "shared/IniUtils.h"
@@ -23,13 +24,7 @@ TFrmDenLu::TFrmDenLu(QWidget *parent) : QDialog(parent)
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(360, 210);
     auto *layout = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("登录到系统"), this);
-    header->setObjectName(QStringLiteral("lblHeader"));
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPixelSize(18);
-    header->setFont(hf);
-    layout->addWidget(header);
+    AddDialogHeader(this, layout, QStringLiteral("登录到系统"));
     auto *form = new QFormLayout;
     m_names = new QComboBox(this);
     m_names->setObjectName(QStringLiteral("cbb1"));

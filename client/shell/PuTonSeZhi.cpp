@@ -1,5 +1,6 @@
 #include "client/shell/PuTonSeZhi.h"
 
+#include "client/shell/DialogParts.h"
 #include "shared/IniUtils.h"
 #include "shared/MsgBox.h"
 
@@ -48,18 +49,9 @@ TFrmPuTonSeZhi::TFrmPuTonSeZhi(QString iniFile, TXtszInfo *settings, QWidget *pa
     tabs->addTab(page, QStringLiteral("实时提示"));
     layout->addWidget(tabs);
 
-    auto *buttons = new QHBoxLayout;
-    auto *save = new QPushButton(QStringLiteral("保存"), this);
-    save->setObjectName(QStringLiteral("btnSave"));
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto *save = AddSaveCancelRow(this, layout);
 
     connect(save, &QPushButton::clicked, this, &TFrmPuTonSeZhi::btnSaveClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_chk, &QCheckBox::clicked, this, &TFrmPuTonSeZhi::chkClick);
     FormShow();
 }

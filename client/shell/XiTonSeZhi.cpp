@@ -1,5 +1,6 @@
 #include "client/shell/XiTonSeZhi.h"
 
+#include "client/shell/DialogParts.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "shared/CommandNumbers.h"
 #include "shared/FormUtils.h"
@@ -115,17 +116,8 @@ TFrmXiTonSeZhi::TFrmXiTonSeZhi(TXtszInfo *settings, QWidget *parent)
     tabs->addTab(memory, QStringLiteral("自动记忆"));
     layout->addWidget(tabs);
 
-    auto *buttons = new QHBoxLayout;
-    auto *save = new QPushButton(QStringLiteral("保存"), this);
-    save->setObjectName(QStringLiteral("btnSave"));
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto *save = AddSaveCancelRow(this, layout);
     connect(save, &QPushButton::clicked, this, &TFrmXiTonSeZhi::btnSaveClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     FormShow();
     tabs->setCurrentIndex(0);
 }

@@ -2,6 +2,7 @@
 
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/DefaultColInfos.h"
+#include "client/shell/DialogParts.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "platform/db/DataPacket.h"
 #include "platform/grid/DataGrid.h"
@@ -130,13 +131,7 @@ TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(QWidget *parent) : TFrmBase(parent)
     SetBorderSizeable(false);
     setFixedSize(620, 380);
     auto *layout = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("账套选择"), this);
-    header->setObjectName(QStringLiteral("lblHeader"));
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPixelSize(18);
-    header->setFont(hf);
-    layout->addWidget(header);
+    AddDialogHeader(this, layout, QStringLiteral("账套选择"));
     m_grid = new platform::grid::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DbGrd1"));
     m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
