@@ -857,6 +857,15 @@ void TFrmZCK_QmrvxS_201109211012::showFailure(const TAdminFailure &failure)
         InfoBox(failure.Box);
 }
 
+// Backup and restore end in a box of their own, so a numbered failure is only logged.
+void TFrmZCK_QmrvxS_201109211012::logFailure(const TAdminFailure &failure)
+{
+    if (failure.ErrNo != 0)
+        WriteErrLog(failure.Log, m_info.LogFile, failure.ErrNo);
+    else
+        InfoBox(failure.Box);
+}
+
 void TFrmZCK_QmrvxS_201109211012::btnBtn5Click()
 {
     setStayOnTop(false);
@@ -946,10 +955,7 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn8Click()
         TAdminFailure failure;
         if (m_admin->BackupZangTao(folder, file, &failure))
             return true;
-        if (failure.ErrNo != 0)
-            WriteErrLog(failure.Log, m_info.LogFile, failure.ErrNo);
-        else
-            InfoBox(failure.Box);
+        logFailure(failure);
         return false;
     };
     InfoBox(backup() ? QStringLiteral("账套数据备份成功！") : QStringLiteral("账套数据备份失败！"));
@@ -987,10 +993,7 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn10Click()
         TAdminFailure failure;
         if (m_admin->RestoreZangTao(folder, file, &failure))
             return true;
-        if (failure.ErrNo != 0)
-            WriteErrLog(failure.Log, m_info.LogFile, failure.ErrNo);
-        else
-            InfoBox(failure.Box);
+        logFailure(failure);
         return false;
     };
     InfoBox(restore() ? QStringLiteral("账套数据恢复成功！")

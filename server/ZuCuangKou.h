@@ -178,6 +178,7 @@ private:
     void centre();
     void toggleVisible();
     void showFailure(const TAdminFailure &failure);
+    void logFailure(const TAdminFailure &failure);
     bool currentRow(QString *name, QString *folder);
 
     void btn3Click();
