@@ -6,6 +6,7 @@
 
 #include "client/shell/ClientGlobals.h"
 #include "shared/IniUtils.h"
+#include "shared/VmClasses.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -101,6 +103,25 @@ private:
     testsupport::ScriptedPrompts m_prompts;
     platform::ScopedPrompts m_scope{&m_prompts};
 };
+
+// What one wrapper call gave back: its result, the text it left in ReStr, and its out value.
+struct Outcome
+{
+    bool result = false;
+    QString reStr;
+    QString out;
+};
+
+// Drains the queue and names the commands in it by number ("1129,1003").
+inline QString queuedIds(TCommandList &list)
+{
+    QStringList ids;
+    while (list.CmdCount() > 0) {
+        ids << QString::number(list.PeekFirstCommand().MessageID);
+        list.DelFirstCommand();
+    }
+    return ids.join(QLatin1Char(','));
+}
 
 inline QString infoText(const QString &text)
 {

@@ -88,13 +88,6 @@ struct Client
     bool connected = false;
 };
 
-struct Outcome
-{
-    bool result = false;
-    QString reStr;
-    QString out;
-};
-
 Outcome call(TDm1 &dm, const QString &wrapper, std::uint8_t needQx)
 {
     Outcome o;
@@ -150,16 +143,6 @@ Outcome call(TDm1 &dm, const QString &wrapper, std::uint8_t needQx)
                              needQx, o.reStr);
     }
     return o;
-}
-
-QString queuedIds(TCommandList &list)
-{
-    QStringList ids;
-    while (list.CmdCount() > 0) {
-        ids << QString::number(list.PeekFirstCommand().MessageID);
-        list.DelFirstCommand();
-    }
-    return ids.join(QLatin1Char(','));
 }
 
 } // namespace

@@ -131,13 +131,6 @@ bool connectModule(ProgramState &state, TDm1 &dm)
     return dm.dmConToServer();
 }
 
-struct Outcome
-{
-    bool result = false;
-    QString reStr;
-    QString out;
-};
-
 QString variantText(const OleVariant &v)
 {
     if (v.isArray())
@@ -198,16 +191,6 @@ Outcome runWrapper(TDm1 &dm, const QString &wrapper, bool badStatements)
         qFatal("unknown wrapper");
     }
     return o;
-}
-
-QString queuedIds(TCommandList &list)
-{
-    QStringList ids;
-    while (list.CmdCount() > 0) {
-        ids << QString::number(list.PeekFirstCommand().MessageID);
-        list.DelFirstCommand();
-    }
-    return ids.join(QLatin1Char(','));
 }
 
 } // namespace
