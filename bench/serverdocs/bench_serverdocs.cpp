@@ -61,6 +61,32 @@ QStringList noteSql(const QString &lsh, const QString &djbh)
     return sql;
 }
 
+// Note k written directly, numbers made up front, in one transaction.
+void insertNote(platform::db::Database &db, int k)
+{
+    const QString lsh = QStringLiteral("2016120300%1").arg(k, 7, 10, QLatin1Char('0'));
+    const QString djbh = QStringLiteral("No-201612%1").arg(k, 4, 10, QLatin1Char('0'));
+    platform::db::Transaction tr(db);
+    for (const QString &sql : noteSql(lsh, djbh))
+        tr.execute(sql);
+    tr.commit();
+}
+
+// Lets the waiting threads go at once and times them until the last has finished; the seconds.
+double runTogether(benchmark::State &state, std::barrier<> &start,
+                   std::vector<std::thread> &threads)
+{
+    state.ResumeTiming();
+    const auto begin = std::chrono::steady_clock::now();
+    start.arrive_and_wait();
+    for (auto &t : threads)
+        t.join();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    state.PauseTiming();
+    return seconds;
+}
+
 void fail(const QString &what)
 {
     std::fprintf(stderr, "%s\n", qPrintable(what));
@@ -165,14 +191,7 @@ void BM_DjbcAOverLoopback(benchmark::State &state)
                 }
             });
         }
-        state.ResumeTiming();
-        const auto begin = std::chrono::steady_clock::now();
-        start.arrive_and_wait();
-        for (auto &t : threads)
-            t.join();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        state.PauseTiming();
+        const double seconds = runTogether(state, start, threads);
 
         std::vector<double> all;
         for (const auto &l : latencies)
@@ -222,14 +241,7 @@ template <typename Save> void timeInProcess(benchmark::State &state, Save save)
 
 void BM_DirectInserts(benchmark::State &state)
 {
-    timeInProcess(state, [](platform::db::Database &db, int n) {
-        const QString lsh = QStringLiteral("2016120300%1").arg(n, 7, 10, QLatin1Char('0'));
-        const QString djbh = QStringLiteral("No-201612%1").arg(n, 4, 10, QLatin1Char('0'));
-        platform::db::Transaction tr(db);
-        for (const QString &sql : noteSql(lsh, djbh))
-            tr.execute(sql);
-        tr.commit();
-    });
+    timeInProcess(state, [](platform::db::Database &db, int n) { insertNote(db, n); });
 }
 
 void BM_DjbcAInProcess(benchmark::State &state)
@@ -265,30 +277,15 @@ void BM_DirectInsertsConcurrent(benchmark::State &state)
                     fail(error);
                 start.arrive_and_wait();
                 for (int n = 0; n < notes; ++n) {
-                    const int k = c * notes + n + 1;
-                    const QString lsh =
-                        QStringLiteral("2016120300%1").arg(k, 7, 10, QLatin1Char('0'));
-                    const QString djbh =
-                        QStringLiteral("No-201612%1").arg(k, 4, 10, QLatin1Char('0'));
                     try {
-                        platform::db::Transaction tr(db);
-                        for (const QString &sql : noteSql(lsh, djbh))
-                            tr.execute(sql);
-                        tr.commit();
+                        insertNote(db, c * notes + n + 1);
                     } catch (const platform::db::DbError &) {
                         ++failures;
                     }
                 }
             });
         }
-        state.ResumeTiming();
-        const auto begin = std::chrono::steady_clock::now();
-        start.arrive_and_wait();
-        for (auto &t : threads)
-            t.join();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        state.PauseTiming();
+        const double seconds = runTogether(state, start, threads);
         state.counters["notes_per_s"] = double(clients * notes) / seconds;
         state.counters["failed"] = failures.load();
         server.reset();
