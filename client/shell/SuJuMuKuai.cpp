@@ -681,6 +681,15 @@ bool callMain(IServerMethods *proxy, MainMethod method, const OleVariant &varIn,
     return invoke([&] { return (proxy->*method)(varIn, varOut); }, answer, error);
 }
 
+// Who asks for a document change: the session, the user, the right needed, the account set.
+template <class In> void fillCaller(In &in, const QString &clientId, std::uint8_t NeedQx)
+{
+    in.ID = clientId;
+    in.User = CurUser.ToOle();
+    in.NeedQx = NeedQx;
+    in.DbDir = ZtInfo.DirName;
+}
+
 } // namespace
 
 template <class Out, class Pack, class PackFailed, class ReadFailed>
@@ -788,13 +797,10 @@ bool TDm1::dmDjbcA(const OleVariant &ExeSql, const OleVariant &OpenSql, std::uin
             checkStatements(ExeSql);
             checkStatements(OpenSql);
             TsmDjbcA_in in;
-            in.ID = fClientID;
-            in.User = CurUser.ToOle();
-            in.NeedQx = NeedQx;
+            fillCaller(in, fClientID, NeedQx);
             in.ExeSql = ExeSql;
             in.OpenSql = OpenSql;
             in.StName = StName;
-            in.DbDir = ZtInfo.DirName;
             return in.ToOle();
         },
         [&](const QString &error) { ReStr = QStringLiteral("数据转换失败！") + error; },
@@ -819,14 +825,11 @@ bool TDm1::dmDjBcU(const OleVariant &ExeSql, const OleVariant &OpenSql, std::uin
             checkStatements(ExeSql);
             checkStatements(OpenSql);
             TsmDjbcU_in in;
-            in.ID = fClientID;
-            in.User = CurUser.ToOle();
-            in.NeedQx = NeedQx;
+            fillCaller(in, fClientID, NeedQx);
             in.ExeSql = ExeSql;
             in.OpenSql = OpenSql;
             in.StName = StName;
             in.Lsh = Lsh;
-            in.DbDir = ZtInfo.DirName;
             return in.ToOle();
         },
         [&](const QString &) { ReStr = QStringLiteral("数据转换出错！"); },
@@ -844,12 +847,9 @@ bool TDm1::dmDjSc(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const
         &IServerMethods::smDjSc, Cmd, ReStr, out,
         [&] {
             TsmDjSc_in in;
-            in.ID = fClientID;
-            in.User = CurUser.ToOle();
-            in.NeedQx = NeedQx;
+            fillCaller(in, fClientID, NeedQx);
             in.Lsh = Lsh;
             in.Tbname = Tbname;
-            in.DbDir = ZtInfo.DirName;
             return in.ToOle();
         },
         [&](const QString &) { ReStr = QStringLiteral("数据转换出错！"); },
@@ -869,14 +869,11 @@ bool TDm1::dmDjsh(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const
         [&] {
             checkStatements(OpenSql);
             TsmDjSh_in in;
-            in.ID = fClientID;
-            in.User = CurUser.ToOle();
-            in.NeedQx = NeedQx;
+            fillCaller(in, fClientID, NeedQx);
             in.Lsh = Lsh;
             in.Tbname = Tbname;
             in.OpenSql = OpenSql;
             in.IsSenHe = IsSenHe;
-            in.DbDir = ZtInfo.DirName;
             return in.ToOle();
         },
         [&](const QString &error) {
@@ -903,14 +900,11 @@ bool TDm1::dmDjZfHf(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, con
         [&] {
             checkStatements(OpenSql);
             TsmDjZfHf_in in;
-            in.ID = fClientID;
-            in.User = CurUser.ToOle();
-            in.NeedQx = NeedQx;
+            fillCaller(in, fClientID, NeedQx);
             in.Lsh = Lsh;
             in.Tbname = Tbname;
             in.OpenSql = OpenSql;
             in.YouXiao = YouXiao;
-            in.DbDir = ZtInfo.DirName;
             return in.ToOle();
         },
         [&](const QString &) { ReStr = QStringLiteral("数据转换失败！"); },
