@@ -703,10 +703,8 @@ void TFrmZCK_QmrvxS_201109211012::btn3Click()
         TFrmZCK_QmrvxS_201109211012 *w;
         ~Restore() { w->setStayOnTop(true); }
     } restore{this};
-    if (m_control->IsRunning()) {
-        InfoBox(QStringLiteral("请先停止服务, 然后再更改端口"));
+    if (!mustBeStopped(QStringLiteral("请先停止服务, 然后再更改端口")))
         return;
-    }
     QString text = QString::number(SEdtSuJu->value());
     if (!InputDlg(QStringLiteral("请输入新的端口号, 范围为1-65535"), &text))
         return;
@@ -724,10 +722,8 @@ void TFrmZCK_QmrvxS_201109211012::btn3Click()
 void TFrmZCK_QmrvxS_201109211012::btn9Click()
 {
     setStayOnTop(false);
-    if (m_control->IsRunning()) {
-        InfoBox(kMustStop);
+    if (!mustBeStopped(kMustStop))
         return;
-    }
     ServerUpdate::TFrmUpdateForm form(this);
     form.SetUpdateServer(
         IniReadString(ServerIni::UpdateServer, ServerIni::Section, m_info.IniFile, QString()));
@@ -826,6 +822,24 @@ bool TFrmZCK_QmrvxS_201109211012::currentRow(QString *name, QString *folder)
     return true;
 }
 
+// The account set under the cursor; "没有可供操作的账套！" when there is none.
+bool TFrmZCK_QmrvxS_201109211012::pickRow(QString *name, QString *folder)
+{
+    if (currentRow(name, folder))
+        return true;
+    InfoBox(kNoRow);
+    return false;
+}
+
+// False, with `why` shown, while the server is serving.
+bool TFrmZCK_QmrvxS_201109211012::mustBeStopped(const QString &why)
+{
+    if (!m_control->IsRunning())
+        return true;
+    InfoBox(why);
+    return false;
+}
+
 bool TFrmZCK_QmrvxS_201109211012::ZangTaoGuanLiMiMaYanZen()
 {
     QString typed;
@@ -905,15 +919,11 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn6Click()
     setStayOnTop(false);
     QString name;
     QString folder;
-    if (!currentRow(&name, &folder)) {
-        InfoBox(kNoRow);
+    if (!pickRow(&name, &folder))
         return;
-    }
-    if (m_control->IsRunning()) {
-        InfoBox(QStringLiteral("此操作必须先停止服务器工作，无客户端连接的情况下进行操作！"
-                               "在“状态”标签停止服务器。"));
+    if (!mustBeStopped(QStringLiteral("此操作必须先停止服务器工作，无客户端连接的情况下进行操作！"
+                                      "在“状态”标签停止服务器。")))
         return;
-    }
     if (!ZangTaoGuanLiMiMaYanZen())
         return;
     if (YesNoBox(QStringLiteral("此操作将会彻底删除所选择账套的一切数据，且不可撤消，"
@@ -933,10 +943,8 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn8Click()
     setStayOnTop(false);
     QString name;
     QString folder;
-    if (!currentRow(&name, &folder)) {
-        InfoBox(kNoRow);
+    if (!pickRow(&name, &folder))
         return;
-    }
     if (!ZangTaoGuanLiMiMaYanZen())
         return;
     auto backup = [&]() -> bool {
@@ -966,14 +974,10 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn10Click()
     setStayOnTop(false);
     QString name;
     QString folder;
-    if (!currentRow(&name, &folder)) {
-        InfoBox(kNoRow);
+    if (!pickRow(&name, &folder))
         return;
-    }
-    if (m_control->IsRunning()) {
-        InfoBox(kMustStop);
+    if (!mustBeStopped(kMustStop))
         return;
-    }
     if (!ZangTaoGuanLiMiMaYanZen())
         return;
     auto restore = [&]() -> bool {

@@ -180,6 +180,8 @@ private:
     void showFailure(const TAdminFailure &failure);
     void logFailure(const TAdminFailure &failure);
     bool currentRow(QString *name, QString *folder);
+    bool pickRow(QString *name, QString *folder);
+    bool mustBeStopped(const QString &why);
 
     void btn3Click();
     void btn7Click();
