@@ -6,7 +6,11 @@
 
 #include "client/shell/ClientClassesUnit1.h"
 
+#include <QDialog>
 #include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 
 #include <atomic>
@@ -259,6 +263,22 @@ linkFactory(const std::shared_ptr<FakeServer> &server)
             id = server->nextLinkId++;
         }
         return std::make_unique<Link>(server, id);
+    };
+}
+
+// Answers the server settings dialog with 127.0.0.1, port 1687; cancel presses "取消".
+// `before` runs first, while the dialog is up.
+inline std::function<int(QDialog *)> settingsAnswer(bool cancel = false,
+                                                    std::function<void()> before = {})
+{
+    return [=](QDialog *d) {
+        if (before)
+            before();
+        d->findChild<QRadioButton *>("rbIP")->setChecked(true);
+        d->findChild<QLineEdit *>("EdtIP")->setText("127.0.0.1");
+        d->findChild<QLineEdit *>("EdtSuJuFuWu")->setText("1687");
+        d->findChild<QPushButton *>(cancel ? "btn2" : "btn1")->click();
+        return d->result();
     };
 }
 

@@ -105,13 +105,7 @@ void TestChooser::choose()
         return true;
     });
     TDm1 dm(fake::linkFactory(server));
-    prompts.dialogHandlers.push_back([](QDialog *d) {
-        d->findChild<QRadioButton *>("rbIP")->setChecked(true);
-        d->findChild<QLineEdit *>("EdtIP")->setText("127.0.0.1");
-        d->findChild<QLineEdit *>("EdtSuJuFuWu")->setText("1687");
-        d->findChild<QPushButton *>("btn1")->click();
-        return d->result();
-    });
+    prompts.dialogHandlers.push_back(fake::settingsAnswer());
     QVERIFY(dm.dmConToServer());
 
     TFrmZangTaoXuanZe chooser;
@@ -152,13 +146,7 @@ void TestChooser::failedListClosesTheDialog()
     auto server = std::make_shared<fake::FakeServer>();
     server->on("smGetZtLst", [](const OleVariant &, OleVariant &) { return false; });
     TDm1 dm(fake::linkFactory(server));
-    prompts.dialogHandlers.push_back([](QDialog *d) {
-        d->findChild<QRadioButton *>("rbIP")->setChecked(true);
-        d->findChild<QLineEdit *>("EdtIP")->setText("127.0.0.1");
-        d->findChild<QLineEdit *>("EdtSuJuFuWu")->setText("1687");
-        d->findChild<QPushButton *>("btn1")->click();
-        return d->result();
-    });
+    prompts.dialogHandlers.push_back(fake::settingsAnswer());
     QVERIFY(dm.dmConToServer());
     TFrmZangTaoXuanZe chooser;
     chooser.ChuShiZhi();

@@ -66,13 +66,7 @@ struct Fixture
         });
         server->on("smExit", [](const OleVariant &, OleVariant &) { return true; });
         dm = std::make_unique<TDm1>(fake::linkFactory(server));
-        prompts.dialogHandlers.push_back([](QDialog *d) {
-            d->findChild<QRadioButton *>("rbIP")->setChecked(true);
-            d->findChild<QLineEdit *>("EdtIP")->setText("127.0.0.1");
-            d->findChild<QLineEdit *>("EdtSuJuFuWu")->setText("1687");
-            d->findChild<QPushButton *>("btn1")->click();
-            return d->result();
-        });
+        prompts.dialogHandlers.push_back(fake::settingsAnswer());
         dm->dmConToServer();
         XtszInfo = TXtszInfo{};
         AskOnClose = true;

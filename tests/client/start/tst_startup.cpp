@@ -220,20 +220,6 @@ void scriptServer(fake::FakeServer &server, Script &s)
     server.on("smExit", [](const OleVariant &, OleVariant &) { return true; });
 }
 
-// Answers the server settings dialog; cancel presses "取消".
-std::function<int(QDialog *)> settingsAnswer(bool cancel, std::function<void()> before = {})
-{
-    return [=](QDialog *d) {
-        if (before)
-            before();
-        d->findChild<QRadioButton *>("rbIP")->setChecked(true);
-        d->findChild<QLineEdit *>("EdtIP")->setText("127.0.0.1");
-        d->findChild<QLineEdit *>("EdtSuJuFuWu")->setText("1687");
-        d->findChild<QPushButton *>(cancel ? "btn2" : "btn1")->click();
-        return d->result();
-    };
-}
-
 std::function<int(QDialog *)> pressAfterShow(const char *button)
 {
     return [button](QDialog *d) {
@@ -314,15 +300,15 @@ void TestStartUp::steps()
         AskOnClose = true;
 
         if (scenario == "cancelSettings") {
-            prompts.dialogHandlers.push_back(settingsAnswer(true));
+            prompts.dialogHandlers.push_back(fake::settingsAnswer(true));
         } else if (scenario == "failTwice") {
             server->refuseOpen = true;
-            prompts.dialogHandlers.push_back(settingsAnswer(false));
-            prompts.dialogHandlers.push_back(settingsAnswer(false));
+            prompts.dialogHandlers.push_back(fake::settingsAnswer(false));
+            prompts.dialogHandlers.push_back(fake::settingsAnswer(false));
             prompts.dialogHandlers.push_back(
-                settingsAnswer(false, [server] { server->refuseOpen = false; }));
+                fake::settingsAnswer(false, [server] { server->refuseOpen = false; }));
         } else {
-            prompts.dialogHandlers.push_back(settingsAnswer(false));
+            prompts.dialogHandlers.push_back(fake::settingsAnswer(false));
         }
         if (scenario == "newer") {
             prompts.dialogHandlers.push_back([](QDialog *d) {
@@ -420,7 +406,7 @@ void TestStartUp::emptyPasswordIsTheDigestOfNothing()
     AppInfo = MakeAppInfo(root.path(), QString());
     QDir().mkpath(AppInfo.SetPath);
     TDm1 dm(fake::linkFactory(server));
-    prompts.dialogHandlers.push_back(settingsAnswer(false));
+    prompts.dialogHandlers.push_back(fake::settingsAnswer(false));
     QVERIFY(dm.dmConToServer());
     ZtInfo.IniFile = root.filePath("Set.Ini");
     IniWriteString("LastUser", "FrmDenLu", "离职员工", ZtInfo.IniFile);
@@ -451,7 +437,7 @@ void TestStartUp::failedUserListStillShowsTheDialog()
     AppInfo = MakeAppInfo(root.path(), QString());
     QDir().mkpath(AppInfo.SetPath);
     TDm1 dm(fake::linkFactory(server));
-    prompts.dialogHandlers.push_back(settingsAnswer(false));
+    prompts.dialogHandlers.push_back(fake::settingsAnswer(false));
     QVERIFY(dm.dmConToServer());
     ZtInfo.IniFile = root.filePath("Set.Ini");
 
