@@ -7,6 +7,7 @@
 #include "platform/rpc/RpcError.h"
 #include "shared/MD5.h"
 #include "shared/SCCanSuLei.h"
+#include "tests/server/tst_djstaterules.h"
 #include "tests/support/TestServer.h"
 
 #include <QSet>
@@ -393,52 +394,7 @@ private slots:
         QCOMPARE(one(QStringLiteral("select count(*) from shdcb where lsh = '%1'").arg(lsh)), "0");
     }
 
-    void stateRules_data()
-    {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<int>("yx"); // -1: no such note
-        QTest::addColumn<int>("ysh");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<QString>("reStr");
-        QTest::addColumn<QString>("after");
-
-        struct Row
-        {
-            const char *method;
-            int yx, ysh;
-            bool ok;
-            const char *reStr;
-            const char *after;
-        };
-        const Row rows[] = {
-            {"modify", 1, 0, true, "", "1|0|edited"},
-            {"modify", 1, 1, false, "此单据已审核，如需修改请先反审本单！", "1|1|<null>"},
-            {"modify", 0, 0, false, "此单据已作废！", "0|0|<null>"},
-            {"modify", -1, 0, false, "此单据不存在！", "<none>"},
-            {"approve", 1, 0, true, "", "1|1|<null>"},
-            {"approve", 1, 1, true, "", "1|1|<null>"},
-            {"approve", 0, 0, false, "此单据已作废！", "0|0|<null>"},
-            {"approve", -1, 0, false, "此单据不存在！", "<none>"},
-            {"withdraw", 1, 1, true, "", "1|0|<null>"},
-            {"withdraw", 1, 0, true, "", "1|0|<null>"},
-            {"withdraw", 0, 1, false, "此单据已作废！", "0|1|<null>"},
-            {"void", 1, 0, true, "", "0|0|<null>"},
-            {"void", 1, 1, false, "此单据已审核，如需作废请先反审本单！", "1|1|<null>"},
-            {"void", 0, 0, true, "", "0|0|<null>"},
-            {"void", -1, 0, false, "此单据不存在！", "<none>"},
-            {"restore", 0, 1, true, "", "1|1|<null>"},
-            {"restore", 1, 0, true, "", "1|0|<null>"},
-            {"restore", -1, 0, false, "此单据不存在！", "<none>"},
-            {"delete", 0, 0, true, "", "<none>"},
-            {"delete", 1, 1, false, "此单据已审核，如需删除请先反审本单！", "1|1|<null>"},
-            {"delete", -1, 0, true, "", "<none>"},
-        };
-        for (const Row &r : rows) {
-            QTest::addRow("%s yx=%d ysh=%d", r.method, r.yx, r.ysh)
-                << QString::fromLatin1(r.method) << r.yx << r.ysh << r.ok
-                << QString::fromUtf8(r.reStr) << QString::fromUtf8(r.after);
-        }
-    }
+    void stateRules_data() { addDjStateRuleRows(false); }
 
     // A refusal queues nothing; a success, even one with nothing to change, queues the command.
     void stateRules()
