@@ -63,6 +63,26 @@ template <class F> bool convert(F &&work, QString &error)
     return false;
 }
 
+using MainMethod = bool (IServerMethods::*)(const OleVariant &, OleVariant &);
+
+// How a call on a pooled connection went.
+enum class Pooled { NoConnection, Failed, Called };
+
+// Runs one call on a connection of the pool and hands it back at once.  Tells the operator
+// when the pool has none to give; `error` holds the reason when the call raised.
+Pooled callPooled(TNetConClass *pool, MainMethod method, const OleVariant &varIn,
+                  OleVariant &varOut, bool &answer, QString &error)
+{
+    TNetConLease con = pool ? pool->GetCon() : TNetConLease();
+    if (!con) {
+        InfoBox(kNoPooledCon);
+        return Pooled::NoConnection;
+    }
+    IServerMethods *proxy = con->SM.get();
+    return invoke([&] { return (proxy->*method)(varIn, varOut); }, answer, error) ? Pooled::Called
+                                                                                  : Pooled::Failed;
+}
+
 // Statements travel as an array of SQL texts; a value that is no array means "none".
 void checkStatements(const OleVariant &statements)
 {
@@ -519,15 +539,12 @@ bool TDm1::dmDenLuYanZen(const QString &UserName, const QString &UserPass, QStri
         WriteErrLog(QStringLiteral("数据转换出错！") + error, logFile(), 201103211348);
         return false;
     }
-    TNetConLease con = fNetCon ? fNetCon->GetCon() : TNetConLease();
-    if (!con) {
-        InfoBox(kNoPooledCon);
-        return false;
-    }
     bool answer = false;
-    const bool called = invoke([&] { return con->SM->smDlYz(varIn, varOut); }, answer, error);
-    con.release();
-    if (!called) {
+    const Pooled call =
+        callPooled(fNetCon.get(), &IServerMethods::smDlYz, varIn, varOut, answer, error);
+    if (call == Pooled::NoConnection)
+        return false;
+    if (call == Pooled::Failed) {
         ShowErrorAndLog(kNetError, error, logFile(), 201104061655);
         return false;
     }
@@ -586,16 +603,13 @@ bool TDm1::dmGetUserNameList(QString &XmlData)
         InfoBox(QStringLiteral("数据转换失败！") + error);
         return false;
     }
-    TNetConLease con = fNetCon ? fNetCon->GetCon() : TNetConLease();
-    if (!con) {
-        InfoBox(kNoPooledCon);
-        return false;
-    }
     bool answer = false;
-    const bool called = invoke([&] { return con->SM->smGetYhLb(varIn, varOut); }, answer, error);
-    con.release();
+    const Pooled call =
+        callPooled(fNetCon.get(), &IServerMethods::smGetYhLb, varIn, varOut, answer, error);
+    if (call == Pooled::NoConnection)
+        return false;
     QString text;
-    if (!called ||
+    if (call == Pooled::Failed ||
         !convert([&] { text = recordkind::readS(varOut, recordkind::Place{"smGetYhLb"}); },
                  error)) {
         ShowErrorAndLog(kNetError, error, logFile(), 201104061607);
@@ -626,17 +640,13 @@ static bool getSj(TDm1 &dm, TNetConClass *pool, bool xml, const OleVariant &Sql,
         ShowErrorAndLog(QStringLiteral("数据转换失败！"), error, log, 201103211429);
         return false;
     }
-    TNetConLease con = pool ? pool->GetCon() : TNetConLease();
-    if (!con) {
-        InfoBox(kNoPooledCon);
-        return false;
-    }
     bool answer = false;
-    const bool called = invoke(
-        [&] { return xml ? con->SM->smGetSj2(varIn, varOut) : con->SM->smGetSj1(varIn, varOut); },
-        answer, error);
-    con.release();
-    if (!called) {
+    const Pooled call =
+        callPooled(pool, xml ? &IServerMethods::smGetSj2 : &IServerMethods::smGetSj1, varIn, varOut,
+                   answer, error);
+    if (call == Pooled::NoConnection)
+        return false;
+    if (call == Pooled::Failed) {
         dm.AddConLostCmd();
         ShowErrorAndLog(kNetError, error, log, 201104061732);
         return false;
@@ -667,8 +677,6 @@ bool TDm1::dmGetSj2(const OleVariant &Sql, OleVariant &JgData, std::uint8_t Need
 }
 
 namespace {
-
-using MainMethod = bool (IServerMethods::*)(const OleVariant &, OleVariant &);
 
 // The main connection's proxy, or a failure as if the link were gone.
 bool callMain(IServerMethods *proxy, MainMethod method, const OleVariant &varIn, OleVariant &varOut,
