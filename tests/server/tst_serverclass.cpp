@@ -28,6 +28,15 @@ QString login(TServerClasses &table, const QString &dbDir, QString id = QString(
     return id;
 }
 
+// Two sessions of one account set: one causes commands, the other polls for them.
+struct CauserAndListener
+{
+    TMinuteTick Tick;
+    TServerClasses Table{Tick};
+    QString Causer = login(Table, "zt001");
+    QString Listener = login(Table, "zt001");
+};
+
 } // namespace
 
 class tst_ServerClass final : public QObject
@@ -151,44 +160,35 @@ void tst_ServerClass::commandsReachOnlyOtherSessionsOfTheSet()
 
 void tst_ServerClass::queueKeepsTheNewest31()
 {
-    TMinuteTick tick;
-    TServerClasses table(tick);
-    const QString causer = login(table, "zt001");
-    const QString listener = login(table, "zt001");
+    CauserAndListener s;
     for (int i = 1; i <= 32; ++i)
-        table.AddCmd(causer, "zt001", command(1134, QString::number(i)));
-    QCOMPARE(table.Session(listener)->PendingCommands, TServerClasses::MaxQueuedCommands);
+        s.Table.AddCmd(s.Causer, "zt001", command(1134, QString::number(i)));
+    QCOMPARE(s.Table.Session(s.Listener)->PendingCommands, TServerClasses::MaxQueuedCommands);
     // The first one was pushed out; the rest arrive in order.
     for (int i = 2; i <= 32; ++i)
-        QCOMPARE(table.GetCmd(listener).Par1, OleVariant(QString::number(i)));
-    QCOMPARE(table.GetCmd(listener).MessageID, cmd::None);
+        QCOMPARE(s.Table.GetCmd(s.Listener).Par1, OleVariant(QString::number(i)));
+    QCOMPARE(s.Table.GetCmd(s.Listener).MessageID, cmd::None);
 }
 
 void tst_ServerClass::excelImportIsNeverQueued()
 {
-    TMinuteTick tick;
-    TServerClasses table(tick);
-    const QString causer = login(table, "zt001");
-    const QString listener = login(table, "zt001");
-    QVERIFY(table.AddCmd(causer, "zt001", command(cmd::ExcelImported, "spzl")));
-    QCOMPARE(table.Session(listener)->PendingCommands, 0);
-    QCOMPARE(table.GetCmd(listener).MessageID, cmd::None);
+    CauserAndListener s;
+    QVERIFY(s.Table.AddCmd(s.Causer, "zt001", command(cmd::ExcelImported, "spzl")));
+    QCOMPARE(s.Table.Session(s.Listener)->PendingCommands, 0);
+    QCOMPARE(s.Table.GetCmd(s.Listener).MessageID, cmd::None);
 }
 
 void tst_ServerClass::pollTakesTheOldestFirst()
 {
-    TMinuteTick tick;
-    TServerClasses table(tick);
-    const QString causer = login(table, "zt001");
-    const QString listener = login(table, "zt001");
+    CauserAndListener s;
     TCommandInfo full = command(1134, "spzl");
     full.Par2 = QStringLiteral("p2");
     full.NeiRon = OleVariant::array({QStringLiteral("<DATAPACKET/>")});
     full.CtrlFormHandle = 77;
-    table.AddCmd(causer, "zt001", full);
-    table.AddCmd(causer, "zt001", command(1136));
-    QCOMPARE(table.GetCmd(listener), full);
-    QCOMPARE(table.GetCmd(listener).MessageID, 1136);
+    s.Table.AddCmd(s.Causer, "zt001", full);
+    s.Table.AddCmd(s.Causer, "zt001", command(1136));
+    QCOMPARE(s.Table.GetCmd(s.Listener), full);
+    QCOMPARE(s.Table.GetCmd(s.Listener).MessageID, 1136);
 }
 
 void tst_ServerClass::expiry_data()
