@@ -5,6 +5,7 @@
 // settings dialog.
 
 #include "client/shell/ClientGlobals.h"
+#include "client/shell/SuJuMuKuai.h"
 #include "shared/IniUtils.h"
 #include "shared/VmClasses.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -96,6 +97,15 @@ public:
                 ->click();
             return d->result();
         });
+    }
+
+    // Connects `dm` to 127.0.0.1:`port` through the settings dialog, with its dispatch timer
+    // stopped so that the test drives the queue itself.
+    bool connectOnLoopback(TDm1 &dm, quint16 port)
+    {
+        dm.tmr1().stop();
+        answerSettings(0, QStringLiteral("127.0.0.1"), QString::number(port));
+        return dm.dmConToServer();
     }
 
 private:

@@ -61,9 +61,7 @@ struct Polling
         });
         server->on(QStringLiteral("smExit"), [](const OleVariant &, OleVariant &) { return true; });
         dm = std::make_unique<TDm1>(fake::linkFactory(server));
-        dm->tmr1().stop();
-        state.answerSettings(0, QStringLiteral("127.0.0.1"), QStringLiteral("1687"));
-        connected = dm->dmConToServer();
+        connected = state.connectOnLoopback(*dm, 1687);
         dm->fClientID = QStringLiteral("S-POLL");
     }
     int polls()

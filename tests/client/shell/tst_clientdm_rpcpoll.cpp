@@ -90,9 +90,7 @@ void TestRpcPolling::stopBreaksOffAPollTheServerHoldsBack()
     ProgramState state;
     state.setConnectionPassword(kPassword);
     TDm1 dm;
-    dm.tmr1().stop();
-    state.answerSettings(0, QStringLiteral("127.0.0.1"), QString::number(server.port()));
-    QVERIFY(dm.dmConToServer());
+    QVERIFY(state.connectOnLoopback(dm, server.port()));
     dm.fClientID = QStringLiteral("S1");
     dm.StartCmdHread();
     QTRY_COMPARE_WITH_TIMEOUT(server.waiting(), 1, 10000);
@@ -111,9 +109,7 @@ void TestRpcPolling::answeredPollReachesTheQueue()
     ProgramState state;
     state.setConnectionPassword(kPassword);
     TDm1 dm;
-    dm.tmr1().stop();
-    state.answerSettings(0, QStringLiteral("127.0.0.1"), QString::number(server.port()));
-    QVERIFY(dm.dmConToServer());
+    QVERIFY(state.connectOnLoopback(dm, server.port()));
     dm.StartCmdHread();
     QTRY_COMPARE_WITH_TIMEOUT(server.waiting(), 1, 10000);
     server.release(cmd::SettingsChanged);

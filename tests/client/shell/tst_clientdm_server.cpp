@@ -72,9 +72,7 @@ struct Client
 {
     explicit Client(ProgramState &state, quint16 port) : dm(std::make_unique<TDm1>())
     {
-        dm->tmr1().stop();
-        state.answerSettings(0, QStringLiteral("127.0.0.1"), QString::number(port));
-        connected = dm->dmConToServer();
+        connected = state.connectOnLoopback(*dm, port);
     }
     bool login(const QString &name, QString *reStr)
     {
