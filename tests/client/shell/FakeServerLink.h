@@ -49,6 +49,14 @@ struct FakeServer
         std::lock_guard guard(lock);
         handlers.insert(method, std::move(handler));
     }
+    // Every poll finds no command waiting.
+    void answerEmptyPolls()
+    {
+        on(QStringLiteral("smGetCmd"), [](const platform::OleVariant &, platform::OleVariant &out) {
+            out = TCommandList::CmdInfoToOle(TCommandInfo{});
+            return true;
+        });
+    }
     Handler handler(const QString &method)
     {
         std::lock_guard guard(lock);

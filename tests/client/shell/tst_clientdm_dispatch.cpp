@@ -43,10 +43,7 @@ TCommandInfo command(int id, const QString &par1 = QString(), const QString &par
 std::shared_ptr<fake::FakeServer> politeServer()
 {
     auto server = std::make_shared<fake::FakeServer>();
-    server->on(QStringLiteral("smGetCmd"), [](const OleVariant &, OleVariant &out) {
-        out = TCommandList::CmdInfoToOle(TCommandInfo{});
-        return true;
-    });
+    server->answerEmptyPolls();
     server->on(QStringLiteral("smExit"), [](const OleVariant &, OleVariant &) { return true; });
     return server;
 }

@@ -118,10 +118,7 @@ void script(fake::FakeServer &server, const QString &failure)
             return answer;
         });
     }
-    server.on(QStringLiteral("smGetCmd"), [](const OleVariant &, OleVariant &out) {
-        out = TCommandList::CmdInfoToOle(TCommandInfo{});
-        return true;
-    });
+    server.answerEmptyPolls();
 }
 
 // Connects a module through the settings dialog; the pool exists afterwards.

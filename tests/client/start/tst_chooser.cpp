@@ -100,10 +100,7 @@ void TestChooser::choose()
         out = o.ToOle();
         return true;
     });
-    server->on("smGetCmd", [](const OleVariant &, OleVariant &out) {
-        out = TCommandList::CmdInfoToOle(TCommandInfo{});
-        return true;
-    });
+    server->answerEmptyPolls();
     TDm1 dm(fake::linkFactory(server));
     prompts.dialogHandlers.push_back(fake::settingsAnswer());
     QVERIFY(dm.dmConToServer());

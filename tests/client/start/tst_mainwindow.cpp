@@ -60,10 +60,7 @@ struct Fixture
             out = o.ToOle();
             return refuse.isEmpty();
         });
-        server->on("smGetCmd", [](const OleVariant &, OleVariant &out) {
-            out = TCommandList::CmdInfoToOle(TCommandInfo{});
-            return true;
-        });
+        server->answerEmptyPolls();
         server->on("smExit", [](const OleVariant &, OleVariant &) { return true; });
         dm = std::make_unique<TDm1>(fake::linkFactory(server));
         prompts.dialogHandlers.push_back(fake::settingsAnswer());

@@ -213,10 +213,7 @@ void scriptServer(fake::FakeServer &server, Script &s)
         out = o.ToOle();
         return true;
     });
-    server.on("smGetCmd", [](const OleVariant &, OleVariant &out) {
-        out = TCommandList::CmdInfoToOle(TCommandInfo{});
-        return true;
-    });
+    server.answerEmptyPolls();
     server.on("smExit", [](const OleVariant &, OleVariant &) { return true; });
 }
 
