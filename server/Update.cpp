@@ -1,6 +1,7 @@
 #include "server/Update.h"
 
 #include "shared/FileZip.h"
+#include "shared/UpdatePackage.h"
 #include "shared/MsgBox.h"
 
 #include <QBuffer>
@@ -25,30 +26,13 @@ namespace UpdatePackage {
 
 QByteArray ParsePublicKey(const QString &text)
 {
-    const QString hex = text.trimmed();
-    if (hex.size() != PublicKeySize * 2)
-        return {};
-    for (const QChar c : hex) {
-        if (!c.isDigit() && !QStringView(u"abcdefABCDEF").contains(c))
-            return {};
-    }
-    return QByteArray::fromHex(hex.toLatin1());
+    return PublisherKeyFromHex(text);
 }
 
 bool Verify(const QByteArray &package, const QByteArray &publicKey, QByteArray *packed)
 {
-    if (publicKey.size() != PublicKeySize || package.size() < 8 + SignatureSize ||
-        sodium_init() < 0)
-        return false;
-    const qsizetype body = package.size() - SignatureSize;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(package.constData());
-    if (crypto_sign_verify_detached(
-            bytes + body, bytes, quint64(body),
-            reinterpret_cast<const unsigned char *>(publicKey.constData())) != 0)
-        return false;
-    if (packed)
-        *packed = package.left(body);
-    return true;
+    // A package holds at least the 8-byte length before its signature.
+    return package.size() >= 8 + SignatureSize && VerifyUpdatePackage(package, publicKey, packed);
 }
 
 } // namespace UpdatePackage

@@ -28,8 +28,8 @@ enum class TUpdateState {
 // A packed program file as the update server offers it: an 8-byte unpacked length, the zlib
 // stream, and the publisher's Ed25519 signature (64 bytes) over everything before it.
 namespace UpdatePackage {
-inline constexpr int SignatureSize = 64;
-inline constexpr int PublicKeySize = 32;
+inline constexpr int SignatureSize = 64;  // as UpdateSignatureSize of shared/UpdatePackage.h
+inline constexpr int PublicKeySize = 32;  // as UpdatePublicKeySize
 // The publisher's key from its setting: 64 hexadecimal digits.  Empty when malformed.
 QByteArray ParsePublicKey(const QString &text);
 // True when the signature verifies; *packed gets the length and zlib stream without it.

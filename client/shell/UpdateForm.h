@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/UpdatePackage.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -13,21 +15,9 @@ class QIODevice;
 // one has a newer client for us.
 inline constexpr qint64 ClientBuildStamp = 201610011236;
 
-// An update package is the packed program (8-byte length and zlib stream) followed by a
-// 64-byte Ed25519 signature of those bytes by the publisher.  The publisher's public key
-// is a setting of the program's ini: 64 hexadecimal digits.
-inline constexpr int UpdateSignatureSize = 64;
+// The publisher's key lives in the program's ini under these names (see shared/UpdatePackage.h).
 inline constexpr const char *UpdateKeySection = "ShengJi";
 inline constexpr const char *UpdateKeyName = "FaBuZheGongYao";
-
-// The 32-byte key from its hexadecimal text; empty when the text is not exactly that.
-QByteArray PublisherKeyFromHex(const QString &hex);
-
-// Checks the signature at the end of `package` against `publicKey`; on success *packed
-// receives the bytes before the signature.  No key, a short package or a wrong signature
-// answer false with a reason.
-bool VerifyUpdatePackage(const QByteArray &package, const QByteArray &publicKey, QByteArray *packed,
-                         QString *error);
 
 // Copies `source` into `dest` in blocks of 102400 bytes, stopping after the first read
 // that returns fewer; *reads counts the reads made.  False when a write fails.
