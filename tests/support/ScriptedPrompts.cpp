@@ -39,9 +39,12 @@ std::optional<QString> ScriptedPrompts::input(QWidget *, const QString &caption,
         unexpected << QStringLiteral("input: ") + label;
         return std::nullopt;
     }
-    auto answer = inputAnswers.front();
+    const bool cancelled = !inputAnswers.front().has_value();
+    QString text = cancelled ? QString() : *inputAnswers.front();
     inputAnswers.pop_front();
-    return answer;
+    if (cancelled)
+        return std::nullopt;
+    return text;
 }
 
 QString ScriptedPrompts::nextFile(const QString &kind, const QString &caption)
