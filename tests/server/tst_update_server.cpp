@@ -18,27 +18,17 @@
 
 #include <memory>
 
+#include "tests/support/UpdateSigning.h"
+
 using namespace ServerUpdate;
+
+using testsupport::KeyPair;
+using testsupport::makeKeys;
+using testsupport::signedPackage;
 
 namespace {
 
 const QString kFolder = QStringLiteral("/Soft/uptatedfile/qmrvx/net/");
-
-struct KeyPair
-{
-    QByteArray publicKey;
-    QByteArray secretKey;
-};
-
-KeyPair makeKeys()
-{
-    KeyPair k;
-    k.publicKey.resize(crypto_sign_PUBLICKEYBYTES);
-    k.secretKey.resize(crypto_sign_SECRETKEYBYTES);
-    crypto_sign_keypair(reinterpret_cast<unsigned char *>(k.publicKey.data()),
-                        reinterpret_cast<unsigned char *>(k.secretKey.data()));
-    return k;
-}
 
 QByteArray packed(const QByteArray &data, bool damageZlib = false)
 {
@@ -54,16 +44,6 @@ QByteArray packed(const QByteArray &data, bool damageZlib = false)
     if (damageZlib)
         z[z.size() / 2] = char(z[z.size() / 2] ^ 0x5A);
     return out + z;
-}
-
-QByteArray signedPackage(const QByteArray &body, const QByteArray &secretKey)
-{
-    QByteArray sig(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr,
-                         reinterpret_cast<const unsigned char *>(body.constData()),
-                         quint64(body.size()),
-                         reinterpret_cast<const unsigned char *>(secretKey.constData()));
-    return body + sig;
 }
 
 QByteArray fileData(const QString &path)

@@ -9,27 +9,16 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "tests/support/UpdateSigning.h"
+
 #include <sodium.h>
 
 #include <stdexcept>
 
+using testsupport::KeyPair;
+using testsupport::makeKeys;
+
 namespace {
-
-struct KeyPair
-{
-    QByteArray publicKey;
-    QByteArray secretKey;
-};
-
-KeyPair makeKeys()
-{
-    KeyPair k;
-    k.publicKey.resize(crypto_sign_PUBLICKEYBYTES);
-    k.secretKey.resize(crypto_sign_SECRETKEYBYTES);
-    crypto_sign_keypair(reinterpret_cast<unsigned char *>(k.publicKey.data()),
-                        reinterpret_cast<unsigned char *>(k.secretKey.data()));
-    return k;
-}
 
 // The packed form: 8-byte little-endian length, then the zlib stream.
 QByteArray pack(const QByteArray &program)
@@ -42,12 +31,7 @@ QByteArray pack(const QByteArray &program)
 
 QByteArray sign(const QByteArray &body, const QByteArray &secretKey)
 {
-    QByteArray sig(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr,
-                         reinterpret_cast<const unsigned char *>(body.constData()),
-                         quint64(body.size()),
-                         reinterpret_cast<const unsigned char *>(secretKey.constData()));
-    return body + sig;
+    return testsupport::signedPackage(body, secretKey);
 }
 
 QByteArray readAll(const QString &path)
