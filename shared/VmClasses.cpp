@@ -215,6 +215,11 @@ QString QxXuYaoText(int index)
     return QStringLiteral("该操作需要“") + QuanXianMinCen(index) + QStringLiteral("”权限");
 }
 
+QString QxCiXuYaoText(int index)
+{
+    return QStringLiteral("此操作需要：“") + QuanXianMinCen(index) + QStringLiteral("”权限");
+}
+
 QString QxServerText(int index)
 {
     return QStringLiteral("该操作需要：") + QuanXianMinCen(index) + QStringLiteral(" 权限");

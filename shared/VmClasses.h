@@ -97,9 +97,11 @@ inline constexpr int QxNoneNeeded = 2;
 
 // The name of permission index (1..44); an empty string for any other index.
 QString QuanXianMinCen(int index);
-// Client refusals: "当前用户没有“name”权限！" and "该操作需要“name”权限".
+// Client refusals: "当前用户没有“name”权限！", "该操作需要“name”权限" (a tab) and
+// "此操作需要：“name”权限" (a dialog).
 QString QxMeiYouText(int index);
 QString QxXuYaoText(int index);
+QString QxCiXuYaoText(int index);
 // The server's refusal: "该操作需要：name 权限".
 QString QxServerText(int index);
 

@@ -1,5 +1,6 @@
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
+#include "client/shell/WindowCatalog.h"
 #include "client/shell/ZuCuangKou.h"
 
 #include <QApplication>
@@ -16,6 +17,9 @@ int main(int argc, char *argv[])
                                   QStringLiteral("DIR"));
     parser.addOption(root);
     parser.process(app);
+
+    // Every window library registers its windows before the menus are built.
+    RegisterShellWindows(Windows());
 
     TFrmZuCuangKou window(QCoreApplication::applicationFilePath(), parser.value(root));
     TDm1 dm;

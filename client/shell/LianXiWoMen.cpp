@@ -40,7 +40,7 @@ bool OpenContactUrl(const QString &address)
 
 TFrmLianXiWoMen::TFrmLianXiWoMen(const TAppInfo_vm &app, const TContactInfo &contact,
                                  QWidget *parent)
-    : QDialog(parent)
+    : TFrmBase(parent)
 {
     setObjectName(QStringLiteral("FrmLianXiWoMen"));
     setWindowTitle(QStringLiteral("联系我们"));
@@ -84,7 +84,7 @@ bool TFrmLianXiWoMen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_wangZhi && event->type() == QEvent::MouseButtonRelease)
         edtWangZhiClick();
-    return QDialog::eventFilter(watched, event);
+    return TFrmBase::eventFilter(watched, event);
 }
 
 void TFrmLianXiWoMen::edtWangZhiClick()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "client/shell/BaseForm.h"
 #include "shared/VmClasses.h"
 
-#include <QDialog>
 #include <QString>
 #include <QUrl>
 
@@ -33,7 +33,7 @@ UrlOpener &ContactUrlOpener();
 bool OpenContactUrl(const QString &address);
 
 // "联系我们": the program's name and version and the supplier's contact lines.
-class TFrmLianXiWoMen final : public QDialog
+class TFrmLianXiWoMen final : public TFrmBase
 {
     Q_OBJECT
 

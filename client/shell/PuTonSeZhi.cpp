@@ -16,7 +16,7 @@
 #include <algorithm>
 
 TFrmPuTonSeZhi::TFrmPuTonSeZhi(QString iniFile, TXtszInfo *settings, QWidget *parent)
-    : QDialog(parent), m_iniFile(std::move(iniFile)), m_settings(settings)
+    : TFrmBase(parent), m_iniFile(std::move(iniFile)), m_settings(settings)
 {
     setObjectName(QStringLiteral("FrmPuTonSeZhi"));
     setWindowTitle(QStringLiteral("杂项设置"));
@@ -66,7 +66,7 @@ void TFrmPuTonSeZhi::ReadLookupSettings(const QString &iniFile, TXtszInfo *setti
 
 void TFrmPuTonSeZhi::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    TFrmBase::showEvent(event);
     FormShow();
 }
 

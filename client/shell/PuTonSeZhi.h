@@ -1,8 +1,8 @@
 #pragma once
 
+#include "client/shell/BaseForm.h"
 #include "shared/VmClasses.h"
 
-#include <QDialog>
 #include <QString>
 
 class QCheckBox;
@@ -11,7 +11,7 @@ class QSpinBox;
 
 // "杂项设置": the type-ahead lookup of this workstation, kept in section "sys" of the
 // account set's ini file; nothing goes to the server.
-class TFrmPuTonSeZhi final : public QDialog
+class TFrmPuTonSeZhi final : public TFrmBase
 {
     Q_OBJECT
 

@@ -47,7 +47,7 @@ QStringList XtszSaveSqls(const TXtszInfo &s)
 }
 
 TFrmXiTonSeZhi::TFrmXiTonSeZhi(TXtszInfo *settings, QWidget *parent)
-    : QDialog(parent), m_settings(settings)
+    : TFrmBase(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("FrmXiTonSeZhi"));
     setWindowTitle(QStringLiteral("系统设置"));

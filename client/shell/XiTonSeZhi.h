@@ -1,8 +1,8 @@
 #pragma once
 
+#include "client/shell/BaseForm.h"
 #include "shared/VmClasses.h"
 
-#include <QDialog>
 #include <QStringList>
 
 class QCheckBox;
@@ -17,7 +17,7 @@ QStringList XtszSaveSqls(const TXtszInfo &s);
 
 // "系统设置": the account set's shared settings (table xtsz), sent to every client of the
 // account set when saved.
-class TFrmXiTonSeZhi final : public QDialog
+class TFrmXiTonSeZhi final : public TFrmBase
 {
     Q_OBJECT
 

@@ -5,7 +5,8 @@
 #include "client/shell/LianXiWoMen.h"
 #include "client/shell/PuTonSeZhi.h"
 #include "client/shell/SuJuMuKuai.h"
-#include "client/shell/XiTonSeZhi.h"
+#include "client/shell/WindowCatalog.h"
+#include "client/shell/XiTonSeZhi.h" // QuotedSql
 #include "client/shell/ZangTaoXuanZe.h"
 #include "platform/db/DataPacket.h"
 #include "platform/db/Transaction.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 using platform::OleVariant;
@@ -155,7 +158,8 @@ QStringList DbStructUpgradeSqls()
 }
 
 TFrmZuCuangKou::TFrmZuCuangKou(QString programFile, QString root, QWidget *parent)
-    : QMainWindow(parent), m_programFile(std::move(programFile)), m_root(std::move(root))
+    : QMainWindow(parent), m_programFile(std::move(programFile)), m_root(std::move(root)),
+      m_catalog(&Windows())
 {
     setObjectName(QStringLiteral("FrmZuCuangKou"));
     setWindowTitle(QStringLiteral("VelmoraTallyvan"));
@@ -196,6 +200,7 @@ TFrmZuCuangKou::TFrmZuCuangKou(QString programFile, QString root, QWidget *paren
     m_stat[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusBar()->setObjectName(QStringLiteral("stat1"));
 
+    m_catalog->tabHost = [this](TFrmBase *child) { AddMdiChild(child); };
     buildMenus();
     connect(m_tabs, &QTabBar::currentChanged, this, &TFrmZuCuangKou::RPgc1Change);
     connect(m_tabs, &QTabBar::tabCloseRequested, this, &TFrmZuCuangKou::RPgc1Close);
@@ -208,71 +213,108 @@ TFrmZuCuangKou::TFrmZuCuangKou(QString programFile, QString root, QWidget *paren
 
 TFrmZuCuangKou::~TFrmZuCuangKou()
 {
+    if (m_catalog)
+        m_catalog->tabHost = nullptr;
     if (TFrmBase::MdiHost() == this)
         TFrmBase::SetMdiHost(nullptr);
     CurUser = TUser{};
 }
 
-QAction *TFrmZuCuangKou::addItem(QMenu *menu, const QString &caption,
-                                 void (TFrmZuCuangKou::*slot)())
+namespace {
+
+// The main menu.  A row names the window it opens (through the catalog) or the main
+// window's own handler; "-" is a separator.  Rows whose window no library registered stay
+// disabled until one does.
+struct MenuRow
 {
-    QAction *action = menu->addAction(caption);
-    if (slot)
-        connect(action, &QAction::triggered, this, slot);
-    else
-        action->setEnabled(false); // its window is not part of this program yet
-    return action;
-}
+    const char16_t *menu; // top menu, "/" before a submenu
+    const char16_t *caption;
+    const char *className;
+    void (TFrmZuCuangKou::*handler)();
+};
+
+const MenuRow kMenuRows[] = {
+    {u"系统维护/相关设置", u"系统设置", "TFrmXiTonSeZhi", nullptr},
+    {u"系统维护/相关设置", u"杂项设置", "TFrmPuTonSeZhi", nullptr},
+    {u"系统维护", u"操作员管理", "TFrmCaoZuoYuanGuanLi", nullptr},
+    {u"系统维护", u"修改当前用户密码", nullptr, &TFrmZuCuangKou::XiuGaiMiMaClick},
+    {u"系统维护", u"单据编号规则设置", "TFrmBianHaoBuiZe", nullptr},
+    {u"系统维护", u"-", nullptr, nullptr},
+    {u"系统维护", u"清除所有数据", nullptr, &TFrmZuCuangKou::QingChuSuJuClick},
+    {u"系统维护", u"-", nullptr, nullptr},
+    {u"系统维护", u"退出系统", nullptr, &TFrmZuCuangKou::TuiChuClick},
+    {u"业务管理", u"送货单据管理", "TFrmSonHuoDanGuanLi", nullptr},
+    {u"业务管理", u"-", nullptr, nullptr},
+    {u"业务管理", u"商品资料管理", "TFrmSangPinZiLiaoGuanLi", nullptr},
+    {u"业务管理", u"客户资料管理", "TFrmWangLaiDanWeiGuanLi", nullptr},
+    {u"业务管理", u"员工资料管理", "TFrmYuanGonZiLiaoGuanLi", nullptr},
+    {u"送货对账", u"送货明细对账", "TFrmSonHuoMinXiTonJi", nullptr},
+    {u"送货对账", u"送货单据对账", "TFrmSonHuoDanJuTonJi", nullptr},
+    {u"整体统计", u"日报表", "TFrmXiaoSouZenTiTonJiAnRi", nullptr},
+    {u"整体统计", u"月报表", "TFrmXiaoSouZenTiTonJiAnYue", nullptr},
+    {u"整体统计", u"年报表", "TFrmXiaoSouZenTiTonJiAnNian", nullptr},
+    {u"整体统计", u"-", nullptr, nullptr},
+    {u"整体统计", u"客户报表", "TFrmXiaoSouZenTiTonJiAnKeHu", nullptr},
+    {u"整体统计", u"经手人报表", "TFrmXiaoSouZenTiTonJiAnJinSouRen", nullptr},
+    {u"明细统计", u"日报表", "TFrmXiaoSouMinXiTonJiAnRi", nullptr},
+    {u"明细统计", u"月报表", "TFrmXiaoSouMinXiTonJiAnYue", nullptr},
+    {u"明细统计", u"年报表", "TFrmXiaoSouMinXiTonJiAnNian", nullptr},
+    {u"明细统计", u"-", nullptr, nullptr},
+    {u"明细统计", u"客户报表", "TFrmXiaoSouMinxiTonJiAnKeHu", nullptr},
+    {u"明细统计", u"经手人报表", "TFrmXiaoSouMinxiTonJiAnJinSouRen", nullptr},
+    {u"明细统计", u"-", nullptr, nullptr},
+    {u"明细统计", u"商品报表", "TFrmXiaoSouMinxiTonJiAnSangPin", nullptr},
+    {u"联系我们", u"Velmora网站", nullptr, &TFrmZuCuangKou::WangZhanClick},
+    {u"联系我们", u"-", nullptr, nullptr},
+    {u"联系我们", u"在线QQ（要求本机装有QQ)", nullptr, &TFrmZuCuangKou::QQClick},
+    {u"联系我们", u"联系我们", "TFrmLianXiWoMen", nullptr},
+};
+
+} // namespace
 
 void TFrmZuCuangKou::buildMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("mm1"));
-    QMenu *sys = bar->addMenu(QStringLiteral("系统维护"));
-    QMenu *settings = sys->addMenu(QStringLiteral("相关设置"));
-    addItem(settings, QStringLiteral("系统设置"), &TFrmZuCuangKou::XiTonSeZhiClick);
-    addItem(settings, QStringLiteral("杂项设置"), &TFrmZuCuangKou::PuTonSeZhiClick);
-    addItem(sys, QStringLiteral("操作员管理"), nullptr);
-    addItem(sys, QStringLiteral("修改当前用户密码"), &TFrmZuCuangKou::XiuGaiMiMaClick);
-    addItem(sys, QStringLiteral("单据编号规则设置"), nullptr);
-    sys->addSeparator();
-    addItem(sys, QStringLiteral("清除所有数据"), &TFrmZuCuangKou::QingChuSuJuClick);
-    sys->addSeparator();
-    QAction *quit = sys->addAction(QStringLiteral("退出系统"));
-    connect(quit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu *business = bar->addMenu(QStringLiteral("业务管理"));
-    addItem(business, QStringLiteral("送货单据管理"), nullptr);
-    business->addSeparator();
-    addItem(business, QStringLiteral("商品资料管理"), nullptr);
-    addItem(business, QStringLiteral("客户资料管理"), nullptr);
-    addItem(business, QStringLiteral("员工资料管理"), nullptr);
-
-    QMenu *check = bar->addMenu(QStringLiteral("送货对账"));
-    addItem(check, QStringLiteral("送货明细对账"), nullptr);
-    addItem(check, QStringLiteral("送货单据对账"), nullptr);
-
-    QMenu *overall = bar->addMenu(QStringLiteral("整体统计"));
-    for (const char *c : {"日报表", "月报表", "年报表"})
-        addItem(overall, QString::fromUtf8(c), nullptr);
-    overall->addSeparator();
-    addItem(overall, QStringLiteral("客户报表"), nullptr);
-    addItem(overall, QStringLiteral("经手人报表"), nullptr);
-
-    QMenu *detail = bar->addMenu(QStringLiteral("明细统计"));
-    for (const char *c : {"日报表", "月报表", "年报表"})
-        addItem(detail, QString::fromUtf8(c), nullptr);
-    detail->addSeparator();
-    addItem(detail, QStringLiteral("客户报表"), nullptr);
-    addItem(detail, QStringLiteral("经手人报表"), nullptr);
-    detail->addSeparator();
-    addItem(detail, QStringLiteral("商品报表"), nullptr);
-
-    QMenu *contact = bar->addMenu(QStringLiteral("联系我们"));
-    addItem(contact, QStringLiteral("Velmora网站"), &TFrmZuCuangKou::WangZhanClick);
-    contact->addSeparator();
-    addItem(contact, QStringLiteral("在线QQ（要求本机装有QQ)"), &TFrmZuCuangKou::QQClick);
-    addItem(contact, QStringLiteral("联系我们"), &TFrmZuCuangKou::LianXiWoMenClick);
+    QHash<QString, QMenu *> menus;
+    // Menus in the order the rows first name them; a submenu's parent comes first.
+    std::function<QMenu *(const QString &)> menuOf = [&](const QString &path) -> QMenu * {
+        if (QMenu *menu = menus.value(path))
+            return menu;
+        const qsizetype slash = path.lastIndexOf(u'/');
+        QMenu *menu =
+            slash < 0 ? bar->addMenu(path) : menuOf(path.left(slash))->addMenu(path.mid(slash + 1));
+        menus.insert(path, menu);
+        return menu;
+    };
+    for (const MenuRow &row : kMenuRows) {
+        QMenu *menu = menuOf(QString::fromUtf16(row.menu));
+        const QString caption = QString::fromUtf16(row.caption);
+        if (caption == u"-") {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(caption);
+        if (row.handler) {
+            connect(action, &QAction::triggered, this, row.handler);
+            continue;
+        }
+        const QString className = QString::fromLatin1(row.className);
+        action->setData(className);
+        action->setEnabled(m_catalog->contains(className));
+        connect(action, &QAction::triggered, this, [this, className] {
+            OpenOptions options;
+            options.owner = this;
+            m_catalog->open(className, options);
+        });
+        m_windowActions.append(action);
+    }
+    connect(m_catalog, &WindowCatalog::entryAdded, this, [this](const QString &className) {
+        for (QAction *action : std::as_const(m_windowActions)) {
+            if (action->data().toString() == className)
+                action->setEnabled(true);
+        }
+    });
 }
 
 void TFrmZuCuangKou::showEvent(QShowEvent *event)
@@ -542,40 +584,23 @@ void TFrmZuCuangKou::RPgc1Close(int index)
 bool TFrmZuCuangKou::ShowMdiChild(TFrmBase *child, int Index)
 {
     if (!CurUser.GetQuanXian(Index)) {
-        InfoBox(QxXuYaoText(Index));
+        InfoBox(RefusalText(Refusal::Tab, Index));
         delete child;
         return false;
     }
     child->fIsShowModal = false;
     child->ChuShiZhi();
+    AddMdiChild(child);
+    return true;
+}
+
+void TFrmZuCuangKou::AddMdiChild(TFrmBase *child)
+{
     child->setWindowFlags(Qt::Widget);
     QMdiSubWindow *sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->showMaximized();
     child->show();
-    return true;
-}
-
-bool TFrmZuCuangKou::permitted(int index)
-{
-    if (CurUser.GetQuanXian(index))
-        return true;
-    InfoBox(QStringLiteral("此操作需要：“") + QuanXianMinCen(index) + QStringLiteral("”权限"));
-    return false;
-}
-
-void TFrmZuCuangKou::XiTonSeZhiClick()
-{
-    if (!permitted(3))
-        return;
-    TFrmXiTonSeZhi dialog(&XtszInfo, this);
-    platform::prompts().execDialog(&dialog);
-}
-
-void TFrmZuCuangKou::PuTonSeZhiClick()
-{
-    TFrmPuTonSeZhi dialog(ZtInfo.IniFile, &XtszInfo, this);
-    platform::prompts().execDialog(&dialog);
 }
 
 void TFrmZuCuangKou::XiuGaiMiMaClick()
@@ -628,10 +653,9 @@ void TFrmZuCuangKou::QingChuSuJuClick()
     }
 }
 
-void TFrmZuCuangKou::LianXiWoMenClick()
+void TFrmZuCuangKou::TuiChuClick()
 {
-    TFrmLianXiWoMen dialog(AppInfo, TContactInfo::Read(AppInfo.IniFile), this);
-    platform::prompts().execDialog(&dialog);
+    close();
 }
 
 void TFrmZuCuangKou::WangZhanClick()

@@ -3,6 +3,7 @@
 #include "client/shell/BaseForm.h"
 #include "client/shell/UpdateForm.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
@@ -12,6 +13,7 @@ class QLabel;
 class QMdiArea;
 class QTabBar;
 class TDm1;
+class WindowCatalog;
 
 // Where the start-up stopped; Ok when the operator is logged in and everything is loaded.
 enum class StartResult {
@@ -58,15 +60,15 @@ public:
     void TsFree(const QString &TsName) override;
     QSize ClientAreaSize() const override;
 
-    // Opens an MDI child after the permission test; false when refused.
+    // Opens an MDI child after the permission test; false when refused.  Windows of the
+    // catalog come here through its tab host (AddMdiChild).
     bool ShowMdiChild(TFrmBase *child, int Index);
+    void AddMdiChild(TFrmBase *child);
 
-    // Menu handlers.
-    void XiTonSeZhiClick();
-    void PuTonSeZhiClick();
+    // The menu's own handlers; the menu opens every window through the catalog.
     void XiuGaiMiMaClick();
     void QingChuSuJuClick();
-    void LianXiWoMenClick();
+    void TuiChuClick();
     void WangZhanClick();
     void QQClick();
 
@@ -87,16 +89,16 @@ protected:
 
 private:
     void buildMenus();
-    QAction *addItem(QMenu *menu, const QString &caption, void (TFrmZuCuangKou::*slot)());
     void showWait(const QString &text);
     void hideWait();
     void stopStart(StartResult result);
     void RPgc1Change(int index);
     void RPgc1Close(int index);
-    bool permitted(int index);
 
     QString m_programFile;
     QString m_root;
+    WindowCatalog *m_catalog = nullptr;
+    QList<QAction *> m_windowActions;
     QMdiArea *m_mdi = nullptr;
     QTabBar *m_tabs = nullptr;
     QLabel *m_pnl1 = nullptr;

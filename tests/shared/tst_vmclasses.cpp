@@ -284,6 +284,7 @@ void TestVmClasses::refusalTexts()
 {
     QCOMPARE(QxMeiYouText(3), QStringLiteral("当前用户没有“系统设置”权限！"));
     QCOMPARE(QxXuYaoText(10), QStringLiteral("该操作需要“送货单删除”权限"));
+    QCOMPARE(QxCiXuYaoText(4), QStringLiteral("此操作需要：“操作员管理”权限"));
     QCOMPARE(QxServerText(4), QStringLiteral("该操作需要：操作员管理 权限"));
 }
 

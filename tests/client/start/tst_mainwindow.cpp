@@ -1,5 +1,6 @@
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
+#include "client/shell/WindowCatalog.h"
 #include "client/shell/XiTonSeZhi.h"
 #include "client/shell/ZuCuangKou.h"
 #include "shared/EmptyDb.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -34,9 +36,12 @@ struct Fixture
     QList<int> rights;
     QString refuse; // non-empty: smExCmd answers False with this text
     std::unique_ptr<TDm1> dm;
+    WindowCatalog catalog;
+    ScopedWindowCatalog installed{&catalog};
 
     Fixture()
     {
+        RegisterShellWindows(catalog);
         AppInfo = MakeAppInfo(root.path(), QString());
         QDir().mkpath(AppInfo.SetPath);
         ZtInfo = TZtInfo{};
@@ -84,6 +89,24 @@ struct Fixture
     }
 };
 
+// The menu item at "top/sub/item", or null.
+QAction *menuAction(QMainWindow &window, const QString &path)
+{
+    QList<QAction *> actions = window.menuBar()->actions();
+    QAction *found = nullptr;
+    for (const QString &part : path.split('/')) {
+        found = nullptr;
+        for (QAction *a : actions)
+            if (a->text() == part)
+                found = a;
+        if (!found)
+            return nullptr;
+        if (found->menu())
+            actions = found->menu()->actions();
+    }
+    return found;
+}
+
 } // namespace
 
 class TestMainWindow final : public QObject
@@ -101,6 +124,8 @@ private slots:
     void closeAsks();
     void menus_data();
     void menus();
+    void menuWaitsForItsWindow_data();
+    void menuWaitsForItsWindow();
     void systemSettingsSave_data();
     void systemSettingsSave();
 };
@@ -222,7 +247,7 @@ void TestMainWindow::permissions()
     // The settings dialog's own refusal has a colon.
     CurUser.QuanXian[2] = '0';
     f.prompts.shown.clear();
-    window.XiTonSeZhiClick();
+    menuAction(window, "系统维护/相关设置/系统设置")->trigger();
     QCOMPARE(f.prompts.messages(),
              QStringList{"友情提示：|此操作需要：“" + QuanXianMinCen(3) + "”权限"});
 }
@@ -282,18 +307,61 @@ void TestMainWindow::menus()
     QFETCH(bool, enabled);
     Fixture f;
     TFrmZuCuangKou window(f.root.filePath("TallyvanClient"), QString());
-    QList<QAction *> actions = window.menuBar()->actions();
-    QAction *found = nullptr;
-    for (const QString &part : path.split('/')) {
-        found = nullptr;
-        for (QAction *a : actions)
-            if (a->text() == part)
-                found = a;
-        QVERIFY2(found, qPrintable(part));
-        if (found->menu())
-            actions = found->menu()->actions();
-    }
+    QAction *found = menuAction(window, path);
+    QVERIFY2(found, qPrintable(path));
     QCOMPARE(found->isEnabled(), enabled);
+}
+
+void TestMainWindow::menuWaitsForItsWindow_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("as");
+    QTest::newRow("management window, as a tab") << "业务管理/商品资料管理"
+                                                 << "TFrmSangPinZiLiaoGuanLi" << int(OpenAs::Tab);
+    QTest::newRow("operators, modal") << "系统维护/操作员管理"
+                                      << "TFrmCaoZuoYuanGuanLi" << int(OpenAs::Modal);
+    QTest::newRow("statistics, lower-case x")
+        << "明细统计/商品报表"
+        << "TFrmXiaoSouMinxiTonJiAnSangPin" << int(OpenAs::Tab);
+}
+
+void TestMainWindow::menuWaitsForItsWindow()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, className);
+    QFETCH(int, as);
+    Fixture f;
+    TFrmZuCuangKou window(f.root.filePath("TallyvanClient"), QString());
+    Fixture::login();
+    window.show();
+    QAction *item = menuAction(window, path);
+    QVERIFY(item);
+    QVERIFY(!item->isEnabled());
+
+    // A library registering later enables the item; the menu opens the window it names.
+    f.catalog.add({className, "窗口", 2, OpenAs(as), {}, [](QWidget *owner) {
+                       auto *w = new TFrmBase(owner);
+                       w->setWindowTitle("新窗口");
+                       return w;
+                   }});
+    QVERIFY(item->isEnabled());
+    QWidget *owner = nullptr;
+    f.prompts.dialogHandlers.push_back([&owner](QDialog *d) {
+        owner = d->parentWidget();
+        return int(QDialog::Accepted);
+    });
+    item->trigger();
+    if (OpenAs(as) == OpenAs::Tab) {
+        QCOMPARE(window.RPgc1()->count(), 1);
+        QCOMPARE(window.RPgc1()->tabText(0), QString("新窗口"));
+        QCOMPARE(window.MdiArea()->subWindowList().size(), 1);
+        QCOMPARE(f.prompts.dialogHandlers.size(), size_t(1)); // nothing shown modally
+    } else {
+        QVERIFY(f.prompts.dialogHandlers.empty());
+        QCOMPARE(owner, &window);
+        QCOMPARE(window.RPgc1()->count(), 0);
+    }
 }
 
 void TestMainWindow::systemSettingsSave_data()
