@@ -7,9 +7,12 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -296,6 +299,8 @@ public:
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
+        if (!index.isValid())
+            return QAbstractTableModel::flags(index);
         return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -337,6 +342,36 @@ public:
 
 } // namespace
 
+// Asks the grid before the current cell moves.  A refused move also drops the selection
+// the same mouse or key event would make next, so the refused cell never looks chosen.
+class CellSelectionModel final : public QItemSelectionModel
+{
+public:
+    CellSelectionModel(QAbstractItemModel *model, TMyStringGrid2 *grid)
+        : QItemSelectionModel(model, grid), m_grid(grid)
+    {}
+
+    using QItemSelectionModel::select;
+    void setCurrentIndex(const QModelIndex &index, SelectionFlags command) override
+    {
+        m_refused = index.isValid() && index != currentIndex() &&
+                    !m_grid->mayMoveTo(index.column() + 1, index.row() + 1);
+        if (!m_refused)
+            QItemSelectionModel::setCurrentIndex(index, command);
+    }
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        if (!m_refused)
+            QItemSelectionModel::select(selection, command);
+    }
+    // Called as each event starts.
+    void forgetRefusal() { m_refused = false; }
+
+private:
+    TMyStringGrid2 *m_grid = nullptr;
+    bool m_refused = false;
+};
+
 class MyStringGrid2Delegate final : public QStyledItemDelegate
 {
 public:
@@ -364,6 +399,9 @@ public:
         case esEllipsis: {
             auto *editor = new EllipsisEditor(parent);
             editor->setFont(m_grid->font());
+            // The keys reach the line edit inside, not the editor the view knows.
+            editor->m_edit->setProperty(KeysOfEditor, true);
+            editor->m_edit->installEventFilter(self);
             self->m_editor = editor;
             self->m_button = editor->m_button;
             self->applyButtonWidth();
@@ -448,7 +486,18 @@ public:
         painter->restore();
     }
 
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        const bool inner = object->property(KeysOfEditor).toBool();
+        if (event->type() == QEvent::KeyPress && !dynamic_cast<EllipsisEditor *>(object) &&
+            m_grid->reportKey(static_cast<QKeyEvent *>(event)))
+            return true;
+        // The inner line edit is no editor of the view's: the base must not close it.
+        return inner ? false : QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
+    static constexpr const char *KeysOfEditor = "tallyvanKeysOfEditor";
     TMyStringGrid2 *m_grid = nullptr;
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_button;
@@ -459,6 +508,10 @@ TMyStringGrid2::TMyStringGrid2(QWidget *parent) : QTableView(parent)
     auto *adapter = new GridAdapter(&m_content, this);
     m_adapter = adapter;
     setModel(adapter);
+    QItemSelectionModel *previous = selectionModel();
+    m_selection = new CellSelectionModel(adapter, this);
+    setSelectionModel(m_selection);
+    delete previous;
     setItemDelegate(new MyStringGrid2Delegate(this));
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setSectionsClickable(false);
@@ -480,6 +533,12 @@ TMyStringGrid2::TMyStringGrid2(QWidget *parent) : QTableView(parent)
                 if (!m_applying)
                     m_content.SetColWidths(section + 1, newSize);
             });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        auto inside = [this](const QWidget *w) { return w && (w == this || isAncestorOf(w)); };
+        // Another window taking the focus (a picker, a message) is no exit.
+        if (OnExit && inside(old) && now && !inside(now) && now->window() == window())
+            OnExit();
+    });
     applyShape();
 }
 
@@ -535,7 +594,65 @@ void TMyStringGrid2::SetCurrentCell(int aCol, int aRow)
 {
     if (aCol < 1 || aCol >= ColCount() || aRow < 1 || aRow >= RowCount())
         return;
+    m_selection->forgetRefusal();
     setCurrentIndex(model()->index(aRow - 1, aCol - 1));
+}
+
+bool TMyStringGrid2::mayMoveTo(int aCol, int aRow)
+{
+    if (!OnSelectCell || m_asking)
+        return true;
+    const QScopedValueRollback<bool> asking(m_asking, true);
+    bool canSelect = true;
+    OnSelectCell(aCol, aRow, canSelect);
+    return canSelect;
+}
+
+bool TMyStringGrid2::CellReadOnly(int aCol, int aRow) const
+{
+    return OnGetCellReadOnly && OnGetCellReadOnly(aCol, aRow);
+}
+
+bool TMyStringGrid2::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (index.isValid() && CellReadOnly(index.column() + 1, index.row() + 1))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+bool TMyStringGrid2::reportKey(QKeyEvent *event)
+{
+    if (!OnKeyPress || m_keyReported || event->text().isEmpty())
+        return false;
+    QChar key = event->text().at(0);
+    OnKeyPress(key);
+    return key.isNull();
+}
+
+void TMyStringGrid2::keyPressEvent(QKeyEvent *event)
+{
+    m_selection->forgetRefusal();
+    // While an editor is open its keys were reported by the editor already.
+    if (state() != EditingState && reportKey(event)) {
+        event->accept();
+        return;
+    }
+    const QScopedValueRollback<bool> reported(m_keyReported, state() != EditingState);
+    QTableView::keyPressEvent(event);
+}
+
+bool TMyStringGrid2::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        m_selection->forgetRefusal();
+        break;
+    default:
+        break;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 TEditStyle TMyStringGrid2::GetEditStyle(int aCol, int aRow)

@@ -89,6 +89,7 @@ private:
 };
 
 class QAbstractItemModel;
+class QKeyEvent;
 
 // The entry grid in which document lines are typed: a fixed caption row and
 // serial column, per-column alignment, and an in-place editor that offers an
@@ -117,6 +118,19 @@ public:
     std::function<void(int aCol, int aRow, TEditStyle &editStyle)> OnGetEditStyle;
 
     virtual TEditStyle GetEditStyle(int aCol, int aRow);
+
+    // Before the current cell moves to aCol, aRow (by mouse, key or SetCurrentCell); Col()
+    // and Row() still give the cell being left.  Clearing canSelect keeps the current cell.
+    std::function<void(int aCol, int aRow, bool &canSelect)> OnSelectCell;
+    // A typed character, in the grid or in its editor (Enter is '\r', Esc 0x1b); setting
+    // it to QChar() swallows the key.
+    std::function<void(QChar &key)> OnKeyPress;
+    // The focus went from the grid or its editor to another control of the same window.
+    std::function<void()> OnExit;
+    // Cells the user may not type into even while editing is on.
+    std::function<bool(int aCol, int aRow)> OnGetCellReadOnly;
+    bool CellReadOnly(int aCol, int aRow) const;
+    using QTableView::edit;
 
     // Whether the user may type into the cells (the owner switches it per cell).
     bool Editing() const { return m_editing; }
@@ -169,14 +183,28 @@ public:
     int GetRowByCY(int aY) const;
     void GetCellByCoordinate(int aX, int aY, int &aCol, int &aRow) const;
 
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    // A string grid never jumps to a cell by the text typed.
+    void keyboardSearch(const QString &) override {}
+
 private:
     friend class MyStringGrid2Delegate;
+    friend class CellSelectionModel;
     void applyShape();
+    bool mayMoveTo(int aCol, int aRow);
+    // Gives a key to OnKeyPress; true when the handler swallowed it.
+    bool reportKey(QKeyEvent *event);
 
     TMyStringGrid2Model m_content;
     QAbstractItemModel *m_adapter = nullptr;
     int m_buttonWidth = 0;
     int m_dropDownRows = 8;
+    class CellSelectionModel *m_selection = nullptr;
     bool m_applying = false;
     bool m_editing = true;
+    bool m_asking = false;      // inside OnSelectCell: its own moves are not asked again
+    bool m_keyReported = false; // the grid's key went on to a new editor
 };

@@ -57,6 +57,61 @@ void DataGridModel::removeRowAt(int row)
     invalidateSums();
 }
 
+namespace {
+
+bool sameKey(const OleVariant &a, const OleVariant &b)
+{
+    if (a == b)
+        return true;
+    if (a.type() == b.type() || a.isNull() || b.isNull() || a.isEmpty() || b.isEmpty() ||
+        a.isArray() || b.isArray())
+        return false;
+    return a.displayText() == b.displayText();
+}
+
+} // namespace
+
+int DataGridModel::findRow(QStringView keyField, const OleVariant &key) const
+{
+    const int field = m_packet.fieldIndex(keyField);
+    if (field < 0)
+        return -1;
+    for (int r = 0; r < m_packet.rowCount(); ++r) {
+        if (sameKey(m_packet.rows.at(r).value(field), key))
+            return r;
+    }
+    return -1;
+}
+
+int DataGridModel::setRowFromPacket(int row, const db::DataPacket &source, int sourceRow)
+{
+    if (sourceRow < 0 || sourceRow >= source.rowCount() || row < -1 || row >= m_packet.rowCount())
+        return -1;
+    QList<OleVariant> line = row < 0 ? QList<OleVariant>() : m_packet.rows.at(row);
+    line.resize(m_packet.fieldCount(), OleVariant::null());
+    const QList<OleVariant> &from = source.rows.at(sourceRow);
+    for (int f = 0; f < m_packet.fieldCount(); ++f) {
+        const int at = source.fieldIndex(m_packet.fields.at(f).name);
+        if (at >= 0 && at < from.size())
+            line[f] = from.at(at);
+    }
+    if (row < 0) {
+        appendRow(line);
+        return m_packet.rowCount() - 1;
+    }
+    setRowValues(row, line);
+    return row;
+}
+
+int DataGridModel::applyPacketRow(const db::DataPacket &source, int sourceRow, QStringView keyField)
+{
+    if (sourceRow < 0 || sourceRow >= source.rowCount())
+        return -1;
+    const int keyAt = source.fieldIndex(keyField);
+    const int row = keyAt < 0 ? -1 : findRow(keyField, source.rows.at(sourceRow).value(keyAt));
+    return setRowFromPacket(row, source, sourceRow);
+}
+
 void DataGridModel::clearColumns()
 {
     beginResetModel();

@@ -53,6 +53,17 @@ public:
     void setRowValues(int row, const QList<OleVariant> &values);
     void removeRowAt(int row);
 
+    // The first row whose field keyField holds key; -1 when none or no such field.  Values
+    // of different kinds match by their text (a command may carry the id 7 as "7").
+    int findRow(QStringView keyField, const OleVariant &key) const;
+    // Row sourceRow of another packet into `row` (-1 appends), fields matched by name without
+    // regard to case or order; fields the source lacks keep their value (Null when appended).
+    // Gives the row written, -1 when row or sourceRow is out of range.
+    int setRowFromPacket(int row, const db::DataPacket &source, int sourceRow);
+    // The row of the grid with the same keyField value as that source row is set, or the
+    // source row is appended when the grid has none.
+    int applyPacketRow(const db::DataPacket &source, int sourceRow, QStringView keyField);
+
     void clearColumns();
     void addColumn(const GridColumn &column);
     int columnCountOfGrid() const { return int(m_columns.size()); }
