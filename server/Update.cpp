@@ -1,8 +1,9 @@
 #include "server/Update.h"
 
+#include "shared/ErrLog.h"
 #include "shared/FileZip.h"
-#include "shared/UpdatePackage.h"
 #include "shared/MsgBox.h"
+#include "shared/UpdatePackage.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -211,6 +212,12 @@ bool TFrmUpdateForm::CheckNews()
         const qint64 newest = got ? QString::fromUtf8(text).trimmed().toLongLong(&number) : 0;
         if (!got || !number) {
             InfoBox(QStringLiteral("检测新版本时失败！请确认您的电脑可以正常访问互联网"));
+            if (!LogFile.isEmpty())
+                WriteErrLog(UpdateConfig + QStringLiteral(": ") +
+                                (got ? QStringLiteral("not a build stamp: ") +
+                                           QString::fromUtf8(text.left(200))
+                                     : why),
+                            LogFile, ErrNoCheckNews);
             return false;
         }
         if (newest == 0) {

@@ -28,8 +28,8 @@ enum class TUpdateState {
 // A packed program file as the update server offers it: an 8-byte unpacked length, the zlib
 // stream, and the publisher's Ed25519 signature (64 bytes) over everything before it.
 namespace UpdatePackage {
-inline constexpr int SignatureSize = 64;  // as UpdateSignatureSize of shared/UpdatePackage.h
-inline constexpr int PublicKeySize = 32;  // as UpdatePublicKeySize
+inline constexpr int SignatureSize = 64; // as UpdateSignatureSize of shared/UpdatePackage.h
+inline constexpr int PublicKeySize = 32; // as UpdatePublicKeySize
 // The publisher's key from its setting: 64 hexadecimal digits.  Empty when malformed.
 QByteArray ParsePublicKey(const QString &text);
 // True when the signature verifies; *packed gets the length and zlib stream without it.
@@ -46,6 +46,9 @@ class TFrmUpdateForm final : public QDialog
 
 public:
     static constexpr std::int64_t BuildStamp = 201610011236;
+    // Log numbers: no update server set; the version text could not be read.
+    static constexpr qint64 ErrNoUpdateServer = 202612311240;
+    static constexpr qint64 ErrNoCheckNews = 202612311241;
     // Downloads larger than this are refused.
     static constexpr qint64 MaxDownloadBytes = qint64(1) << 30;
 
@@ -66,6 +69,7 @@ public:
     QString SetPath;      // settings folder: downloads, the client's package "app2.tmp"
     QString AppPath;      // the program's folder: "app.tmp", "app.tmp4"
     QString AppFile;      // the running program file
+    QString LogFile;      // error log; empty logs nothing
     // Renames a file; replaceable so that tests can make a move fail.
     std::function<bool(const QString &from, const QString &to)> MoveFile;
 

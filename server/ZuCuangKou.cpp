@@ -374,12 +374,7 @@ void TFrmZCK_QmrvxS_201109211012::buildWindow()
     pgc1->addTab(buildAccountPage(), QStringLiteral("账套管理"));
     layout->addWidget(pgc1);
 
-    connect(btn1, &QPushButton::clicked, this, [this] {
-        if (QSystemTrayIcon::isSystemTrayAvailable())
-            hide();
-        else
-            showMinimized(); // without a notification area the window must stay reachable
-    });
+    connect(btn1, &QPushButton::clicked, this, &TFrmZCK_QmrvxS_201109211012::hideToTray);
     connect(btn2, &QPushButton::clicked, this, &QWidget::close);
     connect(btn9, &QPushButton::clicked, this, &TFrmZCK_QmrvxS_201109211012::btn9Click);
 
@@ -531,8 +526,34 @@ void TFrmZCK_QmrvxS_201109211012::buildTray()
     m_trayAnimation->setInterval(500);
     connect(m_trayAnimation, &QTimer::timeout, this, &TFrmZCK_QmrvxS_201109211012::trayFrame);
     m_trayAnimation->start();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    m_trayWatch = new QTimer(this);
+    m_trayWatch->setObjectName(QStringLiteral("tmrTrayWatch"));
+    m_trayWatch->setInterval(TrayPollMs);
+    connect(m_trayWatch, &QTimer::timeout, this, &TFrmZCK_QmrvxS_201109211012::WatchTray);
+    m_trayWatch->start();
+    WatchTray();
+}
+
+void TFrmZCK_QmrvxS_201109211012::WatchTray()
+{
+    const bool available = m_trayProbe();
+    if (available && !trycn1->isVisible()) {
         trycn1->show();
+    } else if (!available && trycn1->isVisible()) {
+        trycn1->hide();
+        if (!isVisible() && !IsSouCiXianShi)
+            ShiXianShi(); // hidden behind an icon that is gone: no other way back
+    }
+}
+
+// Hidden only behind an icon that is there; without one the window is minimised instead.
+void TFrmZCK_QmrvxS_201109211012::hideToTray()
+{
+    WatchTray();
+    if (trycn1->isVisible())
+        hide();
+    else
+        showMinimized();
 }
 
 void TFrmZCK_QmrvxS_201109211012::trayFrame()
@@ -548,20 +569,10 @@ void TFrmZCK_QmrvxS_201109211012::toggleVisible()
         hide();
         return;
     }
-    setStayOnTop(true);
-    show();
+    // To the front, not stay-on-top: a lasting flag would cover the client's messages.
+    showNormal();
     raise();
     activateWindow();
-}
-
-void TFrmZCK_QmrvxS_201109211012::setStayOnTop(bool on)
-{
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
-        return;
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible)
-        show(); // changing the flag hides a shown window
 }
 
 void TFrmZCK_QmrvxS_201109211012::centre()
@@ -593,7 +604,13 @@ void TFrmZCK_QmrvxS_201109211012::showEvent(QShowEvent *event)
     pgc1->setCurrentIndex(0);
     SetAppInfo();
     QDir::setCurrent(m_info.SetPath);
-    StartServer();
+    if (m_control->IsRunning()) { // started by StartServerQuietly
+        SEdtSuJu->setValue(m_control->Port());
+        tmr1->start(30);
+        SetServerState();
+    } else {
+        StartServer();
+    }
     setWindowTitle(m_info.Name + QStringLiteral(" V") + m_info.Version);
     lbl5->setText(QStringLiteral("网络版服务端 V") + m_info.Version);
     if (!ConToZangTaoLieBiao()) {
@@ -697,12 +714,6 @@ void TFrmZCK_QmrvxS_201109211012::btn7Click()
 
 void TFrmZCK_QmrvxS_201109211012::btn3Click()
 {
-    setStayOnTop(false);
-    struct Restore
-    {
-        TFrmZCK_QmrvxS_201109211012 *w;
-        ~Restore() { w->setStayOnTop(true); }
-    } restore{this};
     if (!mustBeStopped(QStringLiteral("请先停止服务, 然后再更改端口")))
         return;
     QString text = QString::number(SEdtSuJu->value());
@@ -721,12 +732,23 @@ void TFrmZCK_QmrvxS_201109211012::btn3Click()
 
 void TFrmZCK_QmrvxS_201109211012::btn9Click()
 {
-    setStayOnTop(false);
     if (!mustBeStopped(kMustStop))
         return;
+    const QString updateServer =
+        IniReadString(ServerIni::UpdateServer, ServerIni::Section, m_info.IniFile, QString())
+            .trimmed();
+    if (updateServer.isEmpty()) {
+        const QString text = QStringLiteral("没有设置升级服务器，无法在线升级！请在设置文件 %1 的 "
+                                            "[%2] 节中用 %3 设置升级服务器的地址。")
+                                 .arg(QDir::toNativeSeparators(m_info.IniFile), ServerIni::Section,
+                                      ServerIni::UpdateServer);
+        InfoBox(text);
+        WriteErrLog(text, m_info.LogFile, ServerUpdate::TFrmUpdateForm::ErrNoUpdateServer);
+        return;
+    }
     ServerUpdate::TFrmUpdateForm form(this);
-    form.SetUpdateServer(
-        IniReadString(ServerIni::UpdateServer, ServerIni::Section, m_info.IniFile, QString()));
+    form.SetUpdateServer(updateServer);
+    form.LogFile = m_info.LogFile;
     form.PublicKey = ServerUpdate::UpdatePackage::ParsePublicKey(
         IniReadString(ServerIni::UpdatePublicKey, ServerIni::Section, m_info.IniFile, QString()));
     form.AppVer = ServerUpdate::TFrmUpdateForm::BuildStamp;
@@ -840,6 +862,23 @@ bool TFrmZCK_QmrvxS_201109211012::mustBeStopped(const QString &why)
     return false;
 }
 
+QString TFrmZCK_QmrvxS_201109211012::backupFolder() const
+{
+    const QString last = IniReadString(ServerIni::LastBackupFolder, ServerIni::WindowSection,
+                                       m_info.IniFile, QString());
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString folder = m_info.AppPath + QStringLiteral("backup");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void TFrmZCK_QmrvxS_201109211012::rememberBackupFolder(const QString &file)
+{
+    IniWriteString(ServerIni::LastBackupFolder, ServerIni::WindowSection,
+                   QFileInfo(file).absolutePath(), m_info.IniFile);
+}
+
 bool TFrmZCK_QmrvxS_201109211012::ZangTaoGuanLiMiMaYanZen()
 {
     QString typed;
@@ -882,7 +921,6 @@ void TFrmZCK_QmrvxS_201109211012::logFailure(const TAdminFailure &failure)
 
 void TFrmZCK_QmrvxS_201109211012::btnBtn5Click()
 {
-    setStayOnTop(false);
     if (!ZangTaoGuanLiMiMaYanZen())
         return;
     TFrmZangTaoXinXi dialog(this);
@@ -902,6 +940,12 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn5Click()
 bool TFrmZCK_QmrvxS_201109211012::CreateWithoutPrompt(const QString &name, const QString &folder,
                                                       const QString &remark, QString *error)
 {
+    QString why;
+    if (!m_listDb.IsOpen() && !m_admin->ConToZangTaoLieBiao(&why)) {
+        if (error)
+            *error = QStringLiteral("the account-set list cannot be opened: ") + why;
+        return false;
+    }
     if (m_listDb.FindFolder(folder))
         return true;
     TAdminFailure failure;
@@ -914,9 +958,25 @@ bool TFrmZCK_QmrvxS_201109211012::CreateWithoutPrompt(const QString &name, const
     return true;
 }
 
+bool TFrmZCK_QmrvxS_201109211012::StartServerQuietly(QString *error)
+{
+    QString why;
+    const bool started = m_control->StartServer(&why);
+    if (!started) {
+        m_control->StopServer();
+        if (error)
+            *error = QStringLiteral("the service cannot start on port %1 (%2). Change \"%3\" in "
+                                    "section [%4] of %5, or end the program that holds the port.")
+                         .arg(m_control->Port())
+                         .arg(why, ServerIni::DataPort, ServerIni::WindowSection, m_info.IniFile);
+    }
+    SEdtSuJu->setValue(m_control->Port());
+    SetServerState();
+    return started;
+}
+
 void TFrmZCK_QmrvxS_201109211012::btnBtn6Click()
 {
-    setStayOnTop(false);
     QString name;
     QString folder;
     if (!pickRow(&name, &folder))
@@ -940,7 +1000,6 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn6Click()
 
 void TFrmZCK_QmrvxS_201109211012::btnBtn8Click()
 {
-    setStayOnTop(false);
     QString name;
     QString folder;
     if (!pickRow(&name, &folder))
@@ -953,9 +1012,10 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn8Click()
                                  QStringLiteral("备份.VmBak");
         QString file = platform::prompts().saveFileName(
             this, QStringLiteral("请输入备份文件名及备份位置"),
-            QDir(m_info.SetPath).filePath(proposed), kBackupFilter);
+            QDir(backupFolder()).filePath(proposed), kBackupFilter);
         if (file.isEmpty())
             return false;
+        rememberBackupFolder(file);
         file = changeExtension(file, QStringLiteral(".VmBak"));
         if (QFileInfo::exists(file) &&
             YesNoBox(QStringLiteral("文件已存在，确认覆盖目标文件吗？")) != IDYES)
@@ -971,7 +1031,6 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn8Click()
 
 void TFrmZCK_QmrvxS_201109211012::btnBtn10Click()
 {
-    setStayOnTop(false);
     QString name;
     QString folder;
     if (!pickRow(&name, &folder))
@@ -985,9 +1044,10 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn10Click()
                                     "请谨慎操作！")) != IDYES)
             return false;
         const QString file = platform::prompts().openFileName(
-            this, QStringLiteral("请选择备份文件"), m_info.SetPath, kBackupFilter);
+            this, QStringLiteral("请选择备份文件"), backupFolder(), kBackupFilter);
         if (file.isEmpty())
             return false;
+        rememberBackupFolder(file);
         if (!QFileInfo(file).isFile()) {
             InfoBox(QStringLiteral("备份文件不存在！"));
             return false;
@@ -1006,7 +1066,6 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn10Click()
 
 void TFrmZCK_QmrvxS_201109211012::btn5Click()
 {
-    setStayOnTop(false);
     if (!ZangTaoGuanLiMiMaYanZen())
         return;
     QString first;

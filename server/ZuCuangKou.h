@@ -11,9 +11,11 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,7 +27,6 @@ class QLocalServer;
 class QMenu;
 class QPushButton;
 class QSpinBox;
-class QSystemTrayIcon;
 class QTabWidget;
 class TFrmGetIp;
 
@@ -37,6 +38,8 @@ class DataGrid;
 namespace ServerIni {
 inline const QString WindowSection = QStringLiteral("FrmZCK_QmrvxS_201109211012");
 inline const QString DataPort = QStringLiteral("DataPort");
+// The folder of the last backup file saved or restored from.
+inline const QString LastBackupFolder = QStringLiteral("LastBackupFolder");
 inline constexpr int DefaultPort = 1687;
 inline const QString Section = QStringLiteral("Server");
 inline const QString ConnectionPassword = QStringLiteral("ConnectionPassword");
@@ -160,10 +163,21 @@ public:
     // Centres the window on the screen and shows it (a second start of the program asks this).
     void ShiXianShi();
 
+    // Whether a notification area is there; QSystemTrayIcon's answer unless a test replaces
+    // it.  The window asks it every TrayPollMs, so a panel that starts later gets the icon.
+    static constexpr int TrayPollMs = 2000;
+    void SetTrayProbe(std::function<bool()> probe) { m_trayProbe = std::move(probe); }
+    // Shows the icon while a notification area is there; when it goes away while the window
+    // is hidden, the window comes back.
+    void WatchTray();
+
     // Creates an account set without asking (the program's --create-demo option); true when it
-    // exists afterwards.
+    // exists afterwards.  Opens the account-set list itself when the window has not yet.
     bool CreateWithoutPrompt(const QString &name, const QString &folder, const QString &remark,
                              QString *error);
+    // Starts the service before the window shows, without a box: on failure *error names the
+    // port and the setting that changes it.  The first showing then keeps the running service.
+    bool StartServerQuietly(QString *error);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -174,7 +188,7 @@ private:
     QWidget *buildStatePage();
     QWidget *buildAccountPage();
     void buildTray();
-    void setStayOnTop(bool on);
+    void hideToTray();
     void centre();
     void toggleVisible();
     void showFailure(const TAdminFailure &failure);
@@ -182,6 +196,10 @@ private:
     bool currentRow(QString *name, QString *folder);
     bool pickRow(QString *name, QString *folder);
     bool mustBeStopped(const QString &why);
+    // Where the backup and restore dialogs open: the folder last used, else "backup" under
+    // the root folder.
+    QString backupFolder() const;
+    void rememberBackupFolder(const QString &file);
 
     void btn3Click();
     void btn7Click();
@@ -223,6 +241,8 @@ private:
     QTimer *tmr1 = nullptr;
     QTimer *tmr2 = nullptr;
     QTimer *m_trayAnimation = nullptr;
+    QTimer *m_trayWatch = nullptr;
+    std::function<bool()> m_trayProbe = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     QList<QIcon> m_runningFrames;
     QList<QIcon> m_stoppedFrames;
     QIcon m_runningGlyph;

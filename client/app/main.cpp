@@ -2,6 +2,7 @@
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/WindowCatalog.h"
 #include "client/shell/ZuCuangKou.h"
+#include "shared/QtTranslations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,6 +11,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VelmoraTallyvan"));
+    if (QString why; !InstallQtTranslations(app, &why))
+        qWarning("%s", qPrintable(why)); // Qt's English texts then
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption root(QStringLiteral("root"),

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -22,6 +23,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 bool IsSafeZtDir(const QString &dirName)
 {
@@ -154,6 +157,7 @@ TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(QWidget *parent) : TFrmBase(parent)
     connect(btnClose, &QPushButton::clicked, this, &TFrmZangTaoXuanZe::btn5Click);
     connect(m_grid, &platform::grid::DataGrid::rowDoubleClicked, this,
             &TFrmZangTaoXuanZe::btn1Click);
+    connect(m_grid, &platform::grid::DataGrid::enterPressed, this, &TFrmZangTaoXuanZe::btn1Click);
 
     // A failed list closes the dialog once it is up, so the start-up ends.
     m_tmr1.setSingleShot(true);
@@ -205,6 +209,7 @@ bool TFrmZangTaoXuanZe::FillDbGrd1()
     for (int r = 0; r < packet->rowCount() && dirField >= 0; ++r)
         serverDirs << packet->value(r, dirField).toString();
     m_grid->setDataPacket(*packet);
+    fitDateColumns();
 
     PruneLocalZtFolders(AppInfo.DataPath, serverDirs);
 
@@ -222,6 +227,23 @@ bool TFrmZangTaoXuanZe::FillDbGrd1()
         m_grid->setCurrentRow(row);
     }
     return true;
+}
+
+// A creation time is useless cut off; a column narrower than its dates grows to fit them.
+void TFrmZangTaoXuanZe::fitDateColumns()
+{
+    QTableView *view = m_grid->view();
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        const int index = Lbzd.IndexOfDbZdm(m_grid->column(c).fieldName);
+        if (index < 0 ||
+            (Lbzd.ColInfos[index].Sjlx != sjlxRqsj && Lbzd.ColInfos[index].Sjlx != sjlxRq))
+            continue;
+        // Public through the base class; the table view's own version answers.
+        const int need = std::max(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(c),
+                                  view->horizontalHeader()->sectionSizeHint(c));
+        if (view->columnWidth(c) < need)
+            view->setColumnWidth(c, need);
+    }
 }
 
 void TFrmZangTaoXuanZe::btn1Click()

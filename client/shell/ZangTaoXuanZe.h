@@ -56,6 +56,7 @@ protected:
 
 private:
     QString layoutFile() const;
+    void fitDateColumns();
 
     platform::grid::DataGrid *m_grid = nullptr;
     QTimer m_tmr1;

@@ -2,10 +2,14 @@
 //   --root DIR            data/ and set/ live under DIR (default: the program's folder)
 //   --create-demo NAME    make sure an account set NAME exists (folder from --demo-folder)
 //   --demo-folder FOLDER  folder of that account set (default "demo")
+//   --exit-on-start-failure
+//                         start the service before the window shows; when it cannot start
+//                         (port taken), say why on standard error and end with status 3
 //   --screenshot FILE     save the window as PNG shortly after start (the account-set page to
 //                         FILE with "-zangtao" before its extension), then end
 
 #include "server/ZuCuangKou.h"
+#include "shared/QtTranslations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -83,6 +87,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TallyvanServer"));
     QApplication::setApplicationVersion(QString::fromLatin1(AppVersion));
+    if (QString why; !InstallQtTranslations(app, &why))
+        qWarning("%s", qPrintable(why)); // Qt's English texts then
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -97,7 +103,10 @@ int main(int argc, char **argv)
     const QCommandLineOption shot(QStringLiteral("screenshot"),
                                   QStringLiteral("Save the window as PNG, then end."),
                                   QStringLiteral("FILE"));
-    parser.addOptions({root, demo, demoFolder, shot});
+    const QCommandLineOption mustServe(
+        QStringLiteral("exit-on-start-failure"),
+        QStringLiteral("End with status 3 when the service cannot start, instead of a box."));
+    parser.addOptions({root, demo, demoFolder, shot, mustServe});
     parser.process(app);
 
     const QString rootFolder =
@@ -114,15 +123,26 @@ int main(int argc, char **argv)
     TFrmZCK_QmrvxS_201109211012 window(rootFolder);
     QObject::connect(&instance, &TSingleInstance::ShowRequested, &window,
                      &TFrmZCK_QmrvxS_201109211012::ShiXianShi);
-    window.show();
-    endOnSignals(&window);
-
+    // Before the window shows: its first showing may open boxes that nobody sees on a
+    // virtual screen.
     if (parser.isSet(demo)) {
         QString why;
         if (!window.CreateWithoutPrompt(parser.value(demo), parser.value(demoFolder),
                                         QStringLiteral("演示账套"), &why))
-            std::fprintf(stderr, "demo account set not created: %s\n", qPrintable(why));
+            std::fprintf(stderr, "TallyvanServer: demo account set not created: %s\n",
+                         qPrintable(why));
     }
+    if (parser.isSet(mustServe)) {
+        QString why;
+        if (!window.StartServerQuietly(&why)) {
+            std::fprintf(stderr, "TallyvanServer: %s\n", qPrintable(why));
+            window.AskBeforeExit = false;
+            return 3;
+        }
+    }
+    window.show();
+    endOnSignals(&window);
+
     if (parser.isSet(shot)) {
         const QString file = parser.value(shot);
         QTimer::singleShot(1500, &window, [&window, file] {

@@ -31,7 +31,8 @@ bool SchemaFixture::build(Kind kind, QString *error, const QString &adminPasswor
     const QString schema = testsupport::sourceDir() + QStringLiteral("/schema/");
     switch (kind) {
     case Kind::Account:
-        return tools::buildAccountTemplate(templatePath(), schema + "account.sql", error);
+        return tools::buildAccountTemplate(templatePath(), schema + "account.sql", QString(),
+                                           error);
     case Kind::List:
         return tools::buildListTemplate(templatePath(), schema + "list.sql", adminPassword, error);
     case Kind::Store:

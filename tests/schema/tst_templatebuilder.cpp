@@ -1,11 +1,13 @@
 // The template builder and the databases the build made with it.
 
 #include "platform/db/Database.h"
+#include "platform/report/DefaultTemplates.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestUtil.h"
 #include "tools/MakeTemplateDb/TemplateBuilder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,6 +29,9 @@ private slots:
     void shippedDatabases_data();
     void shippedDatabases();
     void shippedListPassword();
+    void shippedPrintTemplates();
+    void badTemplateFolder_data();
+    void badTemplateFolder();
     void templateStore();
     void isqlBuildsTheSameSchema_data();
     void isqlBuildsTheSameSchema();
@@ -97,7 +102,7 @@ void TestTemplateBuilder::failedBuildLeavesNoFile()
 {
     const QString target = m_dir.filePath(QStringLiteral("none.mdb"));
     QString error;
-    QVERIFY(!tools::buildAccountTemplate(target, m_dir.filePath("missing.sql"), &error));
+    QVERIFY(!tools::buildAccountTemplate(target, m_dir.filePath("missing.sql"), QString(), &error));
     QVERIFY2(error.contains(QLatin1String("missing.sql")), qPrintable(error));
     QVERIFY(!QFile::exists(target));
 }
@@ -178,6 +183,69 @@ void TestTemplateBuilder::shippedListPassword()
         0);
 }
 
+// Every new account set starts with one print template per type, the repository's files.
+void TestTemplateBuilder::shippedPrintTemplates()
+{
+    const QString shipped = testsupport::binaryDir() + QStringLiteral("/data/data.mdb");
+    platform::db::Database db;
+    QString error;
+    QVERIFY2(attachCopy(shipped, &db, &error), qPrintable(error));
+    const auto rows = db.query(QStringLiteral("select mblx, mbm, mb from dymb"), {}, &error);
+    QVERIFY2(rows, qPrintable(error));
+    const QStringList types = platform::report::defaults::templateTypes();
+    QCOMPARE(types.size(), 14);
+    QCOMPARE(rows->rowCount(), int(types.size()));
+    const QDir folder(testsupport::sourceDir() + QStringLiteral("/templates"));
+    for (const QString &type : types) {
+        int found = -1;
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            if (rows->value(r, 0).toString() == type)
+                found = r;
+        }
+        QVERIFY2(found >= 0, qPrintable(type + " is missing"));
+        QCOMPARE(rows->value(found, 1).toString(), platform::report::defaults::printoutName(type));
+        QVERIFY(!rows->value(found, 1).toString().isEmpty());
+        QCOMPARE(rows->value(found, 2).toBytes(),
+                 testsupport::readBytes(folder.filePath(type + QStringLiteral(".fr3"))));
+    }
+}
+
+void TestTemplateBuilder::badTemplateFolder_data()
+{
+    QTest::addColumn<QString>("brokenType");
+    QTest::addColumn<QByteArray>("content"); // empty: the file is missing
+    QTest::addColumn<QString>("word");
+
+    QTest::newRow("missing file") << "XstjAnJsrMb" << QByteArray() << "XstjAnJsrMb.fr3";
+    QTest::newRow("not a template")
+        << "ShdMb" << QByteArray("<html>not a report</html>") << "not a print template";
+}
+
+// A template folder that lacks a type or holds a file the print window cannot load fails
+// the build and leaves no database behind.
+void TestTemplateBuilder::badTemplateFolder()
+{
+    QFETCH(QString, brokenType);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, word);
+    const QDir source(testsupport::sourceDir() + QStringLiteral("/templates"));
+    const QString folder = m_dir.filePath(QStringLiteral("templates%1").arg(++m_files));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &type : platform::report::defaults::templateTypes()) {
+        const QString name = type + QStringLiteral(".fr3");
+        if (type != brokenType)
+            QVERIFY(QFile::copy(source.filePath(name), QDir(folder).filePath(name)));
+        else if (!content.isEmpty())
+            QVERIFY(testsupport::writeBytes(QDir(folder).filePath(name), content));
+    }
+    const QString target = m_dir.filePath(QStringLiteral("account%1.mdb").arg(m_files));
+    QString error;
+    QVERIFY(!tools::buildAccountTemplate(
+        target, testsupport::sourceDir() + QStringLiteral("/schema/account.sql"), folder, &error));
+    QVERIFY2(error.contains(word), qPrintable(error));
+    QVERIFY(!QFile::exists(target));
+}
+
 // The client's local store keeps one template per type and name, and blobs whole.
 void TestTemplateBuilder::templateStore()
 {
@@ -243,7 +311,7 @@ void TestTemplateBuilder::isqlBuildsTheSameSchema()
     QString error;
     const bool built =
         builder == QLatin1String("account")
-            ? tools::buildAccountTemplate(byBuilder, scriptPath, &error)
+            ? tools::buildAccountTemplate(byBuilder, scriptPath, QString(), &error)
         : builder == QLatin1String("list")
             ? tools::buildListTemplate(byBuilder, scriptPath, QStringLiteral("1"), &error)
             : tools::buildTemplateStore(byBuilder, scriptPath, &error);

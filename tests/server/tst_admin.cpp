@@ -245,6 +245,21 @@ void TestAdmin::createListsAndFillsDatabase()
     QVERIFY2(db.attach(m_admin->DbFile(QStringLiteral("shop1")), {}, &why), qPrintable(why));
     QCOMPARE(firstValue(db, QStringLiteral("select count(*) from ygzl")), QStringLiteral("1"));
     QCOMPARE(firstValue(db, QStringLiteral("select count(*) from bhgz")), QStringLiteral("1"));
+    // The print templates of the template database: one per type, so every print finds one.
+    const auto templates =
+        db.query(QStringLiteral("select mblx, mbm, octet_length(mb) from dymb"), {}, &why);
+    QVERIFY2(templates, qPrintable(why));
+    QStringList types;
+    for (int r = 0; r < templates->rowCount(); ++r) {
+        types << templates->value(r, 0).toString();
+        QVERIFY(!templates->value(r, 1).toString().isEmpty());
+        QVERIFY(templates->value(r, 2).toInt() > 500);
+    }
+    types.sort();
+    QCOMPARE(types,
+             (QStringList{"ShMxTjMb", "ShdMb", "ShdjTjMb", "XsMxtjAnJsrMb", "XsMxtjAnKhMb",
+                          "XsMxtjAnNMb", "XsMxtjAnRMb", "XsMxtjAnSpMb", "XsMxtjAnYMb",
+                          "XstjAnJsrMb", "XstjAnKhMb", "XstjAnNMb", "XstjAnRMb", "XstjAnYMb"}));
 }
 
 void TestAdmin::createRefused_data()

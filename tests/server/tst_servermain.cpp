@@ -5,6 +5,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/rpc/RpcClient.h"
 #include "server/IpDisplay.h"
+#include "server/Update.h"
 #include "server/ZuCuangKou.h"
 #include "shared/IniUtils.h"
 #include "shared/MD5.h"
@@ -19,9 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -116,10 +119,17 @@ private slots:
     void passwordPromptCancelledOrWrong();
     void changePasswordThroughButton();
     void updateRefusedWhileRunning();
+    void updateWithoutUpdateServer();
     void closeAsksFirst();
     void minuteTickAdvances();
     void trayMenuNamesTheAction();
     void singleInstance();
+    void quietStartNamesPortAndSetting();
+    void quietStartKeepsServiceAtFirstShow();
+    void programEndsWhenPortTaken();
+    void hideNeedsTrayIcon();
+    void neverLeftStayOnTop();
+    void backupFolderRemembered();
 
 private:
     QString root() const { return m_root->path(); }
@@ -641,6 +651,31 @@ void TestServerMain::updateRefusedWhileRunning()
     w->AskBeforeExit = false;
 }
 
+// With no update server set, "在线升级" says so and logs it instead of a network failure.
+void TestServerMain::updateWithoutUpdateServer()
+{
+    auto w = openWindow();
+    click(*w, "btn7");
+    QVERIFY(!w->ServiceControl().IsRunning());
+    for (const QString &value : {QString(), QStringLiteral("   ")}) {
+        m_prompts->shown.clear();
+        QVERIFY(IniWriteString(ServerIni::UpdateServer, ServerIni::Section, value, iniFile()));
+        click(*w, "btn9");
+        const QStringList shown = texts(*m_prompts);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("没有设置升级服务器")) &&
+                     shown.first().contains(QStringLiteral("UpdateServer")),
+                 qPrintable(shown.first()));
+        QVERIFY(texts(*m_prompts, QStringLiteral("dialog")).isEmpty());
+    }
+    QFile log(m_root->filePath(QStringLiteral("set/Log.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QCOMPARE(logged.count(QStringLiteral("没有设置升级服务器")), 2);
+    QVERIFY(logged.contains(QString::number(ServerUpdate::TFrmUpdateForm::ErrNoUpdateServer)));
+    w->AskBeforeExit = false;
+}
+
 void TestServerMain::closeAsksFirst()
 {
     auto w = openWindow();
@@ -694,6 +729,167 @@ void TestServerMain::singleInstance()
     TSingleInstance second(name);
     QVERIFY(!second.Claim());
     QVERIFY(shown.wait(5000));
+}
+
+// Started for a script: the demo account set is made first, and a taken port is reported
+// with the port and the setting that changes it, without any box.
+void TestServerMain::quietStartNamesPortAndSetting()
+{
+    QTcpServer blocker;
+    QVERIFY(blocker.listen(QHostAddress::Any, m_port));
+    Window w(root());
+    QString why;
+    QVERIFY2(w.CreateWithoutPrompt(QStringLiteral("演示账套"), QStringLiteral("demo"), {}, &why),
+             qPrintable(why));
+    QVERIFY(QFileInfo(dataPath() + QStringLiteral("/demo/data.mdb")).isFile());
+    QCOMPARE(w.ListDb().FindFolder(QStringLiteral("demo")), std::optional(QStringLiteral("demo")));
+    QVERIFY(!w.StartServerQuietly(&why));
+    QVERIFY(!w.ServiceControl().IsRunning());
+    for (const QString &part : {QString::number(m_port), QStringLiteral("\"DataPort\""),
+                                QStringLiteral("[FrmZCK_QmrvxS_201109211012]"), iniFile()})
+        QVERIFY2(why.contains(part), qPrintable(why + " lacks " + part));
+    QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(texts(*m_prompts).join(u'|')));
+    w.AskBeforeExit = false;
+}
+
+void TestServerMain::quietStartKeepsServiceAtFirstShow()
+{
+    Window w(root());
+    QString why;
+    QVERIFY2(w.StartServerQuietly(&why), qPrintable(why));
+    QVERIFY(w.ServiceControl().IsRunning());
+    w.show();
+    QVERIFY2(texts(*m_prompts).isEmpty(), qPrintable(texts(*m_prompts).join(u'|')));
+    QVERIFY(w.ServiceControl().IsRunning());
+    QCOMPARE(w.ServiceControl().Container().Port(), m_port);
+    QCOMPARE(w.findChild<QSpinBox *>(QStringLiteral("SEdtSuJu"))->value(), int(m_port));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lbl4"))->text(), QStringLiteral("服务运行中。"));
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(probe.waitForConnected(3000));
+    w.AskBeforeExit = false;
+}
+
+// The program itself, as the start script runs it: demo set made, status 3, the reason on
+// standard error.
+void TestServerMain::programEndsWhenPortTaken()
+{
+    const QString program = testsupport::binaryDir() + QStringLiteral("/server/app/TallyvanServer");
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("the server program is not built");
+    QTcpServer blocker;
+    QVERIFY(blocker.listen(QHostAddress::Any, m_port));
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    server.setProcessEnvironment(env);
+    server.start(program, {QStringLiteral("--root"), root(), QStringLiteral("--create-demo"),
+                           QStringLiteral("演示账套"), QStringLiteral("--exit-on-start-failure")});
+    QVERIFY(server.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(server.readAllStandardError());
+    QCOMPARE(server.exitCode(), 3);
+    QVERIFY2(err.contains(QString::number(m_port)) && err.contains(QStringLiteral("DataPort")),
+             qPrintable(err));
+    QVERIFY(QFileInfo(dataPath() + QStringLiteral("/demo/data.mdb")).isFile());
+}
+
+// "隐藏到托盘" hides the window only behind an icon that is there; a notification area that
+// appears later gets the icon, and one that goes away brings a hidden window back.
+void TestServerMain::hideNeedsTrayIcon()
+{
+    bool trayThere = false;
+    auto w = openWindow();
+    w->SetTrayProbe([&trayThere] { return trayThere; });
+    auto *tray = w->findChild<QSystemTrayIcon *>(QStringLiteral("trycn1"));
+    QVERIFY(tray);
+    w->WatchTray();
+    QVERIFY(!tray->isVisible());
+    click(*w, "btn1");
+    QVERIFY(w->isVisible());
+    QVERIFY(w->isMinimized());
+    w->showNormal();
+
+    trayThere = true; // the panel starts after the server
+    auto *watch = w->findChild<QTimer *>(QStringLiteral("tmrTrayWatch"));
+    QVERIFY(watch && watch->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(tray->isVisible(), 3 * Window::TrayPollMs);
+    click(*w, "btn1");
+    QVERIFY(!w->isVisible());
+
+    trayThere = false; // the panel ends
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 3 * Window::TrayPollMs);
+    QVERIFY(!tray->isVisible());
+    w->AskBeforeExit = false;
+}
+
+// Changing the port and coming back from the icon bring the window to the front, but leave
+// no stay-on-top flag that would cover other programs.
+void TestServerMain::neverLeftStayOnTop()
+{
+    auto w = openWindow();
+    auto onTop = [&w] { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    click(*w, "btn7"); // stop, so the port can be changed
+    m_prompts->dialogHandlers.push_back(typeText(QString::number(freePort())));
+    click(*w, "btn3");
+    QVERIFY(!onTop());
+    m_prompts->dialogHandlers.push_back(cancelDialog());
+    click(*w, "btn3");
+    QVERIFY(!onTop());
+
+    auto *tray = w->findChild<QSystemTrayIcon *>(QStringLiteral("trycn1"));
+    emit tray->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!w->isVisible());
+    emit tray->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(w->isVisible());
+    QVERIFY(!onTop());
+    w->AskBeforeExit = false;
+}
+
+// The backup dialog opens in the backup folder, not the settings folder; the restore dialog
+// opens where the last backup went, also after a restart.
+void TestServerMain::backupFolderRemembered()
+{
+    const QString elsewhere = m_root->filePath(QStringLiteral("usb"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    auto fileShown = [this](const QString &kind) {
+        const QStringList all = texts(*m_prompts, kind);
+        return all.isEmpty() ? QString() : all.last();
+    };
+    {
+        auto w = openWindow();
+        QVERIFY(w->ZangTaoGuanLi().ChangePassword(QStringLiteral("pw"), nullptr));
+        QString why;
+        QVERIFY2(
+            w->CreateWithoutPrompt(QStringLiteral("一号店"), QStringLiteral("shop1"), {}, &why),
+            qPrintable(why));
+        m_prompts->dialogHandlers.push_back(typeText(QStringLiteral("pw")));
+        m_prompts->fileAnswers.push_back(QDir(elsewhere).filePath(QStringLiteral("b1")));
+        click(*w, "btnBtn8");
+        QCOMPARE(texts(*m_prompts), QStringList{QStringLiteral("账套数据备份成功！")});
+        const QString proposed = fileShown(QStringLiteral("save"));
+        QCOMPARE(QFileInfo(proposed).absolutePath(),
+                 QDir(root()).filePath(QStringLiteral("backup")));
+        QVERIFY(QFileInfo(QFileInfo(proposed).absolutePath()).isDir());
+        QVERIFY2(proposed.endsWith(QStringLiteral(" 备份.VmBak")) &&
+                     QFileInfo(proposed).fileName().startsWith(QStringLiteral("shop1 ")),
+                 qPrintable(proposed));
+        w->AskBeforeExit = false;
+    }
+    auto w = openWindow();
+    click(*w, "btn7"); // restore needs the service stopped
+    m_prompts->shown.clear();
+    m_prompts->dialogHandlers.push_back(typeText(QStringLiteral("pw")));
+    m_prompts->questionAnswers = {true, false};
+    m_prompts->fileAnswers.push_back(QDir(elsewhere).filePath(QStringLiteral("b1.VmBak")));
+    click(*w, "btnBtn10");
+    QCOMPARE(fileShown(QStringLiteral("open")), elsewhere);
+    QCOMPARE(texts(*m_prompts), QStringList{QStringLiteral("账套数据恢复失败！")});
+    // The next backup proposes the folder last used.
+    m_prompts->dialogHandlers.push_back(typeText(QStringLiteral("pw")));
+    m_prompts->fileAnswers.push_back(QString());
+    click(*w, "btnBtn8");
+    QCOMPARE(QFileInfo(fileShown(QStringLiteral("save"))).absolutePath(), elsewhere);
+    w->AskBeforeExit = false;
 }
 
 QTEST_MAIN(TestServerMain)

@@ -134,6 +134,7 @@ std::unique_ptr<TFrmUpdateForm> TestUpdate::makeForm()
     form->SetPath = setPath();
     form->AppPath = m_root->filePath(QStringLiteral("app"));
     form->AppFile = appFile();
+    form->LogFile = QDir(setPath()).filePath(QStringLiteral("Log.txt"));
     return form;
 }
 
@@ -260,6 +261,14 @@ void TestUpdate::flow()
         if (message.endsWith(u'！'))
             QVERIFY2(!shown.first().startsWith(message + u'2'), qPrintable(shown.first()));
     }
+    // A failed check leaves the address and the reason in the log.
+    const QString log = QString::fromUtf8(fileData(form->LogFile));
+    if (message.startsWith(QStringLiteral("检测新版本时失败")))
+        QVERIFY2(log.contains(QStringLiteral("vertxt.html")) &&
+                     log.contains(QString::number(TFrmUpdateForm::ErrNoCheckNews)),
+                 qPrintable(log));
+    else
+        QVERIFY2(!log.contains(QString::number(TFrmUpdateForm::ErrNoCheckNews)), qPrintable(log));
     QCOMPARE(form->HasUpdate, replaced);
     const QString app2 = QDir(setPath()).filePath(QStringLiteral("app2.tmp"));
     if (replaced) {

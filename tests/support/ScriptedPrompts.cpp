@@ -47,9 +47,9 @@ std::optional<QString> ScriptedPrompts::input(QWidget *, const QString &caption,
     return text;
 }
 
-QString ScriptedPrompts::nextFile(const QString &kind, const QString &caption)
+QString ScriptedPrompts::nextFile(const QString &kind, const QString &caption, const QString &dir)
 {
-    shown.append({kind, caption, QString()});
+    shown.append({kind, caption, dir});
     if (fileAnswers.empty()) {
         unexpected << kind + QStringLiteral(": ") + caption;
         return QString();
@@ -59,21 +59,21 @@ QString ScriptedPrompts::nextFile(const QString &kind, const QString &caption)
     return answer;
 }
 
-QString ScriptedPrompts::openFileName(QWidget *, const QString &caption, const QString &,
+QString ScriptedPrompts::openFileName(QWidget *, const QString &caption, const QString &dir,
                                       const QString &)
 {
-    return nextFile(QStringLiteral("open"), caption);
+    return nextFile(QStringLiteral("open"), caption, dir);
 }
 
-QString ScriptedPrompts::saveFileName(QWidget *, const QString &caption, const QString &,
+QString ScriptedPrompts::saveFileName(QWidget *, const QString &caption, const QString &dir,
                                       const QString &)
 {
-    return nextFile(QStringLiteral("save"), caption);
+    return nextFile(QStringLiteral("save"), caption, dir);
 }
 
-QString ScriptedPrompts::folderName(QWidget *, const QString &caption, const QString &)
+QString ScriptedPrompts::folderName(QWidget *, const QString &caption, const QString &dir)
 {
-    return nextFile(QStringLiteral("folder"), caption);
+    return nextFile(QStringLiteral("folder"), caption, dir);
 }
 
 int ScriptedPrompts::execDialog(QDialog *dialog)

@@ -22,7 +22,7 @@ public:
     {
         QString kind; // "message", "question", "input", "open", "save", "folder", "dialog"
         QString caption;
-        QString text;
+        QString text; // file prompts: the folder or file they open at
     };
 
     std::deque<bool> questionAnswers;
@@ -50,7 +50,7 @@ public:
     int execDialog(QDialog *dialog) override;
 
 private:
-    QString nextFile(const QString &kind, const QString &caption);
+    QString nextFile(const QString &kind, const QString &caption, const QString &dir);
 };
 
 } // namespace testsupport

@@ -3,9 +3,12 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/DefaultTemplates.h"
+#include "platform/report/ReportTemplate.h"
 #include "shared/EmptyDb.h"
 #include "tools/sqlscript/SqlScript.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -109,11 +112,43 @@ QString hashAdminPassword(const QString &password, QString *error)
     return QString::fromLatin1(hashed);
 }
 
-bool buildAccountTemplate(const QString &target, const QString &schemaPath, QString *error)
+bool insertDefaultTemplates(platform::db::Database &database, const QString &templatesDir,
+                            QString *error)
+{
+    namespace defaults = platform::report::defaults;
+    for (const QString &type : defaults::templateTypes()) {
+        const QString path = QDir(templatesDir).filePath(type + QStringLiteral(".fr3"));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+            return false;
+        }
+        const QByteArray bytes = file.readAll();
+        // A file the print window could not load would only fail at the first print.
+        platform::report::ReportTemplate check;
+        QString why;
+        if (!check.fromXml(bytes, &why)) {
+            setError(error, QStringLiteral("%1 is not a print template: %2").arg(path, why));
+            return false;
+        }
+        if (!executeCommitted(
+                database, QStringLiteral("insert into dymb(mblx, mbm, mb) values (?, ?, ?)"),
+                {platform::OleVariant(type), platform::OleVariant(defaults::printoutName(type)),
+                 platform::OleVariant(bytes)},
+                &why)) {
+            setError(error, QStringLiteral("%1: %2").arg(path, why));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool buildAccountTemplate(const QString &target, const QString &schemaPath,
+                          const QString &templatesDir, QString *error)
 {
     return buildDatabase(
         target,
-        [&schemaPath](platform::db::Database &database, QString *why) {
+        [&schemaPath, &templatesDir](platform::db::Database &database, QString *why) {
             if (!runSqlScriptFile(database, schemaPath, why)) {
                 return false;
             }
@@ -124,7 +159,7 @@ bool buildAccountTemplate(const QString &target, const QString &schemaPath, QStr
                     return false;
                 }
             }
-            return true;
+            return templatesDir.isEmpty() || insertDefaultTemplates(database, templatesDir, why);
         },
         error);
 }

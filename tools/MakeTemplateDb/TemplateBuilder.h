@@ -20,8 +20,14 @@ QString hashAdminPassword(const QString &password, QString *error);
 // Template databases.  Each creates `target` (which must not exist) with the embedded
 // engine, runs the schema script and fills the starting contents; on failure the half-built
 // file is removed.
-// The account-set template: the schema plus the default contents of a new account set.
-bool buildAccountTemplate(const QString &target, const QString &schemaPath, QString *error);
+// The account-set template: the schema plus the default contents of a new account set, and
+// one print template per template type from templatesDir (<type>.fr3, each checked to load),
+// named by its printout.  An empty templatesDir leaves dymb empty (schema tests).
+bool buildAccountTemplate(const QString &target, const QString &schemaPath,
+                          const QString &templatesDir, QString *error);
+// Adds the default print templates to an attached account-set database.
+bool insertDefaultTemplates(platform::db::Database &database, const QString &templatesDir,
+                            QString *error);
 // The account-set list: the schema and one ZTGLMM row holding the hashed password.
 bool buildListTemplate(const QString &target, const QString &schemaPath,
                        const QString &adminPassword, QString *error);

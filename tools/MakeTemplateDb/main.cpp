@@ -1,5 +1,7 @@
 // Build-time program: makes the template databases the programs ship with.
-//   MakeTemplateDb account SCHEMA.sql OUT.mdb   account-set template with default contents
+//   MakeTemplateDb account SCHEMA.sql OUT.mdb TEMPLATES
+//                                              account-set template with default contents
+//                                              and the print templates of folder TEMPLATES
 //   MakeTemplateDb list    SCHEMA.sql OUT.mdb   account-set list; the initial administration
 //                                              password comes from TALLYVAN_ADMIN_PASSWORD
 //   MakeTemplateDb store   SCHEMA.sql OUT.mdb   the client's local template store
@@ -28,10 +30,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        return fail(QStringLiteral("usage: MakeTemplateDb account|list|store SCHEMA OUT"));
+    const QString kind = args.value(1);
+    if (args.size() != (kind == QLatin1String("account") ? 5 : 4)) {
+        return fail(QStringLiteral("usage: MakeTemplateDb account SCHEMA OUT TEMPLATES | "
+                                   "list|store SCHEMA OUT"));
     }
-    const QString kind = args.at(1);
     const QString schema = args.at(2);
     const QString target = QFileInfo(args.at(3)).absoluteFilePath();
     const QString partial = target + QStringLiteral(".partial");
@@ -44,7 +47,7 @@ int main(int argc, char *argv[])
     QString error;
     bool ok = false;
     if (kind == QLatin1String("account")) {
-        ok = tools::buildAccountTemplate(partial, schema, &error);
+        ok = tools::buildAccountTemplate(partial, schema, args.at(4), &error);
     } else if (kind == QLatin1String("list")) {
         if (!qEnvironmentVariableIsSet("TALLYVAN_ADMIN_PASSWORD")) {
             return fail(QStringLiteral("TALLYVAN_ADMIN_PASSWORD is not set"));

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,7 +24,7 @@ using platform::db::FieldType;
 namespace {
 
 // "name:folder" entries become the server's list; "fail" makes the call fail.
-QString listXml(const QStringList &sets)
+QString listXml(const QStringList &sets, const OleVariant &created = OleVariant::null())
 {
     DataPacket p;
     p.fields = {{"ZTM", FieldType::String, 50, 0},
@@ -32,7 +33,7 @@ QString listXml(const QStringList &sets)
                 {"BZ", FieldType::String, 100, 0}};
     for (const QString &s : sets)
         p.rows << QList<OleVariant>{OleVariant(s.section(':', 0, 0)),
-                                    OleVariant(s.section(':', 1, 1)), OleVariant::null(),
+                                    OleVariant(s.section(':', 1, 1)), created,
                                     OleVariant(QString())};
     return p.toXml();
 }
@@ -47,6 +48,7 @@ private slots:
     void choose_data();
     void choose();
     void failedListClosesTheDialog();
+    void enterEntersAndDatesFit();
 };
 
 void TestChooser::choose_data()
@@ -153,6 +155,59 @@ void TestChooser::failedListClosesTheDialog()
     QVERIFY(!chooser.HadSelect);
     // A failed list deletes nothing.
     QVERIFY(QFileInfo(AppInfo.DataPath + "zt001").isDir());
+    AskOnClose = false;
+    dm.CloseDm();
+}
+
+// Enter on the list enters the current account set as a double-click does; the creation
+// time is shown whole.
+void TestChooser::enterEntersAndDatesFit()
+{
+    QTemporaryDir root;
+    AppInfo = MakeAppInfo(root.path(), QString());
+    QVERIFY(QDir().mkpath(AppInfo.SetPath));
+    QVERIFY(QDir().mkpath(AppInfo.AppPath + "defzt"));
+    ZtInfo = TZtInfo{};
+    testsupport::ScriptedPrompts prompts;
+    platform::ScopedPrompts scope(&prompts);
+    auto server = std::make_shared<fake::FakeServer>();
+    const QString xml = listXml({"一号:zt001", "二号:zt002"},
+                                OleVariant(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58))));
+    server->on("smGetZtLst", [xml](const OleVariant &, OleVariant &out) {
+        TsmGetZtLst_Out o;
+        o.ZtLst = xml;
+        out = o.ToOle();
+        return true;
+    });
+    server->answerEmptyPolls();
+    TDm1 dm(fake::linkFactory(server));
+    prompts.dialogHandlers.push_back(fake::settingsAnswer());
+    QVERIFY(dm.dmConToServer());
+
+    TFrmZangTaoXuanZe chooser;
+    chooser.ChuShiZhi();
+    chooser.show();
+    platform::grid::DataGrid *grid = chooser.DbGrd1();
+    QTableView *view = grid->view();
+    int jlrq = -1;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (grid->column(c).fieldName.compare("JLRQ", Qt::CaseInsensitive) == 0)
+            jlrq = c;
+    }
+    QVERIFY(jlrq >= 0);
+    QCOMPARE(grid->columnTitle(jlrq), QString("建立时间"));
+    const QString shown = view->model()->index(0, jlrq).data().toString();
+    QVERIFY2(shown.contains("23:59:58"), qPrintable(shown));
+    QVERIFY2(view->columnWidth(jlrq) > view->fontMetrics().horizontalAdvance(shown),
+             qPrintable(QString::number(view->columnWidth(jlrq))));
+
+    grid->setCurrentRow(1);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(chooser.HadSelect);
+    QVERIFY(!chooser.isVisible());
+    QCOMPARE(ZtInfo.DirName, QString("zt002"));
+    QVERIFY(prompts.messages().isEmpty());
     AskOnClose = false;
     dm.CloseDm();
 }

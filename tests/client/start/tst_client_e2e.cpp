@@ -3,6 +3,7 @@
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/ZuCuangKou.h"
+#include "server/ZangTaoGuanLi.h"
 #include "shared/IniUtils.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestPaths.h"
@@ -42,6 +43,46 @@ void screenshot(QWidget *w, const QString &name)
     w->grab().save(QDir(dir).filePath(name));
 }
 
+// Answers the start-up's dialogs: the server settings (loopback, port), the account-set
+// chooser (the given row; *chosen gets its folder) and the login as the default operator.
+void scriptStartDialogs(testsupport::ScriptedPrompts &prompts, quint16 port, int row,
+                        QString *chosen)
+{
+    prompts.dialogHandlers.push_back([port](QDialog *d) {
+        d->findChild<QRadioButton *>("rbIP")->setChecked(true);
+        d->findChild<QLineEdit *>("EdtIP")->setText("127.0.0.1");
+        d->findChild<QLineEdit *>("EdtSuJuFuWu")->setText(QString::number(port));
+        d->findChild<QPushButton *>("btn1")->click();
+        return d->result();
+    });
+    prompts.dialogHandlers.push_back([row, chosen](QDialog *d) {
+        d->show();
+        auto *grid = d->findChild<platform::grid::DataGrid *>("DbGrd1");
+        grid->setCurrentRow(row);
+        *chosen = grid->dataPacket().value(row, grid->dataPacket().fieldIndex(u"ZTDIR")).toString();
+        d->findChild<QPushButton *>("btn1")->click();
+        return d->result();
+    });
+    prompts.dialogHandlers.push_back([](QDialog *d) {
+        d->show();
+        d->findChild<QComboBox *>("cbb1")->setEditText("默认员工");
+        screenshot(d, "login.png");
+        d->findChild<QPushButton *>("btn1")->click();
+        return d->result();
+    });
+}
+
+// A client folder whose settings point at no server yet, with the empty template store.
+bool prepareClientRoot(const QTemporaryDir &root, const QString &password)
+{
+    if (!QDir(root.path()).mkpath("defzt") ||
+        !QFile::copy(testsupport::binaryDir() + "/data/dymb.mdb", root.filePath("defzt/dymb.mdb")))
+        return false;
+    const TAppInfo_vm app = MakeAppInfo(root.path(), QString());
+    return QDir().mkpath(app.SetPath) &&
+           IniWriteString("LianJieMiMa", "FuWuSeZhi", password, app.IniFile);
+}
+
 } // namespace
 
 class TestClientE2e final : public QObject
@@ -50,6 +91,7 @@ class TestClientE2e final : public QObject
 
 private slots:
     void startWorkLogOut();
+    void newAccountSetBringsItsTemplates();
 };
 
 void TestClientE2e::startWorkLogOut()
@@ -64,40 +106,14 @@ void TestClientE2e::startWorkLogOut()
     QVERIFY2(server.start(&error), qPrintable(error));
 
     QTemporaryDir root;
-    QVERIFY(QDir(root.path()).mkpath("defzt"));
-    QVERIFY(
-        QFile::copy(testsupport::binaryDir() + "/data/dymb.mdb", root.filePath("defzt/dymb.mdb")));
+    QVERIFY(prepareClientRoot(root, server.password()));
     const TAppInfo_vm app = MakeAppInfo(root.path(), QString());
-    QVERIFY(QDir().mkpath(app.SetPath));
-    QVERIFY(IniWriteString("LianJieMiMa", "FuWuSeZhi", server.password(), app.IniFile));
 
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
-    const quint16 port = server.port();
-    prompts.dialogHandlers.push_back([port](QDialog *d) {
-        d->findChild<QRadioButton *>("rbIP")->setChecked(true);
-        d->findChild<QLineEdit *>("EdtIP")->setText("127.0.0.1");
-        d->findChild<QLineEdit *>("EdtSuJuFuWu")->setText(QString::number(port));
-        d->findChild<QPushButton *>("btn1")->click();
-        return d->result();
-    });
     QString chosen;
-    prompts.dialogHandlers.push_back([&chosen](QDialog *d) {
-        d->show();
-        auto *grid = d->findChild<platform::grid::DataGrid *>("DbGrd1");
-        // The old account set, second in the list.
-        grid->setCurrentRow(1);
-        chosen = grid->dataPacket().value(1, grid->dataPacket().fieldIndex(u"ZTDIR")).toString();
-        d->findChild<QPushButton *>("btn1")->click();
-        return d->result();
-    });
-    prompts.dialogHandlers.push_back([](QDialog *d) {
-        d->show();
-        d->findChild<QComboBox *>("cbb1")->setEditText("默认员工");
-        screenshot(d, "login.png");
-        d->findChild<QPushButton *>("btn1")->click();
-        return d->result();
-    });
+    // The old account set, second in the list.
+    scriptStartDialogs(prompts, server.port(), 1, &chosen);
 
     {
         TFrmZuCuangKou window(root.filePath("TallyvanClient"), QString());
@@ -151,6 +167,63 @@ void TestClientE2e::startWorkLogOut()
         QVERIFY(window.close());
         QCOMPARE(prompts.shown.last().text, QString("确认要关闭软件吗？"));
         QCOMPARE(server.sessions().SessionCount(), 0);
+        dm.SqlConXiangGuanSeZhi().detach();
+    }
+    QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
+}
+
+// An account set made by the server's create path holds the default print templates, and
+// the client's local store has them after login.
+void TestClientE2e::newAccountSetBringsItsTemplates()
+{
+    testsupport::TestServer::Options options;
+    options.accountSets = {};
+    options.start = false;
+    testsupport::TestServer server(options);
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    QVERIFY(QFile::copy(testsupport::binaryDir() + "/data/data.mdb",
+                        QDir(server.dataPath()).filePath("data.mdb")));
+    {
+        TZangTaoGuanLi admin(server.listDb(), server.dataPath() + '/', {});
+        QString error;
+        QVERIFY2(admin.ConToZangTaoLieBiao(&error), qPrintable(error));
+        TAdminFailure failure;
+        QVERIFY2(admin.Create("新店", "shop1", {}, &failure),
+                 qPrintable(failure.Box + failure.Log));
+    }
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+
+    QTemporaryDir root;
+    QVERIFY(prepareClientRoot(root, server.password()));
+    testsupport::ScriptedPrompts prompts;
+    platform::ScopedPrompts scope(&prompts);
+    QString chosen;
+    scriptStartDialogs(prompts, server.port(), 0, &chosen);
+    {
+        TFrmZuCuangKou window(root.filePath("TallyvanClient"), QString());
+        window.SetAutoStart(false);
+        TDm1 dm;
+        AskOnClose = false;
+        window.show();
+        QVERIFY2(window.tmr1Timer() == StartResult::Ok,
+                 qPrintable(prompts.messages().join('\n') + '\n' + server.logText()));
+        QCOMPARE(chosen, QString("shop1"));
+        const auto local = dm.SqlConXiangGuanSeZhi().query(
+            "select mblx, mbm, octet_length(mb) from dymb", {}, &error);
+        QVERIFY2(local, qPrintable(error));
+        QStringList types;
+        for (int r = 0; r < local->rowCount(); ++r) {
+            types << local->value(r, 0).toString();
+            QVERIFY(!local->value(r, 1).toString().isEmpty());
+            QVERIFY(local->value(r, 2).toInt() > 500);
+        }
+        types.sort();
+        QCOMPARE(types,
+                 (QStringList{"ShMxTjMb", "ShdMb", "ShdjTjMb", "XsMxtjAnJsrMb", "XsMxtjAnKhMb",
+                              "XsMxtjAnNMb", "XsMxtjAnRMb", "XsMxtjAnSpMb", "XsMxtjAnYMb",
+                              "XstjAnJsrMb", "XstjAnKhMb", "XstjAnNMb", "XstjAnRMb", "XstjAnYMb"}));
+        QVERIFY(window.close());
         dm.SqlConXiangGuanSeZhi().detach();
     }
     QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
