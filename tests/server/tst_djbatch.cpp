@@ -475,7 +475,9 @@ private slots:
         QVERIFY2(djbatch::MbBaoCun(zt().db(), m_env, true, QStringLiteral("ShdMb"),
                                    QStringLiteral("it's"), OleVariant(second), &got),
                  qPrintable(got));
-        QCOMPARE(zt().rows("select mblx, mbm from dymb order by mblx, mbm"),
+        // Beside the default templates every account set starts with.
+        QCOMPARE(zt().rows("select mblx, mbm from dymb where mbm in ('标准', 'it''s') "
+                           "order by mblx, mbm"),
                  (QStringList{lit("JsdMb|标准"), lit("ShdMb|it's"), lit("ShdMb|标准")}));
 
         QVERIFY(djbatch::MbBaoCun(zt().db(), m_env, false, QStringLiteral("ShdMb"), lit("标准"),
