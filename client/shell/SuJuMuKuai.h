@@ -106,30 +106,60 @@ public:
     bool ShowLoginDialog();
 
     // --- wrappers; none lets an exception out ---
+    // Each contract: what comes back / what the user sees / what goes to the error log.
+    // "Lost link" = command 1129 queued, ReStr "连接异常！201103261437", reason logged
+    // (201101251618).  The pooled ones (login, operator list, queries) show "201110061037，
+    // 取得到服务器的连接时失败！" themselves when no pooled connection can be had.  ReStr is
+    // written only on failure unless said otherwise.
+
+    // Login; on success fClientID, CurUser and the polling thread.  ReStr := the server's
+    // text, also on success.  Shows the network and unreadable-reply errors itself (logged);
+    // a packing failure only sets ReStr and logs.
     bool dmDenLuYanZen(const QString &UserName, const QString &UserPass, QString &ReStr);
+    // XmlData := XML data packet of the account sets.  Shows and logs every failure.
     bool dmGetZtList(QString &XmlData);
+    // XmlData := XML data packet of the operator names.  Shows every failure (logged, except
+    // a packing failure, which is only shown).
     bool dmGetUserNameList(QString &XmlData);
+    // JgData := array of binary data packets (DataPacket::fromBinary), one per statement.
+    // Shows and logs every failure itself, the server's refusal as "数据查询失败！" + text;
+    // a broken link also queues 1129.  The caller only sees False.
     bool dmGetSj1(const platform::OleVariant &Sql, platform::OleVariant &JgData,
                   std::uint8_t NeedQx);
+    // As dmGetSj1, but JgData holds XML data-packet texts (DataPacket::fromXml).
     bool dmGetSj2(const platform::OleVariant &Sql, platform::OleVariant &JgData,
                   std::uint8_t NeedQx);
+    // Runs statements; the returned command is queued.  Shows nothing: every failure is
+    // left in ReStr (server's text, lost link, packing or reply failure; the last two logged).
     bool dmExcSql(const platform::OleVariant &ExeSql, const platform::OleVariant &OpenSql,
                   std::uint8_t NeedQx, const TCommandInfo &Cmd, QString &ReStr);
+    // The next document number; empty on every failure, which is logged, never shown.
     QString dmGetNewBianHao(const QString &StName);
+    // Saves a new document: Lsh := its serial, the returned command is queued.  Server's
+    // text, lost link and packing failures are left in ReStr (not shown); an unreadable
+    // reply is shown and logged, answers the server's Boolean and leaves Lsh alone.
     bool dmDjbcA(const platform::OleVariant &ExeSql, const platform::OleVariant &OpenSql,
                  std::uint8_t NeedQx, const TCommandInfo &Cmd, const QString &StName,
                  QString &ReStr, QString &Lsh);
+    // Saves a changed document; as dmDjbcA without Lsh.
     bool dmDjBcU(const platform::OleVariant &ExeSql, const platform::OleVariant &OpenSql,
                  std::uint8_t NeedQx, const TCommandInfo &Cmd, const QString &StName,
                  const QString &Lsh, QString &ReStr);
+    // Deletes a document; as dmDjBcU.
     bool dmDjSc(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
                 const TCommandInfo &Cmd);
+    // Approves or unapproves; as dmDjBcU, the unreadable reply shown in words that say
+    // whether the server did it; a packing failure is also logged.
     bool dmDjsh(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
                 const TCommandInfo &Cmd, bool IsSenHe, const platform::OleVariant &OpenSql);
+    // Voids or restores; as dmDjBcU, but an unreadable reply answers False.
     bool dmDjZfHf(std::uint8_t NeedQx, QString &ReStr, const QString &Lsh, const QString &Tbname,
                   const TCommandInfo &Cmd, bool YouXiao, const platform::OleVariant &OpenSql);
+    // Adds a print template; nothing queued.  Server's text, lost link and packing failures
+    // in ReStr; an unreadable reply is shown and logged and answers the server's Boolean.
     bool dmMbJr(const QString &MbLx, const QString &Mbm, const platform::OleVariant &Mb,
                 std::uint8_t NeedQx, QString &ReStr);
+    // Replaces a print template; as dmMbJr.
     bool dmMbXg(const QString &MbLx, const QString &Mbm, const platform::OleVariant &Mb,
                 std::uint8_t NeedQx, QString &ReStr);
 
