@@ -1,3 +1,7 @@
+#include "client/basedata/BaseDataWindows.h"
+#include "client/documents/DocumentWindows.h"
+#include "client/printing/PrintingWindows.h"
+#include "client/reports/ReportWindows.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/WindowCatalog.h"
@@ -23,6 +27,10 @@ int main(int argc, char *argv[])
 
     // Every window library registers its windows before the menus are built.
     RegisterShellWindows(Windows());
+    RegisterBaseDataWindows(Windows());
+    RegisterPrintingWindows(Windows());
+    RegisterDocumentWindows(Windows());
+    RegisterReportWindows(Windows());
 
     TFrmZuCuangKou window(QCoreApplication::applicationFilePath(), parser.value(root));
     TDm1 dm;
