@@ -4,6 +4,7 @@
 #include "server/ListDb.h"
 #include "server/ZangTaoGuanLi.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,17 +250,8 @@ void TestAdmin::createListsAndFillsDatabase()
     const auto templates =
         db.query(QStringLiteral("select mblx, mbm, octet_length(mb) from dymb"), {}, &why);
     QVERIFY2(templates, qPrintable(why));
-    QStringList types;
-    for (int r = 0; r < templates->rowCount(); ++r) {
-        types << templates->value(r, 0).toString();
-        QVERIFY(!templates->value(r, 1).toString().isEmpty());
-        QVERIFY(templates->value(r, 2).toInt() > 500);
-    }
-    types.sort();
-    QCOMPARE(types,
-             (QStringList{"ShMxTjMb", "ShdMb", "ShdjTjMb", "XsMxtjAnJsrMb", "XsMxtjAnKhMb",
-                          "XsMxtjAnNMb", "XsMxtjAnRMb", "XsMxtjAnSpMb", "XsMxtjAnYMb",
-                          "XstjAnJsrMb", "XstjAnKhMb", "XstjAnNMb", "XstjAnRMb", "XstjAnYMb"}));
+    const QString problem = testsupport::defaultTemplatesProblem(*templates);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestAdmin::createRefused_data()

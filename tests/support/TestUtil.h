@@ -3,11 +3,19 @@
 #include <QByteArray>
 #include <QString>
 
+namespace platform::db {
+class DataPacket;
+}
+
 namespace testsupport {
 
 // Writes `bytes` to `path` in full, replacing what was there; false when it cannot.
 [[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes);
 // The file's bytes; empty when it cannot be read.
 QByteArray readBytes(const QString &path);
+
+// The rows of "select mblx, mbm, octet_length(mb) from dymb" hold the 14 default print
+// templates, one per type, each named and not empty: an empty text; else what is wrong.
+QString defaultTemplatesProblem(const platform::db::DataPacket &rows);
 
 } // namespace testsupport

@@ -38,6 +38,20 @@ QString listXml(const QStringList &sets, const OleVariant &created = OleVariant:
     return p.toXml();
 }
 
+// A server whose account-set list is `xml`.
+std::shared_ptr<fake::FakeServer> listingServer(const QString &xml)
+{
+    auto server = std::make_shared<fake::FakeServer>();
+    server->on("smGetZtLst", [xml](const OleVariant &, OleVariant &out) {
+        TsmGetZtLst_Out o;
+        o.ZtLst = xml;
+        out = o.ToOle();
+        return true;
+    });
+    server->answerEmptyPolls();
+    return server;
+}
+
 } // namespace
 
 class TestChooser final : public QObject
@@ -94,15 +108,7 @@ void TestChooser::choose()
 
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
-    auto server = std::make_shared<fake::FakeServer>();
-    const QString xml = listXml(sets);
-    server->on("smGetZtLst", [xml](const OleVariant &, OleVariant &out) {
-        TsmGetZtLst_Out o;
-        o.ZtLst = xml;
-        out = o.ToOle();
-        return true;
-    });
-    server->answerEmptyPolls();
+    auto server = listingServer(listXml(sets));
     TDm1 dm(fake::linkFactory(server));
     prompts.dialogHandlers.push_back(fake::settingsAnswer());
     QVERIFY(dm.dmConToServer());
@@ -170,16 +176,9 @@ void TestChooser::enterEntersAndDatesFit()
     ZtInfo = TZtInfo{};
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
-    auto server = std::make_shared<fake::FakeServer>();
-    const QString xml = listXml({"一号:zt001", "二号:zt002"},
-                                OleVariant(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58))));
-    server->on("smGetZtLst", [xml](const OleVariant &, OleVariant &out) {
-        TsmGetZtLst_Out o;
-        o.ZtLst = xml;
-        out = o.ToOle();
-        return true;
-    });
-    server->answerEmptyPolls();
+    auto server =
+        listingServer(listXml({"一号:zt001", "二号:zt002"},
+                              OleVariant(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)))));
     TDm1 dm(fake::linkFactory(server));
     prompts.dialogHandlers.push_back(fake::settingsAnswer());
     QVERIFY(dm.dmConToServer());

@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/TestUtil.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -212,17 +213,8 @@ void TestClientE2e::newAccountSetBringsItsTemplates()
         const auto local = dm.SqlConXiangGuanSeZhi().query(
             "select mblx, mbm, octet_length(mb) from dymb", {}, &error);
         QVERIFY2(local, qPrintable(error));
-        QStringList types;
-        for (int r = 0; r < local->rowCount(); ++r) {
-            types << local->value(r, 0).toString();
-            QVERIFY(!local->value(r, 1).toString().isEmpty());
-            QVERIFY(local->value(r, 2).toInt() > 500);
-        }
-        types.sort();
-        QCOMPARE(types,
-                 (QStringList{"ShMxTjMb", "ShdMb", "ShdjTjMb", "XsMxtjAnJsrMb", "XsMxtjAnKhMb",
-                              "XsMxtjAnNMb", "XsMxtjAnRMb", "XsMxtjAnSpMb", "XsMxtjAnYMb",
-                              "XstjAnJsrMb", "XstjAnKhMb", "XstjAnNMb", "XstjAnRMb", "XstjAnYMb"}));
+        const QString problem = testsupport::defaultTemplatesProblem(*local);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(window.close());
         dm.SqlConXiangGuanSeZhi().detach();
     }
