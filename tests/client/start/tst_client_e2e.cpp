@@ -60,6 +60,7 @@ void scriptStartDialogs(testsupport::ScriptedPrompts &prompts, quint16 port, int
         d->show();
         auto *grid = d->findChild<platform::grid::DataGrid *>("DbGrd1");
         grid->setCurrentRow(row);
+        screenshot(d, "chooser.png");
         *chosen = grid->dataPacket().value(row, grid->dataPacket().fieldIndex(u"ZTDIR")).toString();
         d->findChild<QPushButton *>("btn1")->click();
         return d->result();
