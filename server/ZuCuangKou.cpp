@@ -1047,11 +1047,11 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn10Click()
             this, QStringLiteral("请选择备份文件"), backupFolder(), kBackupFilter);
         if (file.isEmpty())
             return false;
-        rememberBackupFolder(file);
         if (!QFileInfo(file).isFile()) {
             InfoBox(QStringLiteral("备份文件不存在！"));
             return false;
         }
+        rememberBackupFolder(file);
         if (YesNoBox(QStringLiteral("请再次确认，您要将要恢复的账套名为：") + name) != IDYES)
             return false;
         TAdminFailure failure;
