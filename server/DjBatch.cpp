@@ -4,37 +4,13 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "server/SuJuKuCaoZuo.h"
-
-#include <QTimeZone>
+#include "shared/SqlText.h"
 
 using platform::OleVariant;
 using platform::db::Database;
 using platform::db::DataPacket;
 using platform::db::DbError;
 using platform::db::Transaction;
-
-// ---------------------------------------------------------------------------------------------
-
-QString TLshSource::Next()
-{
-    std::lock_guard lock(m_lock);
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    // The wall-clock reading without its zone, so that stepping on by a millisecond never
-    // meets a daylight-saving gap.
-    const QTime time = now.time();
-    QDateTime wall(now.date(), QTime(time.hour(), time.minute(), time.second(), time.msec()),
-                   QTimeZone::utc());
-    if (m_last.isValid() && wall <= m_last)
-        wall = m_last.addMSecs(1);
-    m_last = wall;
-    return wall.toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-}
-
-TLshSource &TLshSource::Shared()
-{
-    static TLshSource source;
-    return source;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -188,9 +164,9 @@ bool dbFailure(const TDjEnv &env, const DbError &e, const QString &logText, qint
     return false;
 }
 
-TLshSource &serials(const TDjEnv &env)
+ClockKeys &serials(const TDjEnv &env)
 {
-    return env.Serials ? *env.Serials : TLshSource::Shared();
+    return env.Serials ? *env.Serials : ClockKeys::process();
 }
 
 TNumberReservations &reservations(const TDjEnv &env)
@@ -212,14 +188,6 @@ QDate today(const TDjEnv &env)
 QString lockKey(const Database &db, QChar kind, const QString &name)
 {
     return db.location() + u'\x1f' + kind + u'\x1f' + name.toLower();
-}
-
-// The number goes into the client's quoted literal; a quote of a prefix must not end it.
-QString literalPart(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(u'\'', QStringLiteral("''"));
-    return doubled;
 }
 
 struct DocState
@@ -397,11 +365,12 @@ bool DjbcA(Database &db, const TDjEnv &env, const QString &StName, const QString
             }
             reservation = reserved.Reserve(key, number);
         }
-        const QString serial = serials(env).Next();
+        const QString serial = serials(env).yyyymmddhhnnsszzz();
         setText(Lsh, serial);
         setText(Number, number);
 
-        const QString numberText = literalPart(number);
+        // The number goes into the client's quoted literal; a quote of a prefix must not end it.
+        const QString numberText = SqlQuotedBody(number);
         const auto prepare = [&](QString sql) {
             sql.replace(DjbhPlaceholder, numberText);
             sql.replace(LshPlaceholder, serial);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/variant/OleVariant.h"
+#include "shared/ClockKeys.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,28 +22,6 @@ class DbError;
 // The placeholders a client writes into the statements of a new document.
 inline constexpr QLatin1String DjbhPlaceholder("||D|J|B|H||");
 inline constexpr QLatin1String LshPlaceholder("||L|S|H||");
-
-// Document serials "yyyymmddhhnnsszzz" from the local clock.  Each one is later than the one
-// before, so two saves in the same millisecond (or a clock set back) never share a serial.
-class TLshSource final
-{
-public:
-    using Clock = std::function<QDateTime()>;
-
-    explicit TLshSource(Clock clock = {}) : m_clock(std::move(clock)) {}
-    TLshSource(const TLshSource &) = delete;
-    TLshSource &operator=(const TLshSource &) = delete;
-
-    QString Next();
-
-    // The one every server method uses.
-    static TLshSource &Shared();
-
-private:
-    std::mutex m_lock;
-    Clock m_clock;
-    QDateTime m_last; // wall-clock time of the last serial, kept zone-free
-};
 
 // Mutexes by name, made when first asked for and dropped when nobody holds or waits for them.
 class TKeyedLocks final
@@ -140,7 +119,7 @@ private:
 struct TDjEnv
 {
     QString LogFile;                             // error log; empty: none
-    TLshSource *Serials = nullptr;               // null: TLshSource::Shared()
+    ClockKeys *Serials = nullptr;                // null: ClockKeys::process()
     TKeyedLocks *Locks = nullptr;                // null: TKeyedLocks::Shared()
     TNumberReservations *Reservations = nullptr; // null: TNumberReservations::Shared()
     std::function<QDate()> Today;                // the date numbers carry; empty: today

@@ -114,6 +114,35 @@ QString DecodeTextFile(const QByteArray &bytes)
     return DecodeGbk(bytes);
 }
 
+QString CutToGbkBytes(const QString &text, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return {};
+    // A GBK character takes one or two bytes.
+    if (text.size() * 2 <= maxBytes)
+        return text;
+    Iconv cd("GBK", "UTF-8");
+    if (!cd.valid())
+        return text.left(maxBytes);
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair =
+            text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const qsizetype width = text[end].unicode() < 0x80
+                                    ? 1
+                                    : convert(cd.get(), text.mid(end, length).toUtf8(),
+                                              QByteArrayLiteral("?"), utf8Length)
+                                          .size();
+        if (used + width > maxBytes)
+            break;
+        used += width;
+        end += length;
+    }
+    return text.left(end);
+}
+
 QStringList SplitTextLines(const QString &text)
 {
     QStringList lines;

@@ -5,6 +5,7 @@
 #include "shared/CommandNumbers.h"
 #include "shared/FormUtils.h"
 #include "shared/MsgBox.h"
+#include "shared/SqlText.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -17,26 +18,19 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-QString QuotedSql(const QString &text)
-{
-    QString t = text;
-    t.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + t + u'\'';
-}
-
 QStringList XtszSaveSqls(const TXtszInfo &s)
 {
     const QStringList values{QString::number(s.DanJiaXiaoSu),
                              QString::number(s.SuLiangXiaoSu),
                              QString::number(s.JinEXiaoSu),
-                             QuotedSql(s.GonSiMin),
-                             QuotedSql(s.GonSiDiZhi),
-                             QuotedSql(s.LianXiRen),
-                             QuotedSql(s.DianHua),
-                             QuotedSql(s.CuanZen),
-                             QuotedSql(s.YouBian),
-                             QuotedSql(s.WangZan),
-                             QuotedSql(s.YouJian),
+                             SqlQuoted(s.GonSiMin),
+                             SqlQuoted(s.GonSiDiZhi),
+                             SqlQuoted(s.LianXiRen),
+                             SqlQuoted(s.DianHua),
+                             SqlQuoted(s.CuanZen),
+                             SqlQuoted(s.YouBian),
+                             SqlQuoted(s.WangZan),
+                             SqlQuoted(s.YouJian),
                              s.ZiDonJiXinSangPin ? QStringLiteral("1") : QStringLiteral("0"),
                              s.ZiDonJiXinYuanGon ? QStringLiteral("1") : QStringLiteral("0"),
                              s.ZiDonJiXinDanWei ? QStringLiteral("1") : QStringLiteral("0")};

@@ -9,9 +9,6 @@ class QCheckBox;
 class QLineEdit;
 class QSpinBox;
 
-// Text in single quotes with inner quotes doubled.
-QString QuotedSql(const QString &text);
-
 // The statements that store `s` as the one row of xtsz.
 QStringList XtszSaveSqls(const TXtszInfo &s);
 

@@ -16,6 +16,7 @@
 #include "shared/IniUtils.h"
 #include "shared/MD5.h"
 #include "shared/MsgBox.h"
+#include "shared/SqlText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -623,8 +624,8 @@ void TFrmZuCuangKou::XiuGaiMiMaClick()
         return;
     }
     const QString digest = MD5StringHex(first);
-    const QString sql = QStringLiteral("update ygzl set mm = ") + QuotedSql(digest) +
-                        QStringLiteral(" where ygxm = ") + QuotedSql(CurUser.Name);
+    const QString sql = QStringLiteral("update ygzl set mm = ") + SqlQuoted(digest) +
+                        QStringLiteral(" where ygxm = ") + SqlQuoted(CurUser.Name);
     QString reStr;
     if (Dm1 &&
         Dm1->dmExcSql(stringArray({sql}), OleVariant(0), QxNoneNeeded, TCommandInfo{}, reStr)) {

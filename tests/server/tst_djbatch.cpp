@@ -73,17 +73,17 @@ private slots:
         QFETCH(QList<QDateTime>, clock);
         QFETCH(QStringList, expected);
         int at = 0;
-        TLshSource source([&] { return clock.at(at++); });
+        ClockKeys source([&] { return clock.at(at++); });
         QStringList got;
         for (int i = 0; i < clock.size(); ++i)
-            got << source.Next();
+            got << source.yyyymmddhhnnsszzz();
         QCOMPARE(got, expected);
     }
 
     void serialsFromManyThreads()
     {
         const QDateTime frozen(QDate(2016, 12, 3), QTime(10, 0));
-        TLshSource source([&] { return frozen; });
+        ClockKeys source([&] { return frozen; });
         constexpr int threads = 8;
         constexpr int each = 200;
         std::vector<QStringList> made(threads);
@@ -91,7 +91,7 @@ private slots:
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([&, t] {
                 for (int i = 0; i < each; ++i)
-                    made[size_t(t)] << source.Next();
+                    made[size_t(t)] << source.yyyymmddhhnnsszzz();
             });
         }
         for (auto &w : workers)
