@@ -3,6 +3,7 @@
 
 #include "platform/db/Transaction.h"
 #include "server/SuJuKuCaoZuo.h"
+#include "shared/SqlText.h"
 #include "tests/server/tst_djfixture.h"
 
 #include <QTest>
@@ -22,11 +23,9 @@ private:
     {
         QStringList sql;
         for (int i = 0; i < numbers.size(); ++i) {
-            QString number = numbers.at(i);
-            number.replace(u'\'', QStringLiteral("''"));
-            sql << QStringLiteral("insert into shdzb(lsh, djbh, yx) values ('L%1', '%2', 1)")
+            sql << QStringLiteral("insert into shdzb(lsh, djbh, yx) values ('L%1', %2, 1)")
                        .arg(i)
-                       .arg(number);
+                       .arg(SqlQuoted(numbers.at(i)));
         }
         return zt.run(sql, error);
     }
@@ -116,11 +115,9 @@ private slots:
         QVERIFY2(zt.open(&error), qPrintable(error));
         QVERIFY(zt.run({QStringLiteral("delete from bhgz")}));
         if (qz != u"-") {
-            QString quoted = qz;
-            quoted.replace(u'\'', QStringLiteral("''"));
             QVERIFY2(zt.run({QStringLiteral("insert into bhgz(stm, qz, bhw) values "
-                                            "('SHDZBST', '%1', '%2')")
-                                 .arg(quoted, bhw)},
+                                            "('SHDZBST', %1, '%2')")
+                                 .arg(SqlQuoted(qz), bhw)},
                             &error),
                      qPrintable(error));
         }
