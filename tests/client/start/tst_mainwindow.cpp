@@ -8,6 +8,7 @@
 #include "shared/SCCanSuLei.h"
 #include "tests/client/shell/FakeServerLink.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/WidgetChild.h"
 
 #include <QDir>
 #include <QLabel>
@@ -162,12 +163,12 @@ void TestMainWindow::passwordChange()
     QStringList asked;
     for (const QString &in : inputs) {
         f.prompts.dialogHandlers.push_back([in, &asked](QDialog *d) {
-            asked << d->findChild<QLabel *>("lblPrompt")->text();
-            auto *edit = d->findChild<QLineEdit *>("edtValue");
+            asked << testsupport::child<QLabel>(d, "lblPrompt")->text();
+            auto *edit = testsupport::child<QLineEdit>(d, "edtValue");
             if (edit->echoMode() != QLineEdit::Password)
                 return int(QDialog::Rejected);
             edit->setText(in);
-            d->findChild<QPushButton *>(in.isEmpty() ? "btnCancel" : "btnOk")->click();
+            testsupport::child<QPushButton>(d, in.isEmpty() ? "btnCancel" : "btnOk")->click();
             return d->result();
         });
     }
@@ -382,8 +383,8 @@ void TestMainWindow::systemSettingsSave()
     const TXtszInfo before = XtszInfo;
     Fixture::login();
     TFrmXiTonSeZhi dialog(&XtszInfo);
-    dialog.findChild<QLineEdit *>("edtGsm")->setText("  维尔'公司  ");
-    dialog.findChild<QPushButton *>("btnSave")->click();
+    testsupport::child<QLineEdit>(&dialog, "edtGsm")->setText("  维尔'公司  ");
+    testsupport::child<QPushButton>(&dialog, "btnSave")->click();
     QCOMPARE(f.batches.size(), 1);
     QCOMPARE(f.rights.first(), 3);
     QCOMPARE(f.batches.first().first(), QString("delete from xtsz"));

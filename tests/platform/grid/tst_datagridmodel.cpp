@@ -73,6 +73,7 @@ private slots:
     void packetRowByFieldName_data();
     void packetRowByFieldName();
     void outOfRangeWritesNothing();
+    void everyChangePassesTheTester();
 };
 
 void TestDataGridModel::findRow_data()
@@ -145,6 +146,24 @@ void TestDataGridModel::outOfRangeWritesNothing()
     QCOMPARE(m.model.setRowFromPacket(0, commandRow(OleVariant(u"7"_qs)), 1), -1);
     QCOMPARE(m.model.applyPacketRow(DataPacket(), 0, u"id"), -1);
     QCOMPARE(m.model.dataPacket(), before);
+}
+
+void TestDataGridModel::everyChangePassesTheTester()
+{
+    Model m; // the tester watches from the model's first change on
+    m.model.appendRow({OleVariant(u"C3"_qs), OleVariant(u"铆钉"_qs)});
+    m.model.setRowValues(0, {OleVariant(u"A1"_qs)});
+    m.model.removeRowAt(1);
+    m.model.setColumnTitle(1, u"名称"_qs);
+    m.model.setColumnWidth(1, 120);
+    m.model.setDisplayFormat(u"dj"_qs, u"0.00"_qs);
+    m.model.setFooterRowCount(1);
+    m.model.setFooter(0, 2, {FooterKind::Sum, {}, Qt::AlignRight});
+    m.model.setSumListActive(true);
+    QCOMPARE(m.model.footerText(0, 2), u"0.00"_qs); // no row has a price left
+    m.model.clearColumns();
+    m.model.clearData();
+    QCOMPARE(m.model.rowCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDataGridModel)

@@ -2,12 +2,12 @@
 // when the server refuses it and when the server is gone; and two clients that see each
 // other's changes in their windows.
 
-#include "ClientFixture.h"
 #include "client/shell/BaseForm.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "platform/db/DataPacket.h"
 #include "shared/MD5.h"
 #include "shared/SCCanSuLei.h"
+#include "tests/client/shell/ClientFixture.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
