@@ -6,7 +6,6 @@
 #include "client/shell/PuTonSeZhi.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/WindowCatalog.h"
-#include "client/shell/XiTonSeZhi.h" // QuotedSql
 #include "client/shell/ZangTaoXuanZe.h"
 #include "platform/db/DataPacket.h"
 #include "platform/db/Transaction.h"
