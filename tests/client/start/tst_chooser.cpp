@@ -8,6 +8,7 @@
 #include "shared/SCCanSuLei.h"
 #include "tests/client/shell/FakeServerLink.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/WidgetChild.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -122,7 +123,7 @@ void TestChooser::choose()
     QVERIFY(QFileInfo(AppInfo.DataPath + "ZT001").isDir() || !sets.join(',').contains("zt001"));
     QVERIFY(!QFileInfo::exists(AppInfo.DataPath + "gone"));
 
-    chooser.findChild<QPushButton *>("btn1")->click();
+    testsupport::child<QPushButton>(&chooser, "btn1")->click();
     QCOMPARE(prompts.messages().join('\n'), message);
     QCOMPARE(chooser.HadSelect, !chosenDir.isEmpty());
     QCOMPARE(chooser.isVisible(), chosenDir.isEmpty());

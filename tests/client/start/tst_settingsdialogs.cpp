@@ -2,6 +2,7 @@
 #include "client/shell/PuTonSeZhi.h"
 
 #include "shared/IniUtils.h"
+#include "tests/support/WidgetChild.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,9 +41,9 @@ void TestSettingsDialogs::lookupDefaultsOnNewAccountSet()
     QVERIFY(rows);
     QCOMPARE(rows->value(), 10);
     QVERIFY(!rows->isEnabled());
-    dlg.findChild<QCheckBox *>("chk1")->click();
+    testsupport::child<QCheckBox>(&dlg, "chk1")->click();
     QVERIFY(rows->isEnabled());
-    dlg.findChild<QCheckBox *>("chk1")->click();
+    testsupport::child<QCheckBox>(&dlg, "chk1")->click();
     QVERIFY(!rows->isEnabled());
 }
 
@@ -65,8 +66,8 @@ void TestSettingsDialogs::lookupSave()
     s.QiYonShiShiTiShi = true; // the box starts checked so the count can be set
     TFrmPuTonSeZhi dlg(ini, &s);
     if (!on)
-        dlg.findChild<QCheckBox *>("chk1")->click();
-    dlg.findChild<QPushButton *>("btnSave")->click();
+        testsupport::child<QCheckBox>(&dlg, "chk1")->click();
+    testsupport::child<QPushButton>(&dlg, "btnSave")->click();
     QVERIFY(dlg.HasSave);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(s.QiYonShiShiTiShi, on);
@@ -84,9 +85,9 @@ void TestSettingsDialogs::lookupCancelChangesNothing()
     TXtszInfo s;
     s.ShiShiTiShiHs = 10;
     TFrmPuTonSeZhi dlg(ini, &s);
-    dlg.findChild<QCheckBox *>("chk1")->click();
-    dlg.findChild<QSpinBox *>("se1")->setValue(40);
-    dlg.findChild<QPushButton *>("btnCancel")->click();
+    testsupport::child<QCheckBox>(&dlg, "chk1")->click();
+    testsupport::child<QSpinBox>(&dlg, "se1")->setValue(40);
+    testsupport::child<QPushButton>(&dlg, "btnCancel")->click();
     QVERIFY(!dlg.HasSave);
     QCOMPARE(s.QiYonShiShiTiShi, false);
     QCOMPARE(s.ShiShiTiShiHs, 10);
@@ -108,11 +109,11 @@ void TestSettingsDialogs::contactLines()
     TFrmLianXiWoMen dlg(app, contact);
     QCOMPARE(dlg.windowTitle(), QString("联系我们"));
     QCOMPARE(dlg.size(), QSize(457, 207));
-    QCOMPARE(dlg.findChild<QLabel *>("lblTitle")->text(), app.Name);
-    QCOMPARE(dlg.findChild<QLabel *>("lblVersion")->text(), QString("V 16.10.01"));
-    QCOMPARE(dlg.findChild<QLineEdit *>("edtQQ")->text(), QString("12345"));
+    QCOMPARE(testsupport::child<QLabel>(&dlg, "lblTitle")->text(), app.Name);
+    QCOMPARE(testsupport::child<QLabel>(&dlg, "lblVersion")->text(), QString("V 16.10.01"));
+    QCOMPARE(testsupport::child<QLineEdit>(&dlg, "edtQQ")->text(), QString("12345"));
     for (const char *name : {"edtWangZhi", "edtShouJi", "edtQQ", "edtMSN", "edtYouJian"})
-        QVERIFY(dlg.findChild<QLineEdit *>(name)->isReadOnly());
+        QVERIFY(testsupport::child<QLineEdit>(&dlg, name)->isReadOnly());
 }
 
 void TestSettingsDialogs::contactOpens_data()

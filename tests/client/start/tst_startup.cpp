@@ -8,6 +8,7 @@
 #include "tests/client/shell/FakeServerLink.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WidgetChild.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -221,7 +222,7 @@ std::function<int(QDialog *)> pressAfterShow(const char *button)
 {
     return [button](QDialog *d) {
         d->show();
-        d->findChild<QPushButton *>(button)->click();
+        testsupport::child<QPushButton>(d, button)->click();
         return d->result();
     };
 }
@@ -321,15 +322,15 @@ void TestStartUp::steps()
             if (scenario == "refuseLogin") {
                 prompts.dialogHandlers.push_back([](QDialog *d) {
                     d->show();
-                    d->findChild<QPushButton *>("btn1")->click(); // refused, stays open
-                    d->findChild<QPushButton *>("btn2")->click();
+                    testsupport::child<QPushButton>(d, "btn1")->click(); // refused, stays open
+                    testsupport::child<QPushButton>(d, "btn2")->click();
                     return d->result();
                 });
             } else {
                 prompts.dialogHandlers.push_back([](QDialog *d) {
                     d->show();
-                    d->findChild<QComboBox *>("cbb1")->setEditText("默认员工");
-                    d->findChild<QPushButton *>("btn1")->click();
+                    testsupport::child<QComboBox>(d, "cbb1")->setEditText("默认员工");
+                    testsupport::child<QPushButton>(d, "btn1")->click();
                     return d->result();
                 });
             }
@@ -348,8 +349,9 @@ void TestStartUp::steps()
         if (result == StartResult::Ok) {
             QCOMPARE(ZtInfo.DirName, QString("zt001"));
             QCOMPARE(CurUser.Name, QString("默认员工"));
-            QCOMPARE(window.findChild<QLabel *>("stat1_0")->text(), QString("当前账套： 演示账套"));
-            QCOMPARE(window.findChild<QLabel *>("stat1_1")->text(),
+            QCOMPARE(testsupport::child<QLabel>(&window, "stat1_0")->text(),
+                     QString("当前账套： 演示账套"));
+            QCOMPARE(testsupport::child<QLabel>(&window, "stat1_1")->text(),
                      QString("登录操作员： 默认员工"));
             QCOMPARE(IniReadString("LastUser", "FrmDenLu", ZtInfo.IniFile, {}),
                      QString("默认员工"));
@@ -411,11 +413,11 @@ void TestStartUp::emptyPasswordIsTheDigestOfNothing()
     TFrmDenLu login;
     login.show();
     // A stored user who is no longer an operator leaves the name empty.
-    QCOMPARE(login.findChild<QComboBox *>("cbb1")->currentText(), QString());
-    login.findChild<QComboBox *>("cbb1")->setEditText("默认员工");
-    login.findChild<QPushButton *>("btn1")->click();
-    login.findChild<QLineEdit *>("edt1")->setText("abc");
-    login.findChild<QPushButton *>("btn1")->click();
+    QCOMPARE(testsupport::child<QComboBox>(&login, "cbb1")->currentText(), QString());
+    testsupport::child<QComboBox>(&login, "cbb1")->setEditText("默认员工");
+    testsupport::child<QPushButton>(&login, "btn1")->click();
+    testsupport::child<QLineEdit>(&login, "edt1")->setText("abc");
+    testsupport::child<QPushButton>(&login, "btn1")->click();
     QCOMPARE(s.sentPasswords, (QStringList{EmptyMd5, "900150983cd24fb0d6963f7d28e17f72"}));
     QVERIFY(!login.CanLogin);
     QVERIFY(login.isVisible());
@@ -441,10 +443,10 @@ void TestStartUp::failedUserListStillShowsTheDialog()
     TFrmDenLu login;
     login.show();
     QVERIFY(prompts.messages().contains("友情提示：|取得用户列表失败！"));
-    QCOMPARE(login.findChild<QComboBox *>("cbb1")->count(), 0);
+    QCOMPARE(testsupport::child<QComboBox>(&login, "cbb1")->count(), 0);
     // The typed name need not be listed; the server decides.
-    login.findChild<QComboBox *>("cbb1")->setEditText("默认员工");
-    login.findChild<QPushButton *>("btn1")->click();
+    testsupport::child<QComboBox>(&login, "cbb1")->setEditText("默认员工");
+    testsupport::child<QPushButton>(&login, "btn1")->click();
     QVERIFY(login.CanLogin);
     QCOMPARE(IniReadString("LastUser", "FrmDenLu", ZtInfo.IniFile, {}), QString("默认员工"));
     AskOnClose = false;
