@@ -94,6 +94,9 @@ public:
                 if (ds->fieldIndex(n) >= 0)
                     return fieldOf(*ds, n);
         }
+        // Templates call functions without arguments as "[f细项记录数]" as well.
+        if (m_report.function(n))
+            return call(n, {});
         throw ExpressionError(QStringLiteral("未知的名称“%1”").arg(n));
     }
 
@@ -626,7 +629,8 @@ QStringList Report::check() const
             }
             case ExprNode::Kind::Name:
                 if (!variables.contains(n.name.toUpper()) &&
-                    !(current && current->fieldIndex(n.name) >= 0) && !m_template.findBand(n.name))
+                    !(current && current->fieldIndex(n.name) >= 0) &&
+                    !m_template.findBand(n.name) && !function(n.name))
                     problems.append(QStringLiteral("%1：未知的名称“%2”").arg(where, n.name));
                 break;
             case ExprNode::Kind::Call: {

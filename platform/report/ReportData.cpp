@@ -20,6 +20,40 @@ std::shared_ptr<TableDataSource> TableDataSource::blankLines(int lineCount, int 
     return table;
 }
 
+DeclaredFieldsSource::DeclaredFieldsSource(std::shared_ptr<const ReportDataSource> source,
+                                           QStringList fields)
+    : m_source(std::move(source)), m_fields(std::move(fields))
+{
+    for (const QString &name : m_fields) {
+        int found = -1;
+        for (int i = 0; m_source && i < m_source->fieldCount() && found < 0; ++i)
+            if (m_source->fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                found = i;
+        m_map.append(found);
+    }
+}
+
+OleVariant DeclaredFieldsSource::value(int row, int field) const
+{
+    const int f = m_map.value(field, -1);
+    return f >= 0 ? m_source->value(row, f) : OleVariant::null();
+}
+
+ReportDataset ReportDataset::declared(QString userName,
+                                      std::shared_ptr<const ReportDataSource> source,
+                                      const QStringList &aliasLines)
+{
+    QStringList fields;
+    for (const QString &line : aliasLines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            fields.append(line.left(eq).trimmed());
+    }
+    return ReportDataset(std::move(userName),
+                         std::make_shared<DeclaredFieldsSource>(std::move(source), fields),
+                         aliasLines);
+}
+
 ReportDataset::ReportDataset(QString userName, std::shared_ptr<const ReportDataSource> source,
                              const QStringList &aliasLines)
     : m_userName(std::move(userName)), m_source(std::move(source))

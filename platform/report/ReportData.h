@@ -49,6 +49,25 @@ private:
     QList<QList<OleVariant>> m_rows;
 };
 
+// The fields a print window declares for a record, in that order, over the record as it
+// arrived: fields the record has beyond them stay hidden, and a declared field the record
+// lacks reads Null.
+class DeclaredFieldsSource final : public ReportDataSource
+{
+public:
+    DeclaredFieldsSource(std::shared_ptr<const ReportDataSource> source, QStringList fields);
+
+    int fieldCount() const override { return int(m_fields.size()); }
+    QString fieldName(int field) const override { return m_fields.value(field); }
+    int rowCount() const override { return m_source ? m_source->rowCount() : 0; }
+    OleVariant value(int row, int field) const override;
+
+private:
+    std::shared_ptr<const ReportDataSource> m_source;
+    QStringList m_fields;
+    QList<int> m_map; // declared field -> source field, -1 when absent
+};
+
 // A data source registered with a report under a user name.  Alias lines "Field=Alias"
 // give the names templates show; fields are found by alias or by name, ignoring case.
 class ReportDataset final
@@ -61,6 +80,10 @@ public:
     const QString &userName() const { return m_userName; }
     const ReportDataSource *source() const { return m_source.get(); }
     int rowCount() const { return m_source ? m_source->rowCount() : 0; }
+
+    // A dataset that shows only the fields its alias lines name (see DeclaredFieldsSource).
+    static ReportDataset declared(QString userName, std::shared_ptr<const ReportDataSource> source,
+                                  const QStringList &aliasLines);
 
     // Replaces the aliases; a line without "=" is ignored.
     void setAliasLines(const QStringList &lines);

@@ -13,12 +13,14 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -84,6 +86,79 @@ int bordersFrom(const QString &s)
                          : 0;
     }
     return b;
+}
+
+// What the operator calls each kind of band.
+QString bandKindText(BandType type)
+{
+    switch (type) {
+    case BandType::ReportTitle:
+        return QStringLiteral("报表标题");
+    case BandType::PageHeader:
+        return QStringLiteral("页眉");
+    case BandType::Header:
+        return QStringLiteral("数据头");
+    case BandType::Data:
+        return QStringLiteral("数据区段");
+    case BandType::Footer:
+        return QStringLiteral("数据脚");
+    case BandType::Summary:
+        return QStringLiteral("报表汇总");
+    case BandType::PageFooter:
+        return QStringLiteral("页脚");
+    }
+    return QString();
+}
+
+// Where a kind of band sits among the others; headers, data and footers share a rank.
+int bandRank(BandType type)
+{
+    switch (type) {
+    case BandType::ReportTitle:
+        return 0;
+    case BandType::PageHeader:
+        return 1;
+    case BandType::Summary:
+        return 3;
+    case BandType::PageFooter:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+// "[数据集.字段]" with a name in double quotes where it is not a plain identifier.
+QString nameInExpression(const QString &name)
+{
+    bool plain = !name.isEmpty() && (name[0].isLetter() || name[0] == u'_');
+    for (QChar c : name)
+        plain = plain && (c.isLetterOrNumber() || c == u'_');
+    if (plain)
+        return name;
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString fieldExpression(const QString &dataset, const QString &field)
+{
+    return nameInExpression(dataset) + u'.' + nameInExpression(field);
+}
+
+// How well a value suits a chart's numbers: money first, then reals, then integers (which
+// are as often serial numbers); 0 for anything else.
+int chartValueRank(const OleVariant &v)
+{
+    switch (v.type()) {
+    case VariantType::Currency:
+        return 3;
+    case VariantType::Double:
+        return 2;
+    case VariantType::Int64:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -284,7 +359,7 @@ ReportDesigner::ReportDesigner(Report *report, QString fileName, QWidget *parent
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("设计打印模板"));
     setModal(true);
-    resize(1200, 800);
+    resize(1290, 820);
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
@@ -306,8 +381,26 @@ ReportDesigner::ReportDesigner(Report *report, QString fileName, QWidget *parent
         ->setObjectName(QStringLiteral("actAddRect"));
     bar->addAction(QStringLiteral("添加图片"), this, [this] { addImageFromFile(); })
         ->setObjectName(QStringLiteral("actAddImage"));
+    bar->addAction(QStringLiteral("添加图表"), this, [this] { addChart(); })
+        ->setObjectName(QStringLiteral("actAddChart"));
     bar->addAction(QStringLiteral("删除"), this, [this] { deleteSelected(); })
         ->setObjectName(QStringLiteral("actDelete"));
+    auto *bandMenu = new QMenu(this);
+    bandMenu->setObjectName(QStringLiteral("bandMenu"));
+    for (BandType type :
+         {BandType::ReportTitle, BandType::PageHeader, BandType::Header, BandType::Data,
+          BandType::Footer, BandType::Summary, BandType::PageFooter}) {
+        bandMenu->addAction(bandKindText(type), this, [this, type] { addBand(type); })
+            ->setObjectName(QStringLiteral("actAddBand") + bandTypeName(type));
+    }
+    auto *bandButton = new QToolButton(bar);
+    bandButton->setObjectName(QStringLiteral("btnAddBand"));
+    bandButton->setText(QStringLiteral("添加区段"));
+    bandButton->setMenu(bandMenu);
+    bandButton->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(bandButton);
+    bar->addAction(QStringLiteral("删除区段"), this, [this] { deleteSelectedBand(); })
+        ->setObjectName(QStringLiteral("actDeleteBand"));
     bar->addAction(QStringLiteral("关闭"), this, &ReportDesigner::reject)
         ->setObjectName(QStringLiteral("actClose"));
 
@@ -316,9 +409,9 @@ ReportDesigner::ReportDesigner(Report *report, QString fileName, QWidget *parent
     m_tree = new QTreeWidget(split);
     m_tree->setObjectName(QStringLiteral("tree"));
     m_tree->setHeaderLabel(QStringLiteral("区段和对象"));
-    auto *scroll = new QScrollArea(split);
+    m_scroll = new QScrollArea(split);
     m_canvas = new DesignCanvas(this);
-    scroll->setWidget(m_canvas);
+    m_scroll->setWidget(m_canvas);
     auto *side = new QSplitter(Qt::Vertical, split);
     m_properties = new QTableWidget(0, 2, side);
     m_properties->setObjectName(QStringLiteral("properties"));
@@ -329,6 +422,8 @@ ReportDesigner::ReportDesigner(Report *report, QString fileName, QWidget *parent
     m_data->setObjectName(QStringLiteral("dataTree"));
     m_data->setHeaderLabel(QStringLiteral("数据集和函数（双击插入）"));
     split->setStretchFactor(1, 1);
+    // The canvas gets the page's width where the window allows.
+    split->setSizes({230, m_canvas->width() + 24, 260});
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (m_updating || !item)
@@ -376,6 +471,14 @@ void ReportDesigner::select(int band, int object)
     m_updating = false;
     rebuildProperties();
     m_canvas->update();
+    // A band or object just added may lie below the visible part of the canvas.
+    if (band >= 0 && band < m_template.bands.size()) {
+        const QRectF r = object >= 0 && object < m_template.bands[band].objects.size()
+                             ? m_canvas->objectRect(band, object)
+                             : m_canvas->bandRect(band);
+        m_scroll->ensureVisible(int(r.center().x()), int(r.center().y()), int(r.width() / 2) + 10,
+                                int(r.height() / 2) + 10);
+    }
 }
 
 bool ReportDesigner::selectObject(const QString &name)
@@ -438,8 +541,12 @@ void ReportDesigner::addTextObject()
     o.name = m_template.uniqueName(QStringLiteral("Memo"));
     o.text = QStringLiteral("文本");
     o.height = std::min(5.0, std::max(DesignCanvas::Grid, m_template.bands[m_band].height));
-    m_template.bands[m_band].objects.append(o);
-    const int band = m_band;
+    appendObject(m_band, std::move(o));
+}
+
+void ReportDesigner::appendObject(int band, ReportObject object)
+{
+    m_template.bands[band].objects.append(std::move(object));
     changed();
     rebuildTree();
     select(band, int(m_template.bands[band].objects.size()) - 1);
@@ -451,6 +558,10 @@ void ReportDesigner::addObject(ObjectType type)
         addTextObject();
         return;
     }
+    if (type == ObjectType::Chart) {
+        addChart();
+        return;
+    }
     if (m_band < 0 || m_band >= m_template.bands.size())
         return;
     ReportObject o;
@@ -460,15 +571,7 @@ void ReportDesigner::addObject(ObjectType type)
     o.height = type == ObjectType::Line
                    ? 0
                    : std::max(DesignCanvas::Grid, std::min(20.0, m_template.bands[m_band].height));
-    if (type == ObjectType::Chart) {
-        o.dataset =
-            m_report->datasets().isEmpty() ? QString() : m_report->datasets().first().userName();
-    }
-    const int band = m_band;
-    m_template.bands[band].objects.append(o);
-    changed();
-    rebuildTree();
-    select(band, int(m_template.bands[band].objects.size()) - 1);
+    appendObject(m_band, std::move(o));
 }
 
 bool ReportDesigner::addImageFromFile()
@@ -503,17 +606,162 @@ bool ReportDesigner::addImageFromFile()
     o.height =
         std::max(DesignCanvas::Grid, snap(30.0 * image.height() / std::max(1, image.width())));
     o.imageData = bytes;
-    const int band = m_band;
-    m_template.bands[band].objects.append(o);
+    appendObject(m_band, std::move(o));
+    return true;
+}
+
+bool ReportDesigner::addChart()
+{
+    if (m_band < 0 || m_band >= m_template.bands.size()) {
+        prompts().message(this, MessageKind::Information, windowTitle(),
+                          QStringLiteral("请先选择要放置图表的区段。"));
+        return false;
+    }
+    ReportObject o;
+    o.type = ObjectType::Chart;
+    o.name = m_template.uniqueName(objectTypeName(ObjectType::Chart));
+    o.text = QStringLiteral("图表");
+    o.width = 100;
+    o.height = 50;
+    o.borders = BorderAll;
+    const int data = dataBandForSelection();
+    const ReportDataset *ds =
+        data >= 0 ? m_report->dataset(m_template.bands[data].dataset) : nullptr;
+    if (!ds && !m_report->datasets().isEmpty())
+        ds = &m_report->datasets().first();
+    if (ds) {
+        o.dataset = ds->userName();
+        const QStringList names = ds->displayNames();
+        // Fields with a caption are the ones meant to be shown.  Labels: the first text
+        // field; values: the last of the best kind, as amounts close a row.
+        int label = -1;
+        int labelScore = 0;
+        int number = -1;
+        int numberScore = 0;
+        for (int f = 0; f < names.size(); ++f) {
+            const OleVariant v = ds->value(0, f);
+            const int captioned = names[f] != ds->source()->fieldName(f) ? 1 : 0;
+            if (const int rank = chartValueRank(v); rank && 2 * rank + captioned >= numberScore) {
+                numberScore = 2 * rank + captioned;
+                number = f;
+            } else if (v.isString() && 1 + captioned > labelScore) {
+                labelScore = 1 + captioned;
+                label = f;
+            }
+        }
+        if (label >= 0)
+            o.category = fieldExpression(ds->userName(), names[label]);
+        if (number >= 0) {
+            o.value = fieldExpression(ds->userName(), names[number]);
+            o.text = names[number];
+        }
+    }
+    // The band grows to hold the chart; a chart squeezed into a text row shows nothing.
+    Band &band = m_template.bands[m_band];
+    band.height = std::max(band.height, o.y + o.height);
+    appendObject(m_band, std::move(o));
+    return true;
+}
+
+int ReportDesigner::dataBandForSelection() const
+{
+    const QList<Band> &bands = m_template.bands;
+    if (m_band >= 0 && m_band < bands.size()) {
+        const Band &b = bands[m_band];
+        if (b.type == BandType::Data)
+            return m_band;
+        if (b.type == BandType::Header || b.type == BandType::Footer)
+            for (int i = 0; i < bands.size(); ++i)
+                if (bands[i].type == BandType::Data && bands[i].name == b.dataBand)
+                    return i;
+    }
+    for (int i = 0; i < bands.size(); ++i)
+        if (bands[i].type == BandType::Data)
+            return i;
+    return -1;
+}
+
+bool ReportDesigner::addBand(BandType type)
+{
+    QList<Band> &bands = m_template.bands;
+    Band band;
+    band.type = type;
+    band.name = m_template.uniqueName(bandTypeName(type));
+    band.height = 10;
+    int at = 0;
+    if (type == BandType::Header || type == BandType::Footer) {
+        const int data = dataBandForSelection();
+        if (data < 0) {
+            prompts().message(this, MessageKind::Information, windowTitle(),
+                              QStringLiteral("请先添加数据区段。"));
+            return false;
+        }
+        band.dataBand = bands[data].name;
+        at = data;
+        if (type == BandType::Footer) {
+            at = data + 1;
+            while (at < bands.size() && bands[at].type == BandType::Footer &&
+                   bands[at].dataBand == band.dataBand)
+                ++at;
+        }
+    } else {
+        // After every band that comes before or beside it.
+        for (int i = 0; i < bands.size(); ++i)
+            if (bandRank(bands[i].type) <= bandRank(type))
+                at = i + 1;
+        if (type == BandType::Data) {
+            band.height = 6;
+            for (const ReportDataset &ds : m_report->datasets()) {
+                const bool used = std::any_of(bands.begin(), bands.end(), [&](const Band &b) {
+                    return b.type == BandType::Data &&
+                           b.dataset.compare(ds.userName(), Qt::CaseInsensitive) == 0;
+                });
+                if (!used) {
+                    band.dataset = ds.userName();
+                    break;
+                }
+            }
+            if (band.dataset.isEmpty() && !m_report->datasets().isEmpty())
+                band.dataset = m_report->datasets().first().userName();
+        }
+    }
+    bands.insert(at, band);
     changed();
     rebuildTree();
-    select(band, int(m_template.bands[band].objects.size()) - 1);
+    select(at, -1);
+    return true;
+}
+
+bool ReportDesigner::deleteSelectedBand()
+{
+    if (m_band < 0 || m_band >= m_template.bands.size()) {
+        prompts().message(this, MessageKind::Information, windowTitle(),
+                          QStringLiteral("请先选择要删除的区段。"));
+        return false;
+    }
+    const Band band = m_template.bands[m_band];
+    QStringList names{band.name};
+    if (band.type == BandType::Data)
+        for (const Band &b : m_template.bands)
+            if ((b.type == BandType::Header || b.type == BandType::Footer) &&
+                b.dataBand == band.name)
+                names.append(b.name);
+    if (!prompts().question(this, windowTitle(),
+                            QStringLiteral("删除区段“%1”及其中的全部对象？")
+                                .arg(names.join(QStringLiteral("”、“")))))
+        return false;
+    m_template.bands.removeIf([&](const Band &b) { return names.contains(b.name); });
+    m_band = std::min(m_band, int(m_template.bands.size()) - 1);
+    m_object = -1;
+    changed();
+    rebuildTree();
+    select(m_band, -1);
     return true;
 }
 
 void ReportDesigner::insertField(const QString &dataset, const QString &field)
 {
-    const QString expr = QStringLiteral("[%1.%2]").arg(dataset, field);
+    const QString expr = u'[' + fieldExpression(dataset, field) + u']';
     if (ReportObject *o = currentObject(); o && o->type == ObjectType::Text) {
         o->text += expr;
         changed();

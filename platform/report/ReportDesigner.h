@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QWidget>
 
+class QScrollArea;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -78,6 +79,15 @@ public:
     void addObject(ObjectType type);
     bool addImageFromFile();
     void deleteSelected();
+    // A band of `type` in its place among the others (titles first, summary and page footer
+    // last, a data header or footer beside its data band); it becomes the selection.
+    bool addBand(BandType type);
+    // Removes the selected band with its objects (a data band also takes its headers and
+    // footers) after the operator confirms.
+    bool deleteSelectedBand();
+    // A bar chart over the selected data band's dataset (else the first one), its labels and
+    // values preset from the dataset's first text and number fields.
+    bool addChart();
     // Page setup dialog through the prompts interface; true when accepted.
     bool editPageSetup();
 
@@ -93,6 +103,10 @@ private:
     void rebuildProperties();
     void applyProperty(int row);
     void fillDataList();
+    // The data band the selection belongs to (itself, or the one a header/footer names),
+    // else the first data band; -1 when there is none.
+    int dataBandForSelection() const;
+    void appendObject(int band, ReportObject object);
 
     Report *m_report;
     QString m_fileName;
@@ -104,6 +118,7 @@ private:
     QTreeWidget *m_tree = nullptr;
     QTreeWidget *m_data = nullptr;
     QTableWidget *m_properties = nullptr;
+    QScrollArea *m_scroll = nullptr;
     DesignCanvas *m_canvas = nullptr;
 };
 

@@ -23,6 +23,13 @@ bool setError(QString *error, const QString &message)
     return false;
 }
 
+// One per program, as the platform's printer choice was; only the GUI thread prints.
+QString &currentPrinterName()
+{
+    static QString name;
+    return name;
+}
+
 void setPage(QPrinter &printer, const PreparedPage &page)
 {
     printer.setPageSize(QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter));
@@ -44,6 +51,25 @@ QString ReportPrinting::defaultPrinterName()
 QStringList ReportPrinting::printerNames()
 {
     return QPrinterInfo::availablePrinterNames();
+}
+
+QString ReportPrinting::currentPrinter()
+{
+    return currentPrinterName();
+}
+
+void ReportPrinting::setCurrentPrinter(const QString &name)
+{
+    currentPrinterName() = name;
+}
+
+QString ReportPrinting::printerFor(const PrintOptions &options)
+{
+    if (!options.printerName.isEmpty())
+        return options.printerName;
+    if (!currentPrinterName().isEmpty())
+        return currentPrinterName();
+    return defaultPrinterName();
 }
 
 bool ReportPrinting::paint(const PreparedReport &report, QPrinter &printer, int first, int last,
@@ -95,11 +121,10 @@ bool ReportPrinting::print(const PreparedReport &report, const PrintOptions &opt
         if (!hasPrinters())
             return setError(error, QStringLiteral("没有安装打印机。"));
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!options.printerName.isEmpty()) {
-            if (!printerNames().contains(options.printerName))
-                return setError(error,
-                                QStringLiteral("找不到打印机“%1”。").arg(options.printerName));
-            own->setPrinterName(options.printerName);
+        if (const QString name = printerFor(options); !name.isEmpty()) {
+            if (!printerNames().contains(name))
+                return setError(error, QStringLiteral("找不到打印机“%1”。").arg(name));
+            own->setPrinterName(name);
         }
         printer = own.get();
     }

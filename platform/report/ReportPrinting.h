@@ -13,7 +13,7 @@ struct PrintOptions
 {
     bool showDialog = false;
     int copies = 1;
-    QString printerName; // empty: the system's default printer
+    QString printerName; // empty: the program's current printer
 };
 
 // Printing of prepared pages.  The print dialog goes through platform::prompts().
@@ -23,6 +23,14 @@ public:
     static bool hasPrinters();
     static QString defaultPrinterName();
     static QStringList printerNames();
+
+    // The program's current printer: the template chooser sets it, and every print that
+    // names no printer goes to it.  Empty (the start): the system's default printer.
+    static QString currentPrinter();
+    static void setCurrentPrinter(const QString &name);
+    // The printer a print with `options` goes to: the one named, else the current one,
+    // else the system's default (empty when there is none).
+    static QString printerFor(const PrintOptions &options);
 
     // True when printing went ahead.  False with an empty error: the dialog was cancelled.
     // `target`, when given, is used instead of a printer looked up by name (files, tests).

@@ -5,12 +5,15 @@
 //   --statistics                      a monthly sales statistics report instead
 //   --designer                        open the designer on the template (with --screenshot:
 //                                     the designer is what is rendered)
+//   --add-chart                       with --designer: add a summary band and a chart in it
+//                                     through the designer's toolbar
 #include "SampleData.h"
 
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -89,6 +92,11 @@ int main(int argc, char **argv)
         designer = std::make_unique<ReportDesigner>(&report, QString());
         designer->selectObject(QStringLiteral("Customer"));
         designer->show();
+        if (args.contains(QStringLiteral("--add-chart"))) {
+            for (const char *action : {"actAddBandSummary", "actAddChart"})
+                if (auto *a = designer->findChild<QAction *>(QString::fromLatin1(action)))
+                    a->trigger();
+        }
     }
     const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
     if (shot > 0 && shot + 1 < args.size()) {
@@ -100,7 +108,7 @@ int main(int argc, char **argv)
                 err << "cannot write " << file << Qt::endl;
                 result = 1;
             }
-            app.quit();
+            app.exit(result); // quit() would close the windows, and a changed design asks
         });
         app.exec();
         return result;

@@ -3,6 +3,7 @@
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestUtil.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDoubleSpinBox>
@@ -12,10 +13,47 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(platform::OleVariant)
+
 using namespace platform;
 using namespace platform::report;
 
 namespace {
+
+// Title, a table over "从表" (header, data, footer) and a page footer.
+ReportTemplate tableTemplate()
+{
+    ReportTemplate t;
+    auto add = [&t](BandType type, const char *name, const char *dataset, const char *data) {
+        Band b;
+        b.type = type;
+        b.name = QString::fromUtf8(name);
+        b.dataset = QString::fromUtf8(dataset);
+        b.dataBand = QString::fromUtf8(data);
+        t.bands.append(b);
+    };
+    add(BandType::ReportTitle, "ReportTitle1", "", "");
+    add(BandType::Header, "Header1", "", "Lines");
+    add(BandType::Data, "Lines", "从表", "");
+    add(BandType::Footer, "Footer1", "", "Lines");
+    add(BandType::PageFooter, "PageFooter1", "", "");
+    return t;
+}
+
+QStringList bandNames(const ReportTemplate &t)
+{
+    QStringList names;
+    for (const Band &b : t.bands)
+        names.append(b.name);
+    return names;
+}
+
+void trigger(QWidget *window, const char *action)
+{
+    auto *a = window->findChild<QAction *>(QString::fromLatin1(action));
+    QVERIFY2(a, action);
+    a->trigger();
+}
 
 QByteArray digest(const QString &path)
 {
@@ -47,6 +85,14 @@ private slots:
         m_report.setDataset(
             ReportDataset(QStringLiteral("主表"), master,
                           {QStringLiteral("WLDW=客户名称"), QStringLiteral("DDH=订单号")}));
+        auto lines = std::make_shared<TableDataSource>(
+            QStringList{QStringLiteral("XH"), QStringLiteral("SPMC"), QStringLiteral("JE")},
+            QList<QList<OleVariant>>{
+                {OleVariant(1), QStringLiteral("螺栓"), Currency::fromInt(120)},
+                {OleVariant(2), QStringLiteral("垫片"), Currency::fromInt(45)}});
+        m_report.setDataset(
+            ReportDataset(QStringLiteral("从表"), lines,
+                          {QStringLiteral("SPMC=商品名称"), QStringLiteral("JE=金额(元)")}));
         m_report.registerFunction(
             {QStringLiteral("f数字转大写金额"), QStringLiteral("Velmora函数"),
              QStringLiteral("function f数字转大写金额(xx: extended): string;"),
@@ -228,6 +274,204 @@ private slots:
         QCOMPARE(QImage::fromData(saved->imageData).size(), QSize(40, 20));
         QCOMPARE(reloaded.bands[0].objects.size(), before + 3);
         QVERIFY(scripted.unexpected.isEmpty());
+    }
+
+    // The operator adds a summary band and a chart with the toolbar, saves, and the file
+    // holds both; the chart prints one bar per line of its dataset.
+    void summaryBandAndChartThroughTheToolbar()
+    {
+        testsupport::ScriptedPrompts scripted;
+        ScopedPrompts guard(&scripted);
+        m_report.setTemplate(tableTemplate());
+        QString chartName;
+        {
+            ReportDesigner designer(&m_report, m_path);
+            designer.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&designer));
+            trigger(&designer, "actAddBandSummary");
+            QCOMPARE(designer.selectedBand(), 4); // before the page footer
+            QCOMPARE(designer.selectedObject(), -1);
+            const Band &summary = designer.designTemplate().bands[4];
+            QCOMPARE(summary.type, BandType::Summary);
+            QCOMPARE(summary.name, QStringLiteral("Summary1"));
+            trigger(&designer, "actAddChart");
+            const ReportObject *chart = designer.currentObject();
+            QVERIFY(chart);
+            QCOMPARE(designer.selectedBand(), 4);
+            QCOMPARE(chart->type, ObjectType::Chart);
+            // Over the table's dataset, labels and values from its text and number fields;
+            // a name that is no identifier is quoted so that the expression parses.
+            QCOMPARE(chart->dataset, QStringLiteral("从表"));
+            QCOMPARE(chart->category, QStringLiteral("从表.商品名称"));
+            QCOMPARE(chart->value, QStringLiteral("从表.\"金额(元)\""));
+            QVERIFY(designer.designTemplate().bands[4].height >= chart->y + chart->height);
+            chartName = chart->name;
+            QVERIFY(designer.isModified());
+            trigger(&designer, "actSave");
+            QVERIFY(!designer.isModified());
+            designer.reject();
+        }
+        QVERIFY2(scripted.shown.isEmpty(), qPrintable(scripted.messages().join(u'\n')));
+        ReportTemplate reloaded;
+        QString error;
+        QVERIFY2(reloaded.loadFromFile(m_path, &error), qPrintable(error));
+        QCOMPARE(bandNames(reloaded), (QStringList{"ReportTitle1", "Header1", "Lines", "Footer1",
+                                                   "Summary1", "PageFooter1"}));
+        int band = -1;
+        const ReportObject *chart = reloaded.findObject(chartName, &band);
+        QVERIFY(chart);
+        QCOMPARE(band, 4);
+        QCOMPARE(chart->type, ObjectType::Chart);
+        QVERIFY(m_report.loadFromFile(m_path, &error));
+        QVERIFY2(m_report.check().isEmpty(), qPrintable(m_report.check().join(u'\n')));
+        QVERIFY(m_report.prepare());
+        bool printed = false;
+        for (const PreparedItem &i : m_report.prepared().pages[0].items)
+            if (i.name == chartName) {
+                QCOMPARE(i.labels, (QStringList{"螺栓", "垫片"}));
+                QCOMPARE(i.values, (QList<double>{120, 45}));
+                printed = true;
+            }
+        QVERIFY(printed);
+    }
+
+    // Labels from the first captioned text field, values from the last captioned money field
+    // (else a real, else an integer).
+    void chartPresetsFromTheDataset_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QList<OleVariant>>("row");
+        QTest::addColumn<QStringList>("aliases");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("value");
+        const OleVariant money = Currency::fromInt(5);
+        QTest::newRow("note lines")
+            << QStringList{"lsh", "SPMC", "DJ", "SL", "JE"}
+            << QList<OleVariant>{QStringLiteral("1"), QStringLiteral("螺栓"), money, money, money}
+            << QStringList{"SPMC=商品名称", "DJ=单价", "SL=数量", "JE=金额"} << "从表.商品名称"
+            << "从表.金额";
+        QTest::newRow("uncaptioned only")
+            << QStringList{"a", "b", "c"}
+            << QList<OleVariant>{QStringLiteral("x"), OleVariant(1.5), OleVariant(2)}
+            << QStringList{} << "从表.a"
+            << "从表.b";
+        QTest::newRow("integers only")
+            << QStringList{"XH", "MC"} << QList<OleVariant>{OleVariant(1), QStringLiteral("x")}
+            << QStringList{"XH=序号", "MC=名称"} << "从表.名称"
+            << "从表.序号";
+        QTest::newRow("no rows") << QStringList{"MC", "JE"} << QList<OleVariant>{}
+                                 << QStringList{"MC=名称", "JE=金额"} << ""
+                                 << "";
+    }
+    void chartPresetsFromTheDataset()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QList<OleVariant>, row);
+        QFETCH(QStringList, aliases);
+        QFETCH(QString, category);
+        QFETCH(QString, value);
+        auto table = std::make_shared<TableDataSource>(fields);
+        if (!row.isEmpty())
+            table->addRow(row);
+        m_report.setDataset(ReportDataset(QStringLiteral("从表"), table, aliases));
+        m_report.setTemplate(tableTemplate());
+        ReportDesigner designer(&m_report, m_path);
+        QVERIFY(designer.selectObject(QStringLiteral("Footer1")));
+        QVERIFY(designer.addChart());
+        const ReportObject *chart = designer.currentObject();
+        QCOMPARE(designer.selectedBand(), 3);
+        QCOMPARE(chart->dataset, QStringLiteral("从表"));
+        QCOMPARE(chart->category, category);
+        QCOMPARE(chart->value, value);
+    }
+
+    void addBandPutsItInItsPlace_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("bands");
+        QTest::addColumn<QString>("link"); // dataBand of a header/footer, dataset of a data band
+        QTest::newRow("title") << int(BandType::ReportTitle) << ""
+                               << QStringList{"ReportTitle1", "ReportTitle2", "Header1",
+                                              "Lines",        "Footer1",      "PageFooter1"}
+                               << "";
+        QTest::newRow("page header") << int(BandType::PageHeader) << "PageFooter1"
+                                     << QStringList{"ReportTitle1", "PageHeader1", "Header1",
+                                                    "Lines",        "Footer1",     "PageFooter1"}
+                                     << "";
+        QTest::newRow("header of the selected data")
+            << int(BandType::Header) << "Lines"
+            << QStringList{"ReportTitle1", "Header1", "Header2", "Lines", "Footer1", "PageFooter1"}
+            << "Lines";
+        QTest::newRow("footer, header selected")
+            << int(BandType::Footer) << "Header1"
+            << QStringList{"ReportTitle1", "Header1", "Lines", "Footer1", "Footer2", "PageFooter1"}
+            << "Lines";
+        QTest::newRow("data over an unused dataset")
+            << int(BandType::Data) << "ReportTitle1"
+            << QStringList{"ReportTitle1", "Header1", "Lines", "Footer1", "Data1", "PageFooter1"}
+            << "主表";
+        QTest::newRow("summary") << int(BandType::Summary) << "ReportTitle1"
+                                 << QStringList{"ReportTitle1", "Header1",  "Lines",
+                                                "Footer1",      "Summary1", "PageFooter1"}
+                                 << "";
+        QTest::newRow("page footer") << int(BandType::PageFooter) << ""
+                                     << QStringList{"ReportTitle1", "Header1",     "Lines",
+                                                    "Footer1",      "PageFooter1", "PageFooter2"}
+                                     << "";
+    }
+    void addBandPutsItInItsPlace()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, selected);
+        QFETCH(QStringList, bands);
+        QFETCH(QString, link);
+        m_report.setTemplate(tableTemplate());
+        ReportDesigner designer(&m_report, m_path);
+        if (!selected.isEmpty())
+            QVERIFY(designer.selectObject(selected));
+        QVERIFY(designer.addBand(BandType(type)));
+        QCOMPARE(bandNames(designer.designTemplate()), bands);
+        const Band &added = designer.designTemplate().bands[designer.selectedBand()];
+        QCOMPARE(added.type, BandType(type));
+        QCOMPARE(added.type == BandType::Data ? added.dataset : added.dataBand, link);
+        // What the designer adds, the engine accepts.
+        m_report.setTemplate(designer.designTemplate());
+        QVERIFY2(m_report.check().isEmpty(), qPrintable(m_report.check().join(u'\n')));
+    }
+
+    void deleteBandAsksAndTakesItsHeaderAndFooter()
+    {
+        testsupport::ScriptedPrompts scripted;
+        scripted.questionAnswers = {false, true, true};
+        ScopedPrompts guard(&scripted);
+        m_report.setTemplate(tableTemplate());
+        ReportDesigner designer(&m_report, m_path);
+        designer.show();
+        QVERIFY(designer.selectObject(QStringLiteral("Lines")));
+        trigger(&designer, "actDeleteBand"); // answered no
+        QCOMPARE(designer.designTemplate().bands.size(), 5);
+        QVERIFY(!designer.isModified());
+        trigger(&designer, "actDeleteBand");
+        QCOMPARE(bandNames(designer.designTemplate()),
+                 (QStringList{"ReportTitle1", "PageFooter1"}));
+        QCOMPARE(scripted.shown.size(), 2);
+        for (const char *name : {"Lines", "Header1", "Footer1"})
+            QVERIFY2(scripted.shown[1].text.contains(QString::fromLatin1(name)), name);
+        // The selection moves to a band that still exists.
+        QCOMPARE(designer.selectedBand(), 1);
+        // No data band left: a header has nothing to belong to.
+        QVERIFY(!designer.addBand(BandType::Header));
+        QCOMPARE(scripted.shown.size(), 3);
+        QCOMPARE(scripted.shown[2].kind, QStringLiteral("message"));
+        QVERIFY(designer.selectObject(QStringLiteral("ReportTitle1")));
+        trigger(&designer, "actDeleteBand");
+        trigger(&designer, "actSave");
+        QVERIFY(scripted.unexpected.isEmpty());
+        ReportTemplate reloaded;
+        QString error;
+        QVERIFY(reloaded.loadFromFile(m_path, &error));
+        QCOMPARE(bandNames(reloaded), QStringList{"PageFooter1"});
     }
 
     void editingAPropertyInTheTable()

@@ -56,9 +56,14 @@ Report makeReport(const QString &text)
                         QStringLiteral("function f数字转大写金额(xx: extended): string;"),
                         QStringLiteral("数字到大写金额")});
     r.registerFunction({QStringLiteral("fFail"), QStringLiteral("test"), QString(), QString()});
+    r.registerFunction({QStringLiteral("f细项记录数"), QStringLiteral("Velmora函数"),
+                        QStringLiteral("function f细项记录数(): Integer;"),
+                        QStringLiteral("当前单据明细记录数")});
     r.setFunctionHandler([](const QString &name, const QList<OleVariant> &args) -> OleVariant {
         if (name.toUpper() == QStringLiteral("F数字转大写金额"))
             return OleVariant(QStringLiteral("大写(") + args.value(0).toString() + u')');
+        if (name.toUpper() == QStringLiteral("F细项记录数"))
+            return args.isEmpty() ? OleVariant(3) : OleVariant(-int(args.size()));
         throw std::runtime_error("boom");
     });
     r.setReportDate(QDateTime(QDate(2026, 12, 31), QTime(8, 30), Qt::UTC));
@@ -150,6 +155,15 @@ private slots:
                                              << "大写(1234.56)";
         QTest::newRow("function any case") << "[F数字转大写金额(0)]"
                                            << "大写(0)";
+        QTest::newRow("function without brackets") << "[f细项记录数]"
+                                                   << "3";
+        QTest::newRow("function without brackets, other case") << "[F细项记录数 + 1]"
+                                                               << "4";
+        QTest::newRow("function without brackets in a condition")
+            << "[IIF(f细项记录数 < 10, 'pad', 'full')]"
+            << "pad";
+        QTest::newRow("function with empty brackets") << "[f细项记录数()]"
+                                                      << "3";
         QTest::newRow("two expressions") << "[1]-[2]"
                                          << "1-2";
         QTest::newRow("bracket inside string") << "['[x]']"
@@ -182,6 +196,8 @@ private slots:
                                         << "['abc]"
                                         << "未闭合";
         QTest::newRow("handler throws") << "[fFail()]" << m << "boom";
+        QTest::newRow("handler throws, no brackets") << "[fFail]" << m << "boom";
+        QTest::newRow("unknown name") << "[fNoSuch]" << m << "fNoSuch";
         QTest::newRow("text in arithmetic") << "['x' * 2]" << m << "运算";
         QTest::newRow("deep parentheses")
             << "[" + QString(500, u'(') + "1" + QString(500, u')') + "]" << m << "过深";
@@ -218,6 +234,10 @@ private slots:
                                 << "缺少";
         QTest::newRow("unknown name") << "[Pages]"
                                       << "Pages";
+        QTest::newRow("function without brackets") << "[f细项记录数] [f细项记录数()]"
+                                                   << "";
+        QTest::newRow("unknown function without brackets") << "[f无此函数]"
+                                                           << "f无此函数";
     }
     void checkFindsProblemsBeforePrinting()
     {

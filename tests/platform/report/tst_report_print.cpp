@@ -131,6 +131,48 @@ private slots:
         QVERIFY(error.contains(options.printerName));
     }
 
+    void printerForFollowsTheCurrentPrinter_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("expected"); // "<default>": the system's default printer
+        QTest::newRow("nothing chosen") << ""
+                                        << ""
+                                        << "<default>";
+        QTest::newRow("chosen in the chooser") << "财务室 HP"
+                                               << ""
+                                               << "财务室 HP";
+        QTest::newRow("named by the caller") << "财务室 HP"
+                                             << "仓库针式"
+                                             << "仓库针式";
+    }
+    void printerForFollowsTheCurrentPrinter()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, named);
+        QFETCH(QString, expected);
+        ReportPrinting::setCurrentPrinter(current);
+        PrintOptions options;
+        options.printerName = named;
+        const QString chosen = ReportPrinting::printerFor(options);
+        ReportPrinting::setCurrentPrinter(QString());
+        QCOMPARE(chosen,
+                 expected == u"<default>" ? ReportPrinting::defaultPrinterName() : expected);
+    }
+
+    // A print that names no printer goes to the current one; one that has gone is refused
+    // by name rather than printed elsewhere.
+    void currentPrinterThatIsGoneIsRefused()
+    {
+        ReportPrinting::setCurrentPrinter(QStringLiteral("no such printer 43"));
+        QString error;
+        const bool printed = ReportPrinting::print(pages(1), {}, nullptr, &error);
+        ReportPrinting::setCurrentPrinter(QString());
+        QVERIFY(!printed);
+        QVERIFY(error.contains(ReportPrinting::hasPrinters() ? QStringLiteral("no such printer 43")
+                                                             : QStringLiteral("没有安装打印机")));
+    }
+
     void emptyReportIsRefused()
     {
         QString error;
