@@ -576,11 +576,8 @@ void ReportDesigner::addObject(ObjectType type)
 
 bool ReportDesigner::addImageFromFile()
 {
-    if (m_band < 0 || m_band >= m_template.bands.size()) {
-        prompts().message(this, MessageKind::Information, windowTitle(),
-                          QStringLiteral("请先选择要放置图片的区段。"));
+    if (!bandSelected(QStringLiteral("请先选择要放置图片的区段。")))
         return false;
-    }
     const QString path = prompts().openFileName(this, QStringLiteral("选择图片"), QString(),
                                                 QStringLiteral("图片 (*.png *.jpg *.jpeg)"));
     if (path.isEmpty())
@@ -610,13 +607,18 @@ bool ReportDesigner::addImageFromFile()
     return true;
 }
 
+bool ReportDesigner::bandSelected(const QString &otherwise)
+{
+    if (m_band >= 0 && m_band < m_template.bands.size())
+        return true;
+    prompts().message(this, MessageKind::Information, windowTitle(), otherwise);
+    return false;
+}
+
 bool ReportDesigner::addChart()
 {
-    if (m_band < 0 || m_band >= m_template.bands.size()) {
-        prompts().message(this, MessageKind::Information, windowTitle(),
-                          QStringLiteral("请先选择要放置图表的区段。"));
+    if (!bandSelected(QStringLiteral("请先选择要放置图表的区段。")))
         return false;
-    }
     ReportObject o;
     o.type = ObjectType::Chart;
     o.name = m_template.uniqueName(objectTypeName(ObjectType::Chart));
@@ -734,11 +736,8 @@ bool ReportDesigner::addBand(BandType type)
 
 bool ReportDesigner::deleteSelectedBand()
 {
-    if (m_band < 0 || m_band >= m_template.bands.size()) {
-        prompts().message(this, MessageKind::Information, windowTitle(),
-                          QStringLiteral("请先选择要删除的区段。"));
+    if (!bandSelected(QStringLiteral("请先选择要删除的区段。")))
         return false;
-    }
     const Band band = m_template.bands[m_band];
     QStringList names{band.name};
     if (band.type == BandType::Data)

@@ -107,6 +107,8 @@ private:
     // else the first data band; -1 when there is none.
     int dataBandForSelection() const;
     void appendObject(int band, ReportObject object);
+    // True when a band is selected; otherwise shows `otherwise` (what to select first).
+    bool bandSelected(const QString &otherwise);
 
     Report *m_report;
     QString m_fileName;
