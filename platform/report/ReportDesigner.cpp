@@ -68,6 +68,13 @@ PreparedItem designItem(const ReportObject &o)
     return item;
 }
 
+QString chartTypeName(ChartType t)
+{
+    return t == ChartType::Line  ? QStringLiteral("line")
+           : t == ChartType::Pie ? QStringLiteral("pie")
+                                 : QStringLiteral("bar");
+}
+
 QString hAlignName(HAlign a)
 {
     return a == HAlign::Left     ? QStringLiteral("left")
@@ -968,6 +975,8 @@ void ReportDesigner::rebuildProperties()
         if (o->type != ObjectType::Line && o->type != ObjectType::Image)
             add(QStringLiteral("borders"), QStringLiteral("边框 (LTRB)"), bordersText(o->borders));
         if (o->type == ObjectType::Chart) {
+            add(QStringLiteral("chart"), QStringLiteral("图表类型 (bar/line/pie)"),
+                chartTypeName(o->chartType));
             add(QStringLiteral("dataset"), QStringLiteral("数据集"), o->dataset);
             add(QStringLiteral("category"), QStringLiteral("类别表达式"), o->category);
             add(QStringLiteral("value"), QStringLiteral("数值表达式"), o->value);
@@ -1028,6 +1037,10 @@ void ReportDesigner::applyProperty(int row)
             o->format = value.trimmed();
         else if (key == u"borders")
             o->borders = bordersFrom(value);
+        else if (key == u"chart")
+            o->chartType = value.trimmed() == u"line"  ? ChartType::Line
+                           : value.trimmed() == u"pie" ? ChartType::Pie
+                                                       : ChartType::Bar;
         else if (key == u"dataset")
             o->dataset = value.trimmed();
         else if (key == u"category")

@@ -306,6 +306,12 @@ private slots:
             QCOMPARE(chart->value, QStringLiteral("从表.\"金额(元)\""));
             QVERIFY(designer.designTemplate().bands[4].height >= chart->y + chart->height);
             chartName = chart->name;
+            QCOMPARE(chart->chartType, ChartType::Bar);
+            auto *props = designer.findChild<QTableWidget *>(QStringLiteral("properties"));
+            for (int r = 0; r < props->rowCount(); ++r)
+                if (props->item(r, 0)->data(Qt::UserRole).toString() == u"chart")
+                    props->item(r, 1)->setText(QStringLiteral("pie"));
+            QCOMPARE(designer.currentObject()->chartType, ChartType::Pie);
             QVERIFY(designer.isModified());
             trigger(&designer, "actSave");
             QVERIFY(!designer.isModified());
@@ -322,6 +328,7 @@ private slots:
         QVERIFY(chart);
         QCOMPARE(band, 4);
         QCOMPARE(chart->type, ObjectType::Chart);
+        QCOMPARE(chart->chartType, ChartType::Pie);
         QVERIFY(m_report.loadFromFile(m_path, &error));
         QVERIFY2(m_report.check().isEmpty(), qPrintable(m_report.check().join(u'\n')));
         QVERIFY(m_report.prepare());
