@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
+#include "server/ClientSql.h"
 #include "server/SuJuKuCaoZuo.h"
 #include "shared/SqlText.h"
 
@@ -247,7 +248,7 @@ bool runSaveStatements(Transaction &tr, const TDjEnv &env, const QStringList &st
             tr.execute(sql);
         } catch (const DbError &e) {
             return dbFailure(env, e, e.text() + QStringLiteral(" sql: ") + sql, 201102131138,
-                             e.text(), ReStr);
+                             ClientSqlMessage(e, e.text()), ReStr);
         }
     }
     return true;
@@ -320,7 +321,7 @@ bool ExeSql(Database &db, const TDjEnv &env, const QStringList &ExeSql, QString 
                 tr.execute(statement);
             } catch (const DbError &e) {
                 return dbFailure(env, e, e.text() + QStringLiteral(" ML:") + statement,
-                                 201101261431, code + e.text(), ReStr);
+                                 201101261431, code + ClientSqlMessage(e, e.text()), ReStr);
             }
         }
         tr.commit();

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataPacket.h"
 #include "platform/db/Transaction.h"
+#include "server/ClientSql.h"
 #include "server/DjBatch.h"
 #include "server/ServerMethodsUnit1.h"
 #include "server/SuJuKuCaoZuo.h"
@@ -74,7 +75,8 @@ bool TServerMethods1::smExCmd(const OleVariant &VarIn, OleVariant &VarOut)
     return RightsChecked<TsmExCmd_in, TsmExCmd_Out>(
         VarIn, VarOut, true,
         [this](TsmExCmd_in &in, TsmExCmd_Out &out, TDbConLease &lease, const TUser &) {
-            if (!djbatch::ExeSql(lease.Database(), djEnv(*this, lease), statements(in.ExeSql),
+            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr) ||
+                !djbatch::ExeSql(lease.Database(), djEnv(*this, lease), statements(in.ExeSql),
                                  &out.ReStr))
                 return false;
             bool synced = false;
@@ -84,10 +86,10 @@ bool TServerMethods1::smExCmd(const OleVariant &VarIn, OleVariant &VarOut)
                 LogDbFailure(LogFile(), QString::fromUtf8(e.what()), ErrNoDataSync);
                 out.Cmd.MessageID = cmd::None;
             }
-            if (!synced) {
+            // The statements are committed: a failed data sync must not read as a failed
+            // change, or the client would offer to make it a second time.
+            if (!synced)
                 out.ReStr = QStringLiteral("命令执行成功，但数据同步发生错误，不影响正常使用。");
-                return false;
-            }
             return true;
         });
 }
@@ -97,6 +99,8 @@ bool TServerMethods1::smDjbcA(const OleVariant &VarIn, OleVariant &VarOut)
     return RightsChecked<TsmDjbcA_in, TsmDjbcA_out>(
         VarIn, VarOut, true,
         [this](TsmDjbcA_in &in, TsmDjbcA_out &out, TDbConLease &lease, const TUser &) {
+            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
+                return false;
             if (!djbatch::DjbcA(lease.Database(), djEnv(*this, lease), in.StName,
                                 statements(in.ExeSql), &out.Lsh, &out.ReStr))
                 return false;
@@ -111,6 +115,8 @@ bool TServerMethods1::smDjbcU(const OleVariant &VarIn, OleVariant &VarOut)
     return RightsChecked<TsmDjbcU_in, TsmDjbcU_out>(
         VarIn, VarOut, true,
         [this](TsmDjbcU_in &in, TsmDjbcU_out &out, TDbConLease &lease, const TUser &) {
+            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
+                return false;
             if (!djbatch::DjbcU(lease.Database(), djEnv(*this, lease), in.StName, in.Lsh,
                                 statements(in.ExeSql), &out.ReStr))
                 return false;
@@ -125,6 +131,8 @@ bool TServerMethods1::smDjSh(const OleVariant &VarIn, OleVariant &VarOut)
         VarIn, VarOut, true,
         [this](TsmDjSh_in &in, TsmDjSh_out &out, TDbConLease &lease, const TUser &user) {
             // The approver is the operator the gate checked.
+            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
+                return false;
             if (!djbatch::DjSh(lease.Database(), djEnv(*this, lease), in.Tbname, in.Lsh, in.IsSenHe,
                                user.Name, &out.ReStr))
                 return false;
@@ -138,6 +146,8 @@ bool TServerMethods1::smDjZfHf(const OleVariant &VarIn, OleVariant &VarOut)
     return RightsChecked<TsmDjZfHf_in, TsmDjZfHf_out>(
         VarIn, VarOut, true,
         [this](TsmDjZfHf_in &in, TsmDjZfHf_out &out, TDbConLease &lease, const TUser &) {
+            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
+                return false;
             if (!djbatch::DjZfHf(lease.Database(), djEnv(*this, lease), in.Tbname, in.Lsh,
                                  in.YouXiao, &out.ReStr))
                 return false;

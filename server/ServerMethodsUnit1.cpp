@@ -2,6 +2,7 @@
 
 #include "platform/db/Transaction.h"
 #include "platform/rpc/RpcServer.h"
+#include "server/ClientSql.h"
 #include "server/ListDb.h"
 #include "shared/ErrLog.h"
 #include "shared/MD5.h"
@@ -263,13 +264,14 @@ bool TServerMethods1::smDlYz(const OleVariant &VarIn, OleVariant &VarOut)
     }
     m_sessions.AddSc(out.Id, dbDir);
 
-    // Tell the operator's other clients of the account set that this one took over.
+    // Tell the operator's other clients of the account set that this one took over; they get
+    // a digest of the new ID, never the ID, with which they could poll this session.
     TUser user;
     user.FromOle(out.YhOle);
     TCommandInfo elsewhere;
     elsewhere.MessageID = cmd::LoggedInElsewhere;
     elsewhere.Par1 = user.Name;
-    elsewhere.Par2 = out.Id;
+    elsewhere.Par2 = SessionIdDigest(out.Id);
     m_sessions.AddCmd(out.Id, dbDir, elsewhere);
 
     VarOut = out.ToOle();
@@ -341,7 +343,8 @@ bool TServerMethods1::getSj(const OleVariant &VarIn, OleVariant &VarOut, bool bi
                 tr.commit();
             } catch (const DbError &e) {
                 lease.NoteFailure(e);
-                out.ReStr = QString::number(ErrNoSjQuery) + QStringLiteral("数据库查询失败！");
+                out.ReStr = QString::number(ErrNoSjQuery) +
+                            ClientSqlMessage(e, QStringLiteral("数据库查询失败！"));
                 log(e.text() + QStringLiteral(" ML:") + text, ErrNoSjQuery);
                 return false;
             }

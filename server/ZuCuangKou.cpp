@@ -160,17 +160,23 @@ int TServiceControl::ClampPort(int port)
     return std::clamp(port, 1, 65535);
 }
 
+// A whole decimal number: an optional plus sign, then ASCII digits (leading zeros allowed).
 std::optional<int> TServiceControl::ParsePort(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 5)
+    QStringView t = QStringView(text).trimmed();
+    if (t.startsWith(u'+'))
+        t = t.mid(1);
+    if (t.isEmpty())
         return std::nullopt;
+    int port = 0;
     for (const QChar c : t) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
+        port = port * 10 + (c.unicode() - u'0');
+        if (port > 65535)
+            return std::nullopt;
     }
-    const int port = t.toInt();
-    if (port < 1 || port > 65535)
+    if (port < 1)
         return std::nullopt;
     return port;
 }

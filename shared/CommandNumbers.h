@@ -17,7 +17,7 @@ inline constexpr int SettingsChanged = 1138;   // NeiRon[0] the xtsz row
 inline constexpr int OperatorAdded = 1139;     // Par1 name, NeiRon[0] ygxm queried back
 inline constexpr int OperatorRights = 1140;    // Par1 name, Par2 new permission string
 inline constexpr int OperatorRemoved = 1141;   // Par1 name
-inline constexpr int LoggedInElsewhere = 1142; // Par1 name, Par2 the new session ID
+inline constexpr int LoggedInElsewhere = 1142; // Par1 name, Par2 SessionIdDigest(new ID)
 inline constexpr int ExcelImported = 1146;     // Par1 view; never queued to other sessions
 inline constexpr int FlRootCleared = 1147;     // Par1 FlSt
 

@@ -1,5 +1,7 @@
 #include "shared/VmClasses.h"
 
+#include <QCryptographicHash>
+
 #include <array>
 
 using platform::OleVariant;
@@ -73,6 +75,13 @@ void checkArray(const OleVariant &v, int count, const Place &where)
 }
 
 } // namespace recordkind
+
+QString SessionIdDigest(const QString &sessionId)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(sessionId.toLower().toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
+}
 
 void TCommandList::AddCommand(const TCommandInfo &Cmd)
 {

@@ -56,6 +56,12 @@ struct TCommandInfo
     bool operator==(const TCommandInfo &) const = default;
 };
 
+// What command 1142 carries in Par2 in place of the new session's ID, which would let any
+// receiver poll that session: the SHA-256 of the ID (compared without regard to case, as
+// session IDs are) as 64 lower-case hex digits.  A client compares it with the digest of its
+// own ID to tell its own login from another one of its operator.
+QString SessionIdDigest(const QString &sessionId);
+
 // A queue of commands in arrival order, shared between threads.  Every operation holds
 // the queue's lock; the lock is re-entrant, so a holder of lock() may call further operations.
 class TCommandList final

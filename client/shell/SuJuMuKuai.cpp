@@ -410,7 +410,9 @@ void TDm1::tmr1Timer()
         ApplyXtszCommand(command.NeiRon);
         break;
     case cmd::LoggedInElsewhere:
-        if (command.Par1.displayText() == CurUser.Name && command.Par2.displayText() != fClientID) {
+        // Par2 is the digest of the new session's ID (the server never sends the ID itself).
+        if (command.Par1.displayText() == CurUser.Name &&
+            command.Par2.displayText() != SessionIdDigest(fClientID)) {
             InfoBox(QStringLiteral("当前操作员已在其他位置登录！"));
             if (!reconnect())
                 return;

@@ -24,4 +24,15 @@ private:
     long m_code = 0;
 };
 
+// A statement refused before it ran because it would start or end a transaction (or a
+// savepoint) that its Transaction object owns.
+class TransactionControlError final : public DbError
+{
+public:
+    explicit TransactionControlError(const QString &sql)
+        : DbError(QStringLiteral("a statement that starts or ends a transaction is not accepted: ") +
+                  sql)
+    {}
+};
+
 } // namespace platform::db

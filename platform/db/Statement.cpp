@@ -213,6 +213,19 @@ template <typename T> void store(unsigned char *at, T value)
 
 } // namespace
 
+bool controlsTransaction(StatementType type)
+{
+    switch (type) {
+    case StatementType::StartTransaction:
+    case StatementType::Commit:
+    case StatementType::Rollback:
+    case StatementType::Savepoint:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Statement::Statement(Transaction &transaction, const QString &sql) : m_transaction(transaction)
 {
     Firebird::IAttachment *attachment = transaction.database().attachment();
@@ -226,6 +239,7 @@ Statement::Statement(Transaction &transaction, const QString &sql) : m_transacti
                                 Database::Dialect, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         try {
             m_hasCursor = m_statement->getFlags(status) & Firebird::IStatement::FLAG_HAS_CURSOR;
+            m_type = StatementType(m_statement->getType(status));
             m_inputMeta = m_statement->getInputMetadata(status);
             m_parameterCount = int(m_inputMeta->getCount(status));
             m_outputMeta = m_statement->getOutputMetadata(status);
@@ -452,9 +466,14 @@ void Statement::execute(const QList<OleVariant> &params)
             return;
         }
         const bool hasOutput = !m_columns.empty();
-        m_statement->execute(status, transaction, m_boundMeta, m_input.get(),
-                             hasOutput ? m_outputMeta : nullptr,
-                             hasOutput ? m_output.get() : nullptr);
+        Firebird::ITransaction *after =
+            m_statement->execute(status, transaction, m_boundMeta, m_input.get(),
+                                 hasOutput ? m_outputMeta : nullptr,
+                                 hasOutput ? m_output.get() : nullptr);
+        // COMMIT and ROLLBACK hand back no transaction, SET TRANSACTION a new one; either way
+        // the engine has already let go of the one it was given.
+        if (after != transaction)
+            m_transaction.replacedByEngine(after);
         m_rowPending = hasOutput;
     });
 }

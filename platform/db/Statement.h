@@ -20,10 +20,35 @@ namespace platform::db {
 
 class Transaction;
 
+// What the engine says a prepared statement does (its isc_info_sql_stmt_... number).
+enum class StatementType {
+    Unknown = 0,
+    Select = 1,
+    Insert = 2,
+    Update = 3,
+    Delete = 4,
+    Ddl = 5,
+    GetSegment = 6,
+    PutSegment = 7,
+    ExecProcedure = 8,
+    StartTransaction = 9,
+    Commit = 10,
+    Rollback = 11,
+    SelectForUpdate = 12,
+    SetGenerator = 13,
+    Savepoint = 14,
+};
+
+// True for the statements that start or end a transaction or one of its savepoints.
+bool controlsTransaction(StatementType type);
+
 // One prepared statement inside a transaction.  Parameters are '?' placeholders bound
 // from OleVariants in order; a query opens a cursor read with next(); other statements
 // run at once, and the outputs of EXECUTE PROCEDURE or RETURNING form one row, also
 // read with next().
+// A statement that ends its transaction (COMMIT, ROLLBACK) or starts another (SET TRANSACTION)
+// is followed: the Transaction then holds what the engine handed back, and never touches the
+// handle the engine let go.  Transaction::execute and query refuse such statements outright.
 // Every operation throws DbError with the engine's text.
 class Statement final
 {
@@ -35,6 +60,7 @@ public:
 
     int parameterCount() const { return m_parameterCount; }
     bool isQuery() const { return m_hasCursor; }
+    StatementType type() const { return m_type; }
 
     void execute(const QList<OleVariant> &params = {});
     // Moves to the next row of the open cursor; false at the end.
@@ -68,6 +94,7 @@ private:
     std::vector<Column> m_columns;
     QList<FieldDef> m_fields;
     int m_parameterCount = 0;
+    StatementType m_type = StatementType::Unknown;
     bool m_hasCursor = false;
     bool m_hasRow = false;
     bool m_rowPending = false;

@@ -69,9 +69,20 @@ void Transaction::rollback()
                          [transaction](auto *status) { transaction->rollback(status); });
 }
 
+namespace {
+
+void refuseTransactionControl(const Statement &statement, const QString &sql)
+{
+    if (controlsTransaction(statement.type()))
+        throw TransactionControlError(sql);
+}
+
+} // namespace
+
 qint64 Transaction::execute(const QString &sql, const QList<OleVariant> &params)
 {
     Statement statement(*this, sql);
+    refuseTransactionControl(statement, sql);
     statement.execute(params);
     return statement.affectedRows();
 }
@@ -79,6 +90,7 @@ qint64 Transaction::execute(const QString &sql, const QList<OleVariant> &params)
 DataPacket Transaction::query(const QString &sql, const QList<OleVariant> &params)
 {
     Statement statement(*this, sql);
+    refuseTransactionControl(statement, sql);
     statement.execute(params);
     return statement.fetchAll();
 }

@@ -41,6 +41,8 @@ public:
     Database &database() const { return m_database; }
 
     // Runs one statement; gives the number of rows it inserted, changed or deleted.
+    // Both refuse, before it runs, a statement that starts or ends a transaction or a savepoint
+    // (TransactionControlError): this object alone begins and ends its transaction.
     qint64 execute(const QString &sql, const QList<OleVariant> &params = {});
     // Runs one query and returns all its rows.
     DataPacket query(const QString &sql, const QList<OleVariant> &params = {});
@@ -49,6 +51,11 @@ public:
     Firebird::ITransaction *handle() const;
 
 private:
+    friend class Statement;
+    // A statement ended the transaction (next null) or started another in its place; the
+    // old handle is the engine's to free and is never used again.
+    void replacedByEngine(Firebird::ITransaction *next) { m_transaction = next; }
+
     Database &m_database;
     TransactionMode m_mode = TransactionMode::ReadWrite;
     Firebird::ITransaction *m_transaction = nullptr;

@@ -406,17 +406,38 @@ void TestAgainstServer::secondLoginOfTheOperatorReachesTheFirst()
     state.setConnectionPassword(server.password());
     Client a(state, server.port());
     QVERIFY(a.connected);
+    a.dm->tmr1().stop(); // the dispatchers run below, when the test says
     QString text;
     QVERIFY(a.login(kAdmin, &text));
     const QString firstSession = a.dm->fClientID;
     Client b(state, server.port());
+    b.dm->tmr1().stop();
     QVERIFY(b.login(kAdmin, &text));
     QTRY_VERIFY_WITH_TIMEOUT(a.dm->CmdList().CmdCount() > 0, 10000);
     const TCommandInfo c = a.dm->CmdList().PeekFirstCommand();
     QCOMPARE(c.MessageID, int(cmd::LoggedInElsewhere));
     QCOMPARE(c.Par1.toString(), kAdmin);
-    QCOMPARE(c.Par2.toString(), b.dm->fClientID);
-    QVERIFY(c.Par2.toString() != firstSession);
+    // A digest of the new ID, never the ID itself.
+    QCOMPARE(c.Par2.toString(), SessionIdDigest(b.dm->fClientID));
+    QVERIFY(!c.Par2.toString().contains(b.dm->fClientID, Qt::CaseInsensitive));
+    QVERIFY(c.Par2.toString() != SessionIdDigest(firstSession));
+
+    // The dispatchers still tell the two apart: the same command is the new client's own login
+    // (nothing happens) and another login for the first client (the message, then the
+    // reconnect, cancelled here, which closes it).
+    int closes = 0;
+    a.dm->CloseMainWindow = [&] { ++closes; };
+    b.dm->CloseMainWindow = [&] { ++closes; };
+    const int shown = state.prompts().messages().size();
+    b.dm->CmdList().AddCommand(c);
+    b.dm->tmr1Timer();
+    QCOMPARE(state.prompts().messages().size(), shown);
+    QCOMPARE(closes, 0);
+    state.answerSettings(0, QStringLiteral("127.0.0.1"), QString::number(server.port()), true);
+    a.dm->tmr1Timer();
+    QCOMPARE(state.prompts().messages().mid(shown),
+             QStringList{infoText(QStringLiteral("当前操作员已在其他位置登录！"))});
+    QCOMPARE(closes, 1);
 }
 
 void TestAgainstServer::stoppedServerEndsPollingWithOne1129()

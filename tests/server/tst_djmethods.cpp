@@ -457,7 +457,8 @@ private slots:
         QCOMPARE(drain(*m_b, m_idB).size(), 1);
     }
 
-    // The change stays committed, nobody else hears of it and the reply carries MessageID -1.
+    // The change stays committed, nobody else hears of it and the reply carries MessageID -1;
+    // the answer is a success, so the client never offers to make the change again.
     void failedFollowUpQuery()
     {
         const OleVariant open = texts({QStringLiteral("select nosuchcolumn from shdzb")});
@@ -470,7 +471,7 @@ private slots:
 
         const Batch b =
             exCmd({QStringLiteral("insert into wldwzl(id, dwmc) values ('f1', 'F1')")}, open);
-        QVERIFY(!b.ok);
+        QVERIFY(b.ok);
         QCOMPARE(b.out.ReStr, QStringLiteral("命令执行成功，但数据同步发生错误，不影响正常使用。"));
         QCOMPARE(b.out.Cmd.MessageID, cmd::None);
         QCOMPARE(one("select dwmc from wldwzl where id = 'f1'"), "F1");

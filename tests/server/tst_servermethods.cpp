@@ -405,10 +405,23 @@ void tst_ServerMethods::secondLoginTellsTheFirstSessionOnly()
     const TCommandInfo told = poll(*first, a.out.Id);
     QCOMPARE(told.MessageID, int(cmd::LoggedInElsewhere));
     QCOMPARE(told.Par1, OleVariant(Default));
-    QCOMPARE(told.Par2, OleVariant(b.out.Id));
     QCOMPARE(poll(*first, a.out.Id).MessageID, cmd::None);
     QCOMPARE(poll(*second, b.out.Id).MessageID, cmd::None);
     QCOMPARE(poll(*otherSet, c.out.Id).MessageID, cmd::None);
+
+    // The first client learns a digest of the new ID, enough to tell it from its own ...
+    QCOMPARE(told.Par2, OleVariant(SessionIdDigest(b.out.Id)));
+    QVERIFY(told.Par2 != OleVariant(SessionIdDigest(a.out.Id)));
+    // ... but nothing it could poll the new session with: not the ID, in no field.
+    const QString carried = told.Par1.displayText() + u'|' + told.Par2.displayText() + u'|' +
+                            told.NeiRon.displayText();
+    QVERIFY2(!carried.contains(b.out.Id, Qt::CaseInsensitive), qPrintable(carried));
+    TCommandInfo change;
+    change.MessageID = cmd::RecordAdded;
+    change.Par1 = QStringLiteral("spzlst");
+    m_server->sessions().AddCmd(a.out.Id, "zt002", change);
+    QCOMPARE(poll(*first, told.Par2.displayText()).MessageID, cmd::None);
+    QCOMPARE(poll(*first, b.out.Id).MessageID, int(cmd::RecordAdded));
 }
 
 void tst_ServerMethods::loginWithAnotherSetsIdKeepsThatSession()

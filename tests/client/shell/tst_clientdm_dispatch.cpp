@@ -146,22 +146,20 @@ void TestDispatch::table_data()
                                          << "1010"
                                          << ""
                                          << "" << rights << true << false;
-    QTest::newRow("1142 own session") << 1142 << "张三"
-                                      << "S1"
-                                      << ""
+    // 1142 carries the digest of the new session's ID, compared with the digest of the own ID.
+    const QString own = SessionIdDigest(QStringLiteral("S1"));
+    const QString other = SessionIdDigest(QStringLiteral("S2"));
+    QTest::newRow("1142 own session") << 1142 << "张三" << own << ""
                                       << "" << rights << true << false;
-    QTest::newRow("1142 other operator") << 1142 << "李四"
-                                         << "S2"
-                                         << ""
+    QTest::newRow("1142 own session, ID in other case")
+        << 1142 << "张三" << SessionIdDigest(QStringLiteral("s1")) << ""
+        << "" << rights << true << false;
+    QTest::newRow("1142 other operator") << 1142 << "李四" << other << ""
                                          << "" << rights << true << false;
     QTest::newRow("1142 other session, reconnect ok")
-        << 1142 << "张三"
-        << "S2"
-        << "ok" << elsewhere << rights << true << false;
+        << 1142 << "张三" << other << "ok" << elsewhere << rights << true << false;
     QTest::newRow("1142 other session, settings cancelled")
-        << 1142 << "张三"
-        << "S2"
-        << "cancelled" << elsewhere << rights << false << true;
+        << 1142 << "张三" << other << "cancelled" << elsewhere << rights << false << true;
     QTest::newRow("1129 reconnect ok") << 1129 << ""
                                        << ""
                                        << "ok" << lost << rights << true << false;

@@ -46,6 +46,10 @@ private slots:
     void parameterCountChecked();
     void guardRollsBack();
     void readOnlyRefusesWrites();
+    void transactionControlRefused_data();
+    void transactionControlRefused();
+    void statementEndingItsTransaction_data();
+    void statementEndingItsTransaction();
     void lockTimeoutReturns();
     void procedureOutputsAndReturning();
     void usedFromTwoThreadsInTurn();
@@ -428,6 +432,116 @@ void tst_Database::readOnlyRefusesWrites()
             QVERIFY2(e.text().contains(QLatin1String("read-only")), qPrintable(e.text()));
         }
     }
+}
+
+void tst_Database::transactionControlRefused_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("type");
+    const int start = int(StatementType::StartTransaction);
+    const int commit = int(StatementType::Commit);
+    const int rollback = int(StatementType::Rollback);
+    const int savepoint = int(StatementType::Savepoint);
+    QTest::newRow("commit") << "commit" << commit;
+    QTest::newRow("commit work") << "commit work" << commit;
+    QTest::newRow("commit retain") << "COMMIT RETAIN" << commit;
+    QTest::newRow("commented commit") << "/* end */\n  commit ;" << commit;
+    QTest::newRow("rollback") << "rollback" << rollback;
+    QTest::newRow("rollback work") << "Rollback Work" << rollback;
+    QTest::newRow("rollback retain") << "rollback retain" << rollback;
+    QTest::newRow("set transaction") << "set transaction" << start;
+    QTest::newRow("set transaction read only") << "set transaction read only wait" << start;
+    QTest::newRow("savepoint") << "savepoint s1" << savepoint;
+    QTest::newRow("release savepoint") << "release savepoint s1" << savepoint;
+    QTest::newRow("rollback to savepoint") << "rollback to savepoint s1" << savepoint;
+}
+
+// Refused before it runs, through both ways in, for both modes; the transaction goes on and
+// what it did before stays its own.
+void tst_Database::transactionControlRefused()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, type);
+    TempDatabase temp;
+    QVERIFY2(temp.isValid(), qPrintable(temp.error()));
+    QVERIFY(temp.run({QStringLiteral("create table t (a integer)"),
+                      QStringLiteral("insert into t values (1)")}));
+    Database &db = temp.database();
+    {
+        Transaction transaction(db);
+        Statement prepared(transaction, sql);
+        QCOMPARE(int(prepared.type()), type);
+        QVERIFY(controlsTransaction(prepared.type()));
+    }
+    for (const TransactionMode mode : {TransactionMode::ReadWrite, TransactionMode::ReadOnly}) {
+        Transaction transaction(db, mode);
+        if (mode == TransactionMode::ReadWrite)
+            transaction.execute(QStringLiteral("insert into t values (2)"));
+        QVERIFY_THROWS_EXCEPTION(TransactionControlError, transaction.execute(sql));
+        QVERIFY_THROWS_EXCEPTION(TransactionControlError, transaction.query(sql));
+        QVERIFY(transaction.isActive());
+        QCOMPARE(transaction.query(QStringLiteral("select count(*) from t")).value(0, 0),
+                 OleVariant(qint64(mode == TransactionMode::ReadWrite ? 2 : 1)));
+        // Leaves the scope uncommitted: the insert goes back.
+    }
+    QString error;
+    const auto packet = db.query(QStringLiteral("select a from t"), {}, &error);
+    QVERIFY2(packet, qPrintable(error));
+    QCOMPARE(packet->rowCount(), 1);
+    QCOMPARE(packet->value(0, 0).toInt64(), 1);
+
+    // Everything else is the statement's own business.
+    Transaction transaction(db);
+    for (const char *other : {"select a from t", "insert into t values (3)", "update t set a = 4",
+                              "delete from t where a = 4", "execute block as begin end"}) {
+        const Statement statement(transaction, QString::fromLatin1(other));
+        QVERIFY2(!controlsTransaction(statement.type()), other);
+    }
+}
+
+void tst_Database::statementEndingItsTransaction_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("active"); // the Transaction still holds a transaction afterwards
+    QTest::addColumn<int>("kept");    // rows of t after the guard rolled back what it holds
+    QTest::newRow("commit") << "commit" << false << 2;
+    QTest::newRow("commit work") << "commit work" << false << 2;
+    QTest::newRow("rollback") << "rollback" << false << 1;
+    QTest::newRow("rollback work") << "rollback work" << false << 1;
+    QTest::newRow("commit retain") << "commit retain" << true << 2;
+    QTest::newRow("rollback retain") << "rollback retain" << true << 1;
+}
+
+// Run through a Statement of its own, a statement that ends the transaction leaves the guard
+// without one: no later use and no rollback on the way out touches the handle the engine let go.
+void tst_Database::statementEndingItsTransaction()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, active);
+    QFETCH(int, kept);
+    TempDatabase temp;
+    QVERIFY2(temp.isValid(), qPrintable(temp.error()));
+    QVERIFY(temp.run({QStringLiteral("create table t (a integer)"),
+                      QStringLiteral("insert into t values (1)")}));
+    Database &db = temp.database();
+    for (int round = 0; round < 3; ++round) {
+        Transaction transaction(db);
+        if (round == 0)
+            transaction.execute(QStringLiteral("insert into t values (2)"));
+        Statement statement(transaction, sql);
+        statement.execute();
+        QCOMPARE(transaction.isActive(), active);
+        if (!active) {
+            QVERIFY_THROWS_EXCEPTION(DbError, transaction.query(QStringLiteral("select a from t")));
+            QVERIFY_THROWS_EXCEPTION(DbError, transaction.commit());
+            QVERIFY_THROWS_EXCEPTION(DbError, transaction.rollback());
+        }
+    }
+    QString error;
+    const auto packet = db.query(QStringLiteral("select count(*) from t"), {}, &error);
+    QVERIFY2(packet, qPrintable(error));
+    QCOMPARE(packet->value(0, 0).toInt64(), kept);
+    QVERIFY(db.detach(&error));
 }
 
 void tst_Database::lockTimeoutReturns()

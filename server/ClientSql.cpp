@@ -1,0 +1,51 @@
+#include "server/ClientSql.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+using platform::OleVariant;
+using platform::db::DbError;
+using platform::db::Statement;
+using platform::db::Transaction;
+using platform::db::TransactionControlError;
+using platform::db::TransactionMode;
+
+QString TransactionControlRefusal()
+{
+    return QStringLiteral("服务器不接受开始或结束事务的语句（commit、rollback、set transaction、"
+                          "savepoint 等），请求未执行！");
+}
+
+QString ClientSqlMessage(const DbError &e, const QString &otherwise)
+{
+    return dynamic_cast<const TransactionControlError *>(&e) ? TransactionControlRefusal()
+                                                              : otherwise;
+}
+
+bool CheckFollowUpQueries(platform::db::Database &db, const OleVariant &OpenSql, QString *ReStr)
+{
+    if (!OpenSql.isArray())
+        return true;
+    try {
+        Transaction tr(db, TransactionMode::ReadOnly);
+        for (int i = OpenSql.lowBound(); i <= OpenSql.highBound(); ++i) {
+            const QString sql = OpenSql.at(i).displayText().trimmed();
+            if (sql.isEmpty())
+                continue;
+            try {
+                if (platform::db::controlsTransaction(Statement(tr, sql).type())) {
+                    if (ReStr)
+                        *ReStr = TransactionControlRefusal();
+                    return false;
+                }
+            } catch (const DbError &) {
+                // Not preparable before the change; it runs (and fails) after it.
+            }
+        }
+    } catch (const DbError &) {
+        // No transaction to prepare in: the queries meet the same check when they run.
+    }
+    return true;
+}

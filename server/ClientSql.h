@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/variant/OleVariant.h"
+
+#include <QString>
+
+namespace platform::db {
+class Database;
+class DbError;
+} // namespace platform::db
+
+// The SQL texts a client sends to the remote methods run inside a transaction the method
+// opens and ends.  A text that would start or end a transaction or a savepoint is refused
+// before it runs (by the statement type the database reports), with the text below.
+
+// "不接受开始或结束事务的语句…": the answer to such a text.
+QString TransactionControlRefusal();
+
+// The text for the user of a failure of client SQL: the refusal above for a refused
+// statement, otherwise `otherwise`.
+QString ClientSqlMessage(const platform::db::DbError &e, const QString &otherwise);
+
+// Checks the follow-up queries of a change before the change runs, so that a refused one
+// leaves the change undone.  False, with the refusal in ReStr, when one would start or end a
+// transaction.  A text that does not prepare yet (it may read what the change makes) passes;
+// it fails in its turn after the change.
+bool CheckFollowUpQueries(platform::db::Database &db, const platform::OleVariant &OpenSql,
+                          QString *ReStr);
