@@ -21,7 +21,7 @@ QString TransactionControlRefusal()
 QString ClientSqlMessage(const DbError &e, const QString &otherwise)
 {
     return dynamic_cast<const TransactionControlError *>(&e) ? TransactionControlRefusal()
-                                                              : otherwise;
+                                                             : otherwise;
 }
 
 bool CheckFollowUpQueries(platform::db::Database &db, const OleVariant &OpenSql, QString *ReStr)

@@ -79,8 +79,7 @@ void checkArray(const OleVariant &v, int count, const Place &where)
 QString SessionIdDigest(const QString &sessionId)
 {
     return QString::fromLatin1(
-        QCryptographicHash::hash(sessionId.toLower().toUtf8(), QCryptographicHash::Sha256)
-            .toHex());
+        QCryptographicHash::hash(sessionId.toLower().toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 void TCommandList::AddCommand(const TCommandInfo &Cmd)

@@ -30,8 +30,9 @@ class TransactionControlError final : public DbError
 {
 public:
     explicit TransactionControlError(const QString &sql)
-        : DbError(QStringLiteral("a statement that starts or ends a transaction is not accepted: ") +
-                  sql)
+        : DbError(
+              QStringLiteral("a statement that starts or ends a transaction is not accepted: ") +
+              sql)
     {}
 };
 

@@ -466,10 +466,9 @@ void Statement::execute(const QList<OleVariant> &params)
             return;
         }
         const bool hasOutput = !m_columns.empty();
-        Firebird::ITransaction *after =
-            m_statement->execute(status, transaction, m_boundMeta, m_input.get(),
-                                 hasOutput ? m_outputMeta : nullptr,
-                                 hasOutput ? m_output.get() : nullptr);
+        Firebird::ITransaction *after = m_statement->execute(
+            status, transaction, m_boundMeta, m_input.get(), hasOutput ? m_outputMeta : nullptr,
+            hasOutput ? m_output.get() : nullptr);
         // COMMIT and ROLLBACK hand back no transaction, SET TRANSACTION a new one; either way
         // the engine has already let go of the one it was given.
         if (after != transaction)

@@ -413,8 +413,8 @@ void tst_ServerMethods::secondLoginTellsTheFirstSessionOnly()
     QCOMPARE(told.Par2, OleVariant(SessionIdDigest(b.out.Id)));
     QVERIFY(told.Par2 != OleVariant(SessionIdDigest(a.out.Id)));
     // ... but nothing it could poll the new session with: not the ID, in no field.
-    const QString carried = told.Par1.displayText() + u'|' + told.Par2.displayText() + u'|' +
-                            told.NeiRon.displayText();
+    const QString carried =
+        told.Par1.displayText() + u'|' + told.Par2.displayText() + u'|' + told.NeiRon.displayText();
     QVERIFY2(!carried.contains(b.out.Id, Qt::CaseInsensitive), qPrintable(carried));
     TCommandInfo change;
     change.MessageID = cmd::RecordAdded;

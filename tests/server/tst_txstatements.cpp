@@ -50,15 +50,23 @@ struct Answer
 };
 
 const char *const Methods[] = {
-    "smGetSj1",         "smGetSj2",          "smExCmd",           "smExCmd follow-up",
-    "smDjbcA",          "smDjbcA follow-up", "smDjbcU",           "smDjbcU follow-up",
-    "smDjSh follow-up", "smDjZfHf follow-up",
+    "smGetSj1",          "smGetSj2", "smExCmd",           "smExCmd follow-up", "smDjbcA",
+    "smDjbcA follow-up", "smDjbcU",  "smDjbcU follow-up", "smDjSh follow-up",  "smDjZfHf follow-up",
 };
 
 const char *const Statements[] = {
-    "commit",          "commit work",       "COMMIT RETAIN",        "rollback",
-    "rollback work",   "Rollback Retain",   "set transaction",      "set transaction read only",
-    "savepoint s1",    "release savepoint s1", "rollback to savepoint s1", " /* x */ commit ;",
+    "commit",
+    "commit work",
+    "COMMIT RETAIN",
+    "rollback",
+    "rollback work",
+    "Rollback Retain",
+    "set transaction",
+    "set transaction read only",
+    "savepoint s1",
+    "release savepoint s1",
+    "rollback to savepoint s1",
+    " /* x */ commit ;",
 };
 
 } // namespace
@@ -150,8 +158,10 @@ class TestTxStatements final : public QObject
             return query(*m_a, name, {QStringLiteral("select count(*) from wldwzl"), statement});
         if (name == u"smExCmd") {
             const QStringList sql = followUp ? QStringList{insert} : QStringList{insert, statement};
-            varIn = TsmExCmd_in{{},    m_idA, userOle(), QxNoneNeeded, texts(sql),
-                                followUp ? texts(open) : OleVariant(), Zt}
+            varIn = TsmExCmd_in{{},         m_idA,
+                                userOle(),  QxNoneNeeded,
+                                texts(sql), followUp ? texts(open) : OleVariant(),
+                                Zt}
                         .ToOle();
             varOut = TsmExCmd_Out{{}, {}, command(cmd::RecordAdded)}.ToOle();
         } else if (name == u"smDjbcA") {
@@ -190,13 +200,15 @@ class TestTxStatements final : public QObject
                             .ToOle();
                 varOut = TsmDjbcU_out{{}, {}, command(cmd::RecordModified, lsh)}.ToOle();
             } else if (name == u"smDjSh") {
-                varIn = TsmDjSh_in{{},  m_idA, userOle(), QxNoneNeeded, lsh, QStringLiteral("shdzb"),
-                                   texts(open), true, Zt}
+                varIn = TsmDjSh_in{{},           m_idA, userOle(),
+                                   QxNoneNeeded, lsh,   QStringLiteral("shdzb"),
+                                   texts(open),  true,  Zt}
                             .ToOle();
                 varOut = TsmDjSh_out{{}, {}, command(cmd::RecordModified, lsh)}.ToOle();
             } else {
-                varIn = TsmDjZfHf_in{{},  m_idA, userOle(), QxNoneNeeded, lsh,
-                                     QStringLiteral("shdzb"), texts(open), false, Zt}
+                varIn = TsmDjZfHf_in{{},           m_idA, userOle(),
+                                     QxNoneNeeded, lsh,   QStringLiteral("shdzb"),
+                                     texts(open),  false, Zt}
                             .ToOle();
                 varOut = TsmDjZfHf_out{{}, {}, command(cmd::RecordModified, lsh)}.ToOle();
             }
@@ -238,11 +250,12 @@ private slots:
         m_server = std::make_unique<TestServer>();
         QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
         QString error;
-        QVERIFY2(m_server->runSql(Zt,
-                                  {QStringLiteral("insert into wldwzl(id, dwmc) values ('1', '%1')")
-                                       .arg(Customer)},
-                                  &error),
-                 qPrintable(error));
+        QVERIFY2(
+            m_server->runSql(
+                Zt,
+                {QStringLiteral("insert into wldwzl(id, dwmc) values ('1', '%1')").arg(Customer)},
+                &error),
+            qPrintable(error));
         m_a = m_server->connect(&error);
         QVERIFY2(m_a, qPrintable(error));
         m_b = m_server->connect(&error);
@@ -287,8 +300,7 @@ private slots:
 
         // Nothing of the request stays, nothing committed before is touched, nobody hears of it.
         QCOMPARE(one(QStringLiteral("select count(*) from wldwzl")), customers);
-        QCOMPARE(one(QStringLiteral("select count(*) from wldwzl where id = '%1'").arg(key)),
-                 "0");
+        QCOMPARE(one(QStringLiteral("select count(*) from wldwzl where id = '%1'").arg(key)), "0");
         QCOMPARE(one(QStringLiteral("select count(*) from shdzb where bz = '%1'").arg(key)), "0");
         if (!m_lastNote.isEmpty()) {
             QCOMPARE(one(QStringLiteral("select yx, ysh, bz from shdzb where lsh = '%1'")
@@ -306,8 +318,9 @@ private slots:
         QString error;
         const auto fresh = m_server->connect(&error);
         QVERIFY2(fresh, qPrintable(error));
-        QVERIFY(query(*fresh, QStringLiteral("smGetSj1"), {QStringLiteral("select 1 from "
-                                                                          "rdb$database")})
+        QVERIFY(query(*fresh, QStringLiteral("smGetSj1"),
+                      {QStringLiteral("select 1 from "
+                                      "rdb$database")})
                     .ok);
     }
 
@@ -323,9 +336,8 @@ private slots:
     {
         QFETCH(QString, method);
         const QString key = QStringLiteral("b%1").arg(++m_serial);
-        const Answer a =
-            call(method, QStringLiteral("execute block as begin execute statement 'commit'; end"),
-                 key);
+        const Answer a = call(
+            method, QStringLiteral("execute block as begin execute statement 'commit'; end"), key);
         if (method.endsWith(u" follow-up")) {
             // The change stands; only its data sync failed.
             QVERIFY2(a.ok, qPrintable(a.reStr));
@@ -339,8 +351,9 @@ private slots:
                      "0");
         }
         QCOMPARE(pending(*m_b, m_idB), 0);
-        QVERIFY(query(*m_a, QStringLiteral("smGetSj2"), {QStringLiteral("select 1 from "
-                                                                        "rdb$database")})
+        QVERIFY(query(*m_a, QStringLiteral("smGetSj2"),
+                      {QStringLiteral("select 1 from "
+                                      "rdb$database")})
                     .ok);
     }
 };
