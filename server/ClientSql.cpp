@@ -15,7 +15,7 @@ using platform::db::TransactionMode;
 QString TransactionControlRefusal()
 {
     return QStringLiteral("服务器不接受开始或结束事务的语句（commit、rollback、set transaction、"
-                          "savepoint 等），请求未执行！");
+                          "savepoint 等）！");
 }
 
 QString ClientSqlMessage(const DbError &e, const QString &otherwise)
