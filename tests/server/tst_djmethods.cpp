@@ -8,6 +8,7 @@
 #include "shared/MD5.h"
 #include "shared/SCCanSuLei.h"
 #include "tests/server/tst_djstaterules.h"
+#include "tests/server/tst_setclient.h"
 #include "tests/support/TestServer.h"
 
 #include <QSet>
@@ -27,13 +28,7 @@ const QString Zt = QStringLiteral("zt001");
 const QString Default = QStringLiteral("默认员工");
 const QString Customer = QStringLiteral("甲公司");
 
-OleVariant userOle(const QString &name = Default, const QString &password = QString())
-{
-    TUser u;
-    u.Name = name;
-    u.Pass = MD5StringHex(password);
-    return u.ToOle();
-}
+using setclient::userOle;
 
 OleVariant texts(const QStringList &list, int lowBound = 0)
 {
@@ -101,57 +96,12 @@ class TestDjMethods final : public QObject
     QString m_idB;
     int m_serial = 0;
 
-    QString login(RpcClient &client)
-    {
-        TsmDlYz_In in;
-        in.DbDir = Zt;
-        TsmDlYz_Out out;
-        out.YhOle = userOle();
-        OleVariant varOut = out.ToOle();
-        if (!TestServer::callVar(client, QStringLiteral("smDlYz"), in.ToOle(), varOut))
-            return {};
-        out.FromOle(varOut);
-        return out.Id;
-    }
-
-    TCommandInfo poll(RpcClient &client, const QString &id)
-    {
-        TsmGetCmd_In in;
-        in.ID = id;
-        OleVariant varOut;
-        if (!TestServer::callVar(client, QStringLiteral("smGetCmd"), in.ToOle(), varOut))
-            return {};
-        return TCommandList::CmdInfoFromOle(varOut);
-    }
-
-    // Every command still waiting for a session.
+    QString login(RpcClient &client) { return setclient::login(client, Zt); }
     QList<TCommandInfo> drain(RpcClient &client, const QString &id)
     {
-        QList<TCommandInfo> got;
-        for (;;) {
-            const TCommandInfo c = poll(client, id);
-            if (c.MessageID == cmd::None)
-                return got;
-            got << c;
-        }
+        return setclient::drain(client, id);
     }
-
-    QString one(const QString &sql)
-    {
-        platform::db::Database db;
-        QString why;
-        if (!db.attach(m_server->databasePath(Zt), {}, &why))
-            return QStringLiteral("ERROR ") + why;
-        const auto packet = db.query(sql, {}, &why);
-        if (!packet)
-            return QStringLiteral("ERROR ") + why;
-        if (packet->rowCount() == 0)
-            return QStringLiteral("<none>");
-        QStringList cells;
-        for (const auto &v : packet->rows.first())
-            cells << (v.isNull() ? QStringLiteral("<null>") : v.displayText());
-        return cells.join(u'|');
-    }
+    QString one(const QString &sql) { return setclient::firstRow(m_server->databasePath(Zt), sql); }
 
     // A note written directly, with a serial of its own.
     QString addNote(int yx, int ysh)

@@ -4,9 +4,7 @@
 
 #include "platform/rpc/RpcClient.h"
 #include "server/ClientSql.h"
-#include "shared/MD5.h"
-#include "shared/SCCanSuLei.h"
-#include "tests/support/TestServer.h"
+#include "tests/server/tst_setclient.h"
 
 #include <QTest>
 
@@ -17,16 +15,9 @@ using testsupport::TestServer;
 namespace {
 
 const QString Zt = QStringLiteral("zt001");
-const QString Default = QStringLiteral("默认员工");
 const QString Customer = QStringLiteral("甲公司");
 
-OleVariant userOle()
-{
-    TUser u;
-    u.Name = Default;
-    u.Pass = MD5StringHex(QString());
-    return u.ToOle();
-}
+using setclient::userOle;
 
 OleVariant texts(const QStringList &list)
 {
@@ -82,49 +73,12 @@ class TestTxStatements final : public QObject
     QString m_idB;
     int m_serial = 0;
 
-    QString login(RpcClient &client)
-    {
-        TsmDlYz_In in;
-        in.DbDir = Zt;
-        TsmDlYz_Out out;
-        out.YhOle = userOle();
-        OleVariant varOut = out.ToOle();
-        if (!TestServer::callVar(client, QStringLiteral("smDlYz"), in.ToOle(), varOut))
-            return {};
-        out.FromOle(varOut);
-        return out.Id;
-    }
-
+    QString login(RpcClient &client) { return setclient::login(client, Zt); }
     int pending(RpcClient &client, const QString &id)
     {
-        int n = 0;
-        for (;;) {
-            TsmGetCmd_In in;
-            in.ID = id;
-            OleVariant varOut;
-            TestServer::callVar(client, QStringLiteral("smGetCmd"), in.ToOle(), varOut);
-            if (TCommandList::CmdInfoFromOle(varOut).MessageID == cmd::None)
-                return n;
-            ++n;
-        }
+        return int(setclient::drain(client, id).size());
     }
-
-    QString one(const QString &sql)
-    {
-        platform::db::Database db;
-        QString why;
-        if (!db.attach(m_server->databasePath(Zt), {}, &why))
-            return QStringLiteral("ERROR ") + why;
-        const auto packet = db.query(sql, {}, &why);
-        if (!packet)
-            return QStringLiteral("ERROR ") + why;
-        if (packet->rowCount() == 0)
-            return QStringLiteral("<none>");
-        QStringList cells;
-        for (const auto &v : packet->rows.first())
-            cells << (v.isNull() ? QStringLiteral("<null>") : v.displayText());
-        return cells.join(u'|');
-    }
+    QString one(const QString &sql) { return setclient::firstRow(m_server->databasePath(Zt), sql); }
 
     Answer query(RpcClient &client, const QString &method, const QStringList &sql)
     {

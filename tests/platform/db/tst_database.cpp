@@ -502,14 +502,17 @@ void tst_Database::transactionControlRefused()
 void tst_Database::statementEndingItsTransaction_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<bool>("active"); // the Transaction still holds a transaction afterwards
-    QTest::addColumn<int>("kept");    // rows of t after the guard rolled back what it holds
-    QTest::newRow("commit") << "commit" << false << 2;
-    QTest::newRow("commit work") << "commit work" << false << 2;
-    QTest::newRow("rollback") << "rollback" << false << 1;
-    QTest::newRow("rollback work") << "rollback work" << false << 1;
-    QTest::newRow("commit retain") << "commit retain" << true << 2;
-    QTest::newRow("rollback retain") << "rollback retain" << true << 1;
+    QTest::addColumn<bool>("engineRefuses"); // the engine itself refuses to run it here
+    QTest::addColumn<bool>("active");        // the Transaction still holds a transaction after
+    QTest::addColumn<int>("kept");           // rows of t after the guard rolled back what it holds
+    QTest::newRow("commit") << "commit" << false << false << 2;
+    QTest::newRow("commit work") << "commit work" << false << false << 2;
+    QTest::newRow("rollback") << "rollback" << false << false << 1;
+    QTest::newRow("rollback work") << "rollback work" << false << false << 1;
+    QTest::newRow("commit retain") << "commit retain" << false << true << 2;
+    QTest::newRow("rollback retain") << "rollback retain" << false << true << 1;
+    // A second transaction cannot start on the handle of a running one.
+    QTest::newRow("set transaction") << "set transaction" << true << true << 1;
 }
 
 // Run through a Statement of its own, a statement that ends the transaction leaves the guard
@@ -517,6 +520,7 @@ void tst_Database::statementEndingItsTransaction_data()
 void tst_Database::statementEndingItsTransaction()
 {
     QFETCH(QString, sql);
+    QFETCH(bool, engineRefuses);
     QFETCH(bool, active);
     QFETCH(int, kept);
     TempDatabase temp;
@@ -529,7 +533,10 @@ void tst_Database::statementEndingItsTransaction()
         if (round == 0)
             transaction.execute(QStringLiteral("insert into t values (2)"));
         Statement statement(transaction, sql);
-        statement.execute();
+        if (engineRefuses)
+            QVERIFY_THROWS_EXCEPTION(DbError, statement.execute());
+        else
+            statement.execute();
         QCOMPARE(transaction.isActive(), active);
         if (!active) {
             QVERIFY_THROWS_EXCEPTION(DbError, transaction.query(QStringLiteral("select a from t")));
