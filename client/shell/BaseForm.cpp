@@ -3,10 +3,14 @@
 #include "shared/IniUtils.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QShowEvent>
+
+#include <utility>
 
 namespace {
 
@@ -105,11 +109,57 @@ void TFrmBase::showEvent(QShowEvent *event)
         FormShow();
 }
 
+void TFrmBase::setVisible(bool visible)
+{
+    // A dialog makes its first auto-default button the default as it shows, and a focused one
+    // takes over Enter; here Enter belongs to the window (search, next field) unless it named
+    // a default itself.
+    if (visible) {
+        for (QPushButton *button : findChildren<QPushButton *>())
+            button->setAutoDefault(false);
+    }
+    QDialog::setVisible(visible);
+}
+
+void TFrmBase::keyPressEvent(QKeyEvent *event)
+{
+    // A focused button still answers Enter; other Enters reach only a default the window set.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier);
+    if (enter && plain) {
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (button && button->isVisible() && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFrmBase::done(int r)
+{
+    if (m_ending) {
+        QDialog::done(r);
+        return;
+    }
+    // accept(), reject() and Esc end here: through close(), so that the window may refuse.
+    m_endResult = r;
+    if (!close())
+        m_endResult = Rejected;
+}
+
 void TFrmBase::closeEvent(QCloseEvent *event)
 {
-    QDialog::closeEvent(event);
-    if (event->isAccepted())
-        FormClose();
+    event->accept();
+    const int result = std::exchange(m_endResult, int(Rejected));
+    if (m_ending)
+        return;
+    m_ending = true;
+    FormClose();
+    // Ends a modal loop with the result and hides; an MDI child goes with its sub-window.
+    QDialog::done(result);
+    m_ending = false;
 }
 
 bool TFrmBase::event(QEvent *event)

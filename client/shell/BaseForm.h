@@ -28,6 +28,10 @@ public:
 // dialog.  Keeps the size of a sizeable dialog in section sName of fIniFile, gives each
 // window a random non-zero id in place of a window handle, and keeps a registry of every
 // existing window for the command dispatcher.
+// However a window ends (close(), accept(), reject(), done(), Esc, the tab's close button) it
+// goes through closeEvent, so a descendant that refuses there refuses every way, and the
+// close handling runs once per end.  Enter presses no button unless the window made one its
+// default with setDefault(true).
 class TFrmBase : public QDialog
 {
     Q_OBJECT
@@ -44,6 +48,10 @@ public:
 
     void FormShow();
     void FormClose();
+
+    // Ends the window through closeEvent with result r.
+    void done(int r) override;
+    void setVisible(bool visible) override;
 
     // The window's id, used where a window handle would be (CtrlFormHandle, CmdFormHwnd).
     std::uint32_t Handle() const { return m_handle; }
@@ -68,6 +76,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
 
     QString fIniFile;
@@ -80,4 +89,6 @@ private:
     std::uint32_t m_handle = 0;
     bool m_sizeable = true;
     bool m_tabAdded = false;
+    int m_endResult = Rejected; // the result the close in progress ends with
+    bool m_ending = false;      // inside the base's close handling
 };
