@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -340,6 +341,38 @@ public:
     QToolButton *m_button = nullptr;
 };
 
+// Cell 0,0: the serial column's caption, drawn as a header section with centred text where
+// the view's corner button sits (that button draws no text).  Clicks go through to it.
+class SerialCaptionCorner final : public QWidget
+{
+public:
+    explicit SerialCaptionCorner(TMyStringGrid2 *grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("XuHaoLieBiaoTi"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QHeaderView *header = m_grid->horizontalHeader();
+        QStyleOptionHeader opt;
+        opt.initFrom(header);
+        opt.rect = rect();
+        opt.state |= QStyle::State_Raised;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        opt.orientation = Qt::Horizontal;
+        opt.text = m_grid->XuHaoLieBiaoTi();
+        opt.textAlignment = Qt::AlignCenter;
+        QPainter painter(this);
+        painter.setFont(header->font());
+        style()->drawControl(QStyle::CE_Header, &opt, &painter, this);
+    }
+
+private:
+    TMyStringGrid2 *m_grid = nullptr;
+};
+
 } // namespace
 
 // Asks the grid before the current cell moves.  A refused move also drops the selection
@@ -527,7 +560,12 @@ TMyStringGrid2::TMyStringGrid2(QWidget *parent) : QTableView(parent)
         adapter->resetAll();
         applyShape();
     };
-    m_content.onCellChanged = [adapter](int col, int row) { adapter->cellChanged(col, row); };
+    m_corner = new SerialCaptionCorner(this);
+    m_content.onCellChanged = [this, adapter](int col, int row) {
+        adapter->cellChanged(col, row);
+        if (col == 0 && row == 0)
+            m_corner->update();
+    };
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int section, int, int newSize) {
                 if (!m_applying)
@@ -556,6 +594,19 @@ void TMyStringGrid2::applyShape()
         setColumnWidth(c - 1, m_content.ColWidths(c));
     m_applying = false;
     viewport()->update();
+}
+
+void TMyStringGrid2::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!m_corner)
+        return; // during construction
+    const QHeaderView *rows = verticalHeader();
+    const QHeaderView *cols = horizontalHeader();
+    m_corner->setGeometry(rows->geometry().left(), cols->geometry().top(), rows->width(),
+                          cols->height());
+    m_corner->setVisible(!rows->isHidden() && !cols->isHidden());
+    m_corner->raise();
 }
 
 void TMyStringGrid2::SetButtonWidth(int width)

@@ -189,6 +189,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
     // A string grid never jumps to a cell by the text typed.
     void keyboardSearch(const QString &) override {}
+    void updateGeometries() override;
 
 private:
     friend class MyStringGrid2Delegate;
@@ -200,6 +201,7 @@ private:
 
     TMyStringGrid2Model m_content;
     QAbstractItemModel *m_adapter = nullptr;
+    QWidget *m_corner = nullptr; // shows XuHaoLieBiaoTi over the view's blank corner button
     int m_buttonWidth = 0;
     int m_dropDownRows = 8;
     class CellSelectionModel *m_selection = nullptr;

@@ -66,6 +66,8 @@ private slots:
     void editingCanBeSwitchedOff();
     void cellTextIsDrawnOnceWhereItBelongs_data();
     void cellTextIsDrawnOnceWhereItBelongs();
+    void serialCaptionIsDrawnInTheCorner_data();
+    void serialCaptionIsDrawnInTheCorner();
 };
 
 void TestMyStringGrid2::rowOperations_data()
@@ -484,6 +486,56 @@ void TestMyStringGrid2::cellTextIsDrawnOnceWhereItBelongs()
     };
     QCOMPARE(inked(cell.left(), cell.left() + cell.width() / 3), inkLeft);
     QCOMPARE(inked(cell.right() - cell.width() / 3, cell.right()), inkRight);
+}
+
+void TestMyStringGrid2::serialCaptionIsDrawnInTheCorner_data()
+{
+    QTest::addColumn<QString>("before"); // caption set before the grid shows
+    QTest::addColumn<QString>("after");  // caption set while it shows
+    QTest::newRow("set before showing") << u"序号"_qs << u"序号"_qs;
+    QTest::newRow("set while showing") << QString() << u"序号"_qs;
+    QTest::newRow("cleared while showing") << u"序号"_qs << QString();
+    QTest::newRow("none") << QString() << QString();
+}
+
+void TestMyStringGrid2::serialCaptionIsDrawnInTheCorner()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    TMyStringGrid2 grid;
+    grid.setFrameShape(QFrame::NoFrame);
+    grid.SetColCount(3);
+    grid.SetRowCount(3);
+    grid.SetColWidths(0, 80);
+    grid.SetCells(1, 0, QStringLiteral("商品名称"));
+    grid.SetXuHaoLieBiaoTi(before);
+    grid.resize(360, 120);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.SetXuHaoLieBiaoTi(after);
+    QApplication::processEvents();
+
+    const QImage image = grid.grab().toImage();
+    const QRect corner = grid.CellRect(0, 0).adjusted(2, 2, -3, -3);
+    QVERIFY(!corner.isEmpty());
+    QRect ink;
+    for (int x = corner.left(); x <= corner.right(); ++x) {
+        for (int y = corner.top(); y <= corner.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    QCOMPARE(!ink.isEmpty(), !after.isEmpty());
+    if (!after.isEmpty()) {
+        // Centred in the cell, as the caption row's texts are.
+        QVERIFY2(qAbs(ink.center().x() - corner.center().x()) <= 3,
+                 qPrintable(QStringLiteral("ink %1..%2 in %3..%4")
+                                .arg(ink.left())
+                                .arg(ink.right())
+                                .arg(corner.left())
+                                .arg(corner.right())));
+        QVERIFY(qAbs(ink.center().y() - corner.center().y()) <= 3);
+    }
 }
 
 QTEST_MAIN(TestMyStringGrid2)
