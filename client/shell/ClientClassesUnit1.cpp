@@ -100,6 +100,11 @@ bool TRpcServerLink::open(QString *error)
     return m_client->open(error);
 }
 
+platform::rpc::OpenFailure TRpcServerLink::openFailure() const
+{
+    return m_client->openFailure();
+}
+
 bool TRpcServerLink::isOpen() const
 {
     return m_client->isOpen();

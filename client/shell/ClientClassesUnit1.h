@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rpc/RpcError.h"
 #include "platform/variant/OleVariant.h"
 
 #include <QByteArray>
@@ -56,6 +57,11 @@ public:
     virtual QList<Property> properties() const = 0;
 
     virtual bool open(QString *error) = 0;
+    // Why the last open() failed, for the user's message (the error text is for the log).
+    virtual platform::rpc::OpenFailure openFailure() const
+    {
+        return platform::rpc::OpenFailure::Unreachable;
+    }
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
     virtual void abort() = 0;
@@ -121,6 +127,7 @@ public:
     QString property(const QString &name) const override;
     QList<Property> properties() const override;
     bool open(QString *error) override;
+    platform::rpc::OpenFailure openFailure() const override;
     bool isOpen() const override;
     void close() override;
     void abort() override;

@@ -1,5 +1,6 @@
 #include "client/shell/FuWuQiPeiZhi.h"
 
+#include "client/shell/SuJuMuKuai.h"
 #include "shared/IniUtils.h"
 #include "shared/MsgBox.h"
 #include "shared/StrUtils.h"
@@ -18,6 +19,7 @@ namespace {
 const QString kLianJieLeiXin = QStringLiteral("LianJieLeiXin");
 const QString kHostName = QStringLiteral("HostName");
 const QString kPort = QStringLiteral("SuJuFuWuDuanKou");
+const QString kPassword = QString::fromLatin1(TDm1::ConnectionPasswordKey);
 
 } // namespace
 
@@ -46,6 +48,11 @@ TfrmFuWuQiPeiZhi::TfrmFuWuQiPeiZhi(QString iniFile, QWidget *parent)
     portLabel->setObjectName(QStringLiteral("lblSuJuFuWu"));
     EdtSuJuFuWu = new QLineEdit(group);
     EdtSuJuFuWu->setObjectName(QStringLiteral("EdtSuJuFuWu"));
+    auto *passwordLabel = new QLabel(QStringLiteral("连接密码"), group);
+    passwordLabel->setObjectName(QStringLiteral("lblLianJieMiMa"));
+    EdtLianJieMiMa = new QLineEdit(group);
+    EdtLianJieMiMa->setObjectName(QStringLiteral("EdtLianJieMiMa"));
+    EdtLianJieMiMa->setEchoMode(QLineEdit::Password);
 
     auto *grid = new QGridLayout(group);
     grid->addWidget(m_rbIp, 0, 0);
@@ -54,6 +61,8 @@ TfrmFuWuQiPeiZhi::TfrmFuWuQiPeiZhi(QString iniFile, QWidget *parent)
     grid->addWidget(EdtYuMin, 1, 1);
     grid->addWidget(portLabel, 2, 0);
     grid->addWidget(EdtSuJuFuWu, 2, 1);
+    grid->addWidget(passwordLabel, 3, 0);
+    grid->addWidget(EdtLianJieMiMa, 3, 1);
 
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("btn1"));
@@ -101,6 +110,8 @@ void TfrmFuWuQiPeiZhi::FormShow()
         EdtIP->setText(LjInfo.HostName);
     }
     EdtSuJuFuWu->setText(QString::number(LjInfo.SuJuFuWuDuanKou));
+    EdtLianJieMiMa->setText(
+        IniReadString(kPassword, QString::fromLatin1(Section), m_iniFile, QString()));
 }
 
 void TfrmFuWuQiPeiZhi::btn1Click()
@@ -140,7 +151,8 @@ void TfrmFuWuQiPeiZhi::btn1Click()
     QString error;
     if (!IniWriteInteger(kLianJieLeiXin, section, int(info.LianJieLeiXin), m_iniFile, &error) ||
         !IniWriteString(kHostName, section, info.HostName, m_iniFile, &error) ||
-        !IniWriteInteger(kPort, section, info.SuJuFuWuDuanKou, m_iniFile, &error)) {
+        !IniWriteInteger(kPort, section, info.SuJuFuWuDuanKou, m_iniFile, &error) ||
+        !IniWriteString(kPassword, section, EdtLianJieMiMa->text(), m_iniFile, &error)) {
         // A settings file that cannot be written must not pass for saved settings.
         InfoBox(QStringLiteral("保存服务器配置失败！") + error);
         return;

@@ -7,9 +7,10 @@
 class QLineEdit;
 class QRadioButton;
 
-// The server settings: address or domain name and the data-service port, kept in section
-// "FuWuSeZhi" of the program's ini file.  The settings are saved before any connection is
-// tried, so a failed attempt shows them again.
+// The server settings: address or domain name, the data-service port and the connection
+// password (typed hidden, kept with the other keys), in section "FuWuSeZhi" of the program's
+// ini file.  The settings are saved before any connection is tried, so a failed attempt shows
+// them again.
 class TfrmFuWuQiPeiZhi final : public QDialog
 {
     Q_OBJECT
@@ -42,4 +43,5 @@ private:
     QLineEdit *EdtIP = nullptr;
     QLineEdit *EdtYuMin = nullptr;
     QLineEdit *EdtSuJuFuWu = nullptr;
+    QLineEdit *EdtLianJieMiMa = nullptr;
 };

@@ -29,6 +29,31 @@ const QString kNetError = QStringLiteral("网络错误！");
 const QString kLostText = QStringLiteral("连接异常！201103261437");
 const QString kNotConnected = QStringLiteral("未连接到服务器。");
 const QString kNotNeedUpdate = QStringLiteral("not_need_update");
+constexpr qint64 ErrConnectFailed = 202612311310;
+
+// What the user is told after kConnectFailed; the transport's own words go to the log.
+QString connectFailureText(platform::rpc::OpenFailure why, const QString &host, int port)
+{
+    using platform::rpc::OpenFailure;
+    const QString where = host + u':' + QString::number(port);
+    switch (why) {
+    case OpenFailure::Settings:
+        return QStringLiteral("服务器地址或端口无效。");
+    case OpenFailure::Unreachable:
+        return QStringLiteral("无法连接到") + where + QStringLiteral("，服务器可能未开启。");
+    case OpenFailure::NoAnswer:
+        return QStringLiteral("服务器") + where + QStringLiteral("没有响应。");
+    case OpenFailure::PasswordRefused:
+        return QStringLiteral("连接密码不正确，请填写与服务端相同的连接密码。");
+    case OpenFailure::Refused:
+        return QStringLiteral("服务器拒绝了连接，请稍后再试。");
+    case OpenFailure::Protocol:
+        return QStringLiteral("服务器程序与本客户端不匹配。");
+    case OpenFailure::None:
+        break;
+    }
+    return QStringLiteral("连接时出现意外错误。");
+}
 
 QString exceptionText(const std::exception &e)
 {
@@ -250,6 +275,13 @@ bool TDm1::TryConnect(const TLianJieInfo &LjInfo)
     const QString password = IniReadString(QString::fromLatin1(ConnectionPasswordKey), section,
                                            AppInfo.IniFile, QString());
     QString error;
+    platform::rpc::OpenFailure why = platform::rpc::OpenFailure::None;
+    auto openLink = [&](IServerLink &link) {
+        if (!link.open(&error)) {
+            why = link.openFailure();
+            throw std::runtime_error(error.toStdString());
+        }
+    };
     const bool ok = convert(
         [&] {
             m_sqlCon1->setProperty(QStringLiteral("CommunicationProtocol"),
@@ -260,15 +292,14 @@ bool TDm1::TryConnect(const TLianJieInfo &LjInfo)
             m_sqlCon1->setProperty(QStringLiteral("Password"), password);
             for (const auto &p : m_sqlCon1->properties())
                 m_sqlConHread->setProperty(p.first, p.second);
-            if (!m_sqlCon1->open(&error))
-                throw std::runtime_error(error.toStdString());
+            openLink(*m_sqlCon1);
             FServerMethods1Client = m_sqlCon1->createProxy();
-            if (!m_sqlConHread->open(&error))
-                throw std::runtime_error(error.toStdString());
+            openLink(*m_sqlConHread);
         },
         error);
     if (!ok) {
-        InfoBox(kConnectFailed + error);
+        WriteErrLog(error, logFile(), ErrConnectFailed);
+        InfoBox(kConnectFailed + connectFailureText(why, host, LjInfo.SuJuFuWuDuanKou));
         return false;
     }
     return true;
@@ -420,7 +451,7 @@ void TDm1::tmr1Timer()
         break;
     case cmd::ConnectionLost:
         InfoBox(QStringLiteral("到服务器的连接被断开！"));
-        if (!reconnect())
+        if (!reconnectLostLink())
             return;
         break;
     default:
@@ -449,6 +480,43 @@ bool TDm1::reconnect()
     if (dmConToServer() && ShowLoginDialog())
         return true;
     forceClose();
+    return false;
+}
+
+bool TDm1::reconnectLostLink()
+{
+    // The server may have been restarted over a restored or deleted account set: the login
+    // must go to an account set that exists, and nothing read before may be written back.
+    bool entered = dmConToServer();
+    if (entered && !ztStillListed()) {
+        InfoBox(QStringLiteral("账套“") + ZtInfo.Name +
+                QStringLiteral("”已不在服务器上（可能已被删除），请重新选择账套。"));
+        // The old session belongs to the account set that is gone; the login asks for a new one.
+        fClientID.clear();
+        entered = AccountSetDialog && AccountSetDialog();
+    }
+    if (entered && ShowLoginDialog() && (!ReloadAccountSet || ReloadAccountSet()))
+        return true;
+    forceClose();
+    return false;
+}
+
+bool TDm1::ztStillListed()
+{
+    QString xml;
+    if (!dmGetZtList(xml))
+        return true;
+    QString error;
+    const std::optional<platform::db::DataPacket> list =
+        platform::db::DataPacket::fromXml(xml, &error);
+    const int dirField = list ? list->fieldIndex(u"ZTDIR") : -1;
+    if (dirField < 0)
+        return true;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        if (list->value(r, dirField).displayText().compare(ZtInfo.DirName, Qt::CaseInsensitive) ==
+            0)
+            return true;
+    }
     return false;
 }
 

@@ -170,6 +170,12 @@ public:
     std::function<bool()> LoginDialog;
     // Closes the main window (a forced close: AskOnClose is already cleared).
     std::function<void()> CloseMainWindow;
+    // After a lost link, when the server no longer lists the account set the client was in:
+    // the account-set chooser; answers whether one was entered.
+    std::function<bool()> AccountSetDialog;
+    // After a lost link and the new login: reads the account set's schema, system settings
+    // and templates again (a restore may have changed them); false ends the program.
+    std::function<bool()> ReloadAccountSet;
 
     // Settings in section "FuWuSeZhi" of the program's ini: the shared connection password and
     // the database password of the local template database.  No built-in value.
@@ -189,6 +195,10 @@ public:
 private:
     void queueReturned(const TCommandInfo &cmd);
     bool reconnect();
+    bool reconnectLostLink();
+    // Whether the server still lists ZtInfo's account set; true when the list cannot be had
+    // (the login then tells).
+    bool ztStillListed();
     void forceClose();
     QString logFile() const;
     // Loses the link: queues 1129, sets ReStr and logs the reason.

@@ -386,6 +386,13 @@ StartResult TFrmZuCuangKou::tmr1Timer()
         AskOnClose = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     };
+    Dm1->AccountSetDialog = [this] {
+        // Open windows and the local template store belong to the account set that is gone.
+        closeChild();
+        Dm1->SqlConXiangGuanSeZhi().detach();
+        return chooseAccountSet();
+    };
+    Dm1->ReloadAccountSet = [this] { return loadAccountSet() == StartResult::Ok; };
 
     showWait(QStringLiteral("正在连接到服务器。。。"));
     const bool connected = Dm1->dmConToServer();
@@ -394,14 +401,9 @@ StartResult TFrmZuCuangKou::tmr1Timer()
         stopStart(StartResult::NoConnection);
         return m_lastStart;
     }
-    {
-        TFrmZangTaoXuanZe chooser(this);
-        chooser.ChuShiZhi();
-        platform::prompts().execDialog(&chooser);
-        if (!chooser.HadSelect) {
-            stopStart(StartResult::NoAccountSet);
-            return m_lastStart;
-        }
+    if (!chooseAccountSet()) {
+        stopStart(StartResult::NoAccountSet);
+        return m_lastStart;
     }
     {
         TFrmDenLu login(this);
@@ -411,20 +413,35 @@ StartResult TFrmZuCuangKou::tmr1Timer()
             return m_lastStart;
         }
     }
-    if (!CheckDbStruct()) {
-        AskOnClose = false;
-        InfoBox(QStringLiteral("意外错误201610091455"));
-        stopStart(StartResult::SchemaFailed);
+    const StartResult loaded = loadAccountSet();
+    if (loaded != StartResult::Ok) {
+        stopStart(loaded);
         return m_lastStart;
     }
-    if (!GetXtSz()) {
-        stopStart(StartResult::SettingsFailed);
-        return m_lastStart;
-    }
-    SetState();
     m_lastStart = StartResult::Ok;
     emit startUpFinished(m_lastStart);
     return m_lastStart;
+}
+
+bool TFrmZuCuangKou::chooseAccountSet()
+{
+    TFrmZangTaoXuanZe chooser(this);
+    chooser.ChuShiZhi();
+    platform::prompts().execDialog(&chooser);
+    return chooser.HadSelect;
+}
+
+StartResult TFrmZuCuangKou::loadAccountSet()
+{
+    if (!CheckDbStruct()) {
+        AskOnClose = false;
+        InfoBox(QStringLiteral("意外错误201610091455"));
+        return StartResult::SchemaFailed;
+    }
+    if (!GetXtSz())
+        return StartResult::SettingsFailed;
+    SetState();
+    return StartResult::Ok;
 }
 
 bool TFrmZuCuangKou::CheckDbStruct()

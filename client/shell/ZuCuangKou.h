@@ -92,6 +92,10 @@ private:
     void showWait(const QString &text);
     void hideWait();
     void stopStart(StartResult result);
+    // The account-set chooser; true when one was entered.
+    bool chooseAccountSet();
+    // What the start-up does once logged in: schema upgrade, settings and templates, status.
+    StartResult loadAccountSet();
     void RPgc1Change(int index);
     void RPgc1Close(int index);
 

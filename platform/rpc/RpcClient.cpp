@@ -16,6 +16,20 @@ const QString kHostName = QStringLiteral("HostName");
 const QString kPort = QStringLiteral("Port");
 const QString kPassword = QStringLiteral("Password");
 
+OpenFailure failureOf(IoStatus status)
+{
+    switch (status) {
+    case IoStatus::Timeout:
+        return OpenFailure::NoAnswer;
+    case IoStatus::Failed:
+        return OpenFailure::Protocol;
+    case IoStatus::Closed:
+        return OpenFailure::Refused; // the server hung up without a reason
+    default:
+        return OpenFailure::Unreachable; // aborted
+    }
+}
+
 } // namespace
 
 RpcClient::RpcClient()
@@ -93,6 +107,7 @@ bool RpcClient::open(QString *error)
     QString ignored;
     QString &err = error ? *error : ignored;
     close();
+    m_openFailure = OpenFailure::Settings;
     if (m_wakeFd < 0) {
         err = QStringLiteral("cannot create the wake-up descriptor");
         return false;
@@ -115,8 +130,11 @@ bool RpcClient::open(QString *error)
     }
     const Deadline deadline = Deadline::after(m_connectTimeoutMs);
     QString reason;
-    if (RpcSocket::connectTo(host, quint16(port), m_wakeFd, deadline, m_socket.get(), &reason) !=
-        IoStatus::Ok) {
+    const IoStatus connected =
+        RpcSocket::connectTo(host, quint16(port), m_wakeFd, deadline, m_socket.get(), &reason);
+    if (connected != IoStatus::Ok) {
+        m_openFailure =
+            connected == IoStatus::Timeout ? OpenFailure::NoAnswer : OpenFailure::Unreachable;
         err = QStringLiteral("cannot connect to %1:%2: %3").arg(host).arg(port).arg(reason);
         return false;
     }
@@ -125,6 +143,7 @@ bool RpcClient::open(QString *error)
         err = QStringLiteral("connection to %1:%2 failed: %3").arg(host).arg(port).arg(reason);
         return false;
     }
+    m_openFailure = OpenFailure::None;
     return true;
 }
 
@@ -132,30 +151,34 @@ bool RpcClient::handshake(const QString &password, bool hasPassword, Deadline de
                           QString *error)
 {
     const FrameCaps caps{m_limits.maxHandshakeBytes, m_limits.maxHandshakeBytes};
-    QByteArray body;
-    if (readFrame(*m_socket, caps, deadline, &body, error) != IoStatus::Ok)
+    auto fail = [this](OpenFailure why) {
+        m_openFailure = why;
         return false;
+    };
+    QByteArray body;
+    if (const IoStatus s = readFrame(*m_socket, caps, deadline, &body, error); s != IoStatus::Ok)
+        return fail(failureOf(s));
     RpcMessage hello;
     if (!decodeMessage(body, m_limits.cbor, &hello, error))
-        return false;
+        return fail(OpenFailure::Protocol);
     if (hello.kind == MessageKind::Refused) {
         *error = QStringLiteral("the server refused the connection: %1").arg(hello.text);
-        return false;
+        return fail(OpenFailure::Refused);
     }
     if (hello.kind != MessageKind::Hello || hello.text != QLatin1StringView(kProtocolName)) {
         *error =
             QStringLiteral("the server does not speak %1").arg(QLatin1StringView(kProtocolName));
-        return false;
+        return fail(OpenFailure::Protocol);
     }
     if (hello.version != kProtocolVersion) {
         *error = QStringLiteral("the server speaks version %1, not %2")
                      .arg(hello.version)
                      .arg(kProtocolVersion);
-        return false;
+        return fail(OpenFailure::Protocol);
     }
     if (hello.bytes.size() != kNonceBytes) {
         *error = QStringLiteral("bad nonce from the server");
-        return false;
+        return fail(OpenFailure::Protocol);
     }
     QList<Property> sent;
     for (const Property &p : m_properties) {
@@ -167,20 +190,23 @@ bool RpcClient::handshake(const QString &password, bool hasPassword, Deadline de
                                ? QMessageAuthenticationCode::hash(hello.bytes, password.toUtf8(),
                                                                   QCryptographicHash::Sha256)
                                : QByteArray();
-    if (m_socket->write(finishFrame(encodeConnect(sent, mac)), deadline, error) != IoStatus::Ok)
-        return false;
-    if (readFrame(*m_socket, caps, deadline, &body, error) != IoStatus::Ok)
-        return false;
+    if (const IoStatus s = m_socket->write(finishFrame(encodeConnect(sent, mac)), deadline, error);
+        s != IoStatus::Ok)
+        return fail(failureOf(s));
+    if (const IoStatus s = readFrame(*m_socket, caps, deadline, &body, error); s != IoStatus::Ok)
+        return fail(failureOf(s));
     RpcMessage reply;
     if (!decodeMessage(body, m_limits.cbor, &reply, error))
-        return false;
+        return fail(OpenFailure::Protocol);
     if (reply.kind == MessageKind::Refused) {
         *error = QStringLiteral("the server refused the connection: %1").arg(reply.text);
-        return false;
+        return fail(reply.text == QLatin1StringView(kAuthenticationFailed)
+                        ? OpenFailure::PasswordRefused
+                        : OpenFailure::Refused);
     }
     if (reply.kind != MessageKind::Welcome) {
         *error = QStringLiteral("unexpected reply to the connection properties");
-        return false;
+        return fail(OpenFailure::Protocol);
     }
     m_connectionId = reply.id;
     return true;

@@ -44,6 +44,8 @@ public:
 
     // Connects and proves the password; false with the reason when refused or unreachable.
     bool open(QString *error = nullptr);
+    // Why the last open() failed (None after a success).
+    OpenFailure openFailure() const { return m_openFailure; }
     bool isOpen() const;
     void close();
     // The id the server gave this connection.
@@ -89,6 +91,7 @@ private:
     int m_wakeFd = -1; // eventfd made readable by abort()
     std::atomic<bool> m_aborted = false;
     quint64 m_connectionId = 0;
+    OpenFailure m_openFailure = OpenFailure::None;
     quint64 m_nextCallId = 0;
 };
 

@@ -6,6 +6,18 @@
 
 namespace platform::rpc {
 
+// Why a connection could not be opened: what the user is told.  The English reason text
+// that comes with it is for the log.
+enum class OpenFailure {
+    None,
+    Settings,        // no address, or a port that is no port
+    Unreachable,     // nothing answers at the address and port
+    NoAnswer,        // the connect or the handshake timed out
+    PasswordRefused, // the server did not accept the password proof
+    Refused,         // the server refused for another reason (its text says why)
+    Protocol         // not our protocol or not our version
+};
+
 // Base of every failure a call on the client end reports.
 class RpcError : public std::runtime_error
 {

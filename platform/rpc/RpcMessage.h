@@ -17,6 +17,8 @@ constexpr int kProtocolVersion = 1;
 constexpr int kNonceBytes = 32;
 constexpr int kMacBytes = 32;
 constexpr qsizetype kStreamChunkBytes = 64 * 1024;
+// The refusal text of a connection whose password proof did not match.
+constexpr auto kAuthenticationFailed = "authentication failed";
 
 // The first element of every body (a CBOR array) says what it is.
 enum class MessageKind : quint8 {

@@ -280,7 +280,7 @@ bool RpcServer::handshake(RpcSocket &socket, RpcPeer *peer)
     // Constant time, so that the reply time tells nothing about how much of the MAC matched.
     if (hello.bytes.size() != expected.size() ||
         sodium_memcmp(hello.bytes.constData(), expected.constData(), size_t(expected.size())) != 0)
-        return refuse(QStringLiteral("authentication failed"));
+        return refuse(QString::fromLatin1(kAuthenticationFailed));
 
     peer->connectionId = m_nextConnectionId.fetch_add(1);
     peer->properties = std::move(hello.properties);

@@ -156,6 +156,8 @@ private slots:
     void secondLoginOfTheOperatorReachesTheFirst();
     void stoppedServerEndsPollingWithOne1129();
     void wrongConnectionPasswordIsRefused();
+    void connectionPasswordFromTheDialog_data();
+    void connectionPasswordFromTheDialog();
 };
 
 void TestAgainstServer::matrix_data()
@@ -470,6 +472,67 @@ void TestAgainstServer::wrongConnectionPasswordIsRefused()
     QVERIFY(state.prompts().messages().at(0).startsWith(
         infoText(QStringLiteral("连接到服务器失败！"))));
     QVERIFY(!dm.IsConnected());
+}
+
+void TestAgainstServer::connectionPasswordFromTheDialog_data()
+{
+    QTest::addColumn<QString>("typed"); // in the dialog's password field; "<server>": the right one
+    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QString>("told"); // empty: connected
+    const QString wrong = QStringLiteral("连接密码不正确，请填写与服务端相同的连接密码。");
+    QTest::newRow("a new workstation types it") << "<server>" << true << "";
+    QTest::newRow("wrong password") << "11111111111111" << true << wrong;
+    QTest::newRow("no password") << "" << true << wrong;
+    QTest::newRow("server not running") << "<server>" << false << "无法连接到";
+}
+
+void TestAgainstServer::connectionPasswordFromTheDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, serverUp);
+    QFETCH(QString, told);
+
+    testsupport::TestServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    const quint16 port = server.port();
+    if (!serverUp)
+        server.stop();
+    const QString password = typed == u"<server>" ? server.password() : typed;
+    ProgramState state; // a fresh ini: nothing but what the dialog saves
+    TDm1 dm;
+    dm.tmr1().stop();
+    state.prompts().dialogHandlers.push_back([&](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("EdtIP"))->setText(QStringLiteral("127.0.0.1"));
+        d->findChild<QLineEdit *>(QStringLiteral("EdtSuJuFuWu"))->setText(QString::number(port));
+        d->findChild<QLineEdit *>(QStringLiteral("EdtLianJieMiMa"))->setText(password);
+        d->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+        return d->result();
+    });
+    if (!told.isEmpty())
+        state.prompts().dialogHandlers.push_back([](QDialog *) { return int(QDialog::Rejected); });
+
+    QCOMPARE(dm.dmConToServer(), told.isEmpty());
+    QCOMPARE(dm.IsConnected(), told.isEmpty());
+    QCOMPARE(IniReadString(QStringLiteral("LianJieMiMa"), QStringLiteral("FuWuSeZhi"),
+                           AppInfo.IniFile, QStringLiteral("-")),
+             password);
+    const QStringList messages = state.prompts().messages();
+    if (told.isEmpty()) {
+        QCOMPARE(messages, QStringList());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    const QString text = messages.at(0);
+    QVERIFY2(text.startsWith(infoText(QStringLiteral("连接到服务器失败！"))), qPrintable(text));
+    QVERIFY2(text.contains(told), qPrintable(text));
+    // No word of the transport's English reaches the user; it is in the log, the password is not.
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QVERIFY2(!text.contains(latin), qPrintable(text));
+    QCOMPARE(state.logNumbers(), QStringList{QStringLiteral("202612311310")});
+    QVERIFY(state.logText().contains(serverUp ? QStringLiteral("authentication failed")
+                                              : QStringLiteral("cannot connect")));
+    if (!password.isEmpty())
+        QVERIFY(!state.logText().contains(password));
 }
 
 QTEST_MAIN(TestAgainstServer)

@@ -5,6 +5,8 @@
 // closed or aborted throws, as a broken transport does.
 
 #include "client/shell/ClientClassesUnit1.h"
+#include "platform/db/DataPacket.h"
+#include "shared/SCCanSuLei.h"
 
 #include <QDialog>
 #include <QHash>
@@ -56,6 +58,25 @@ struct FakeServer
             out = TCommandList::CmdInfoToOle(TCommandInfo{});
             return true;
         });
+    }
+    // smGetZtLst lists account sets of these folders (named after them).
+    void listAccountSets(const QStringList &folders)
+    {
+        platform::db::DataPacket p;
+        using platform::db::FieldType;
+        p.fields = {{QStringLiteral("ZTM"), FieldType::String, 50},
+                    {QStringLiteral("ZTDIR"), FieldType::String, 50}};
+        for (const QString &f : folders)
+            p.rows.append(
+                {platform::OleVariant(QStringLiteral("账套") + f), platform::OleVariant(f)});
+        const QString xml = p.toXml();
+        on(QStringLiteral("smGetZtLst"),
+           [xml](const platform::OleVariant &, platform::OleVariant &out) {
+               TsmGetZtLst_Out o;
+               o.ZtLst = xml;
+               out = o.ToOle();
+               return true;
+           });
     }
     Handler handler(const QString &method)
     {

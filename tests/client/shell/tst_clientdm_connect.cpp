@@ -37,6 +37,8 @@ private slots:
     void settingsDialog_data();
     void settingsDialog();
     void settingsDialogShowsTheStoredValues();
+    void connectionPasswordIsTypedHiddenAndKept_data();
+    void connectionPasswordIsTypedHiddenAndKept();
     void cancelFirstDialogConnectsNothing();
     void failedAttemptShowsTheReasonAndTheDialogAgain();
     void unresolvableNameIsRefusedBeforeAnyAttempt();
@@ -155,6 +157,57 @@ void TestConnect::settingsDialogShowsTheStoredValues()
              QStringLiteral("1687"));
 }
 
+void TestConnect::connectionPasswordIsTypedHiddenAndKept_data()
+{
+    QTest::addColumn<QString>("stored"); // before the dialog shows
+    QTest::addColumn<QString>("typed");  // null: left as shown
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("kept"); // in the ini afterwards
+    QTest::newRow("first time typed") << ""
+                                      << "73052916480213"
+                                      << "1687"
+                                      << "73052916480213";
+    QTest::newRow("typed with blanks") << ""
+                                       << " 73052916480213 "
+                                       << "1687"
+                                       << "73052916480213";
+    QTest::newRow("shown and kept") << "11112222333344" << QString() << "1687"
+                                    << "11112222333344";
+    QTest::newRow("changed") << "11112222333344"
+                             << "55556666777788"
+                             << "1687"
+                             << "55556666777788";
+    QTest::newRow("refused input keeps the old one") << "11112222333344"
+                                                     << "55556666777788"
+                                                     << "0"
+                                                     << "11112222333344";
+}
+
+void TestConnect::connectionPasswordIsTypedHiddenAndKept()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, port);
+    QFETCH(QString, kept);
+
+    ProgramState state;
+    if (!stored.isEmpty())
+        state.setConnectionPassword(stored);
+    TfrmFuWuQiPeiZhi dialog(AppInfo.IniFile);
+    dialog.FormShow();
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("EdtLianJieMiMa"));
+    QVERIFY(edit);
+    QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    QCOMPARE(edit->text(), stored);
+    fill(dialog, 0, QStringLiteral("127.0.0.1"), port);
+    if (!typed.isNull())
+        edit->setText(typed);
+    dialog.btn1Click();
+    QCOMPARE(IniReadString(QStringLiteral("LianJieMiMa"), kSection, AppInfo.IniFile, QString()),
+             kept);
+    QVERIFY(!state.logText().contains(kept.isEmpty() ? QStringLiteral("-") : kept));
+}
+
 void TestConnect::cancelFirstDialogConnectsNothing()
 {
     ProgramState state;
@@ -185,8 +238,12 @@ void TestConnect::failedAttemptShowsTheReasonAndTheDialogAgain()
     });
     QVERIFY(!dm.dmConToServer());
     QVERIFY(secondSawSaved);
+    // The user is told in Chinese; the transport's own words go to the log.
     QCOMPARE(state.prompts().messages(),
-             QStringList{infoText(kConnectFailed + QStringLiteral("connection refused"))});
+             QStringList{infoText(kConnectFailed +
+                                  QStringLiteral("无法连接到10.9.9.9:1700，服务器可能未开启。"))});
+    QCOMPARE(state.logNumbers(), QStringList{QStringLiteral("202612311310")});
+    QVERIFY(state.logText().contains(QStringLiteral("connection refused")));
     QVERIFY(!dm.IsConnected());
 }
 

@@ -45,6 +45,7 @@ std::shared_ptr<fake::FakeServer> politeServer()
     auto server = std::make_shared<fake::FakeServer>();
     server->answerEmptyPolls();
     server->on(QStringLiteral("smExit"), [](const OleVariant &, OleVariant &) { return true; });
+    server->listAccountSets({QStringLiteral("zt001")});
     return server;
 }
 
@@ -86,6 +87,8 @@ private slots:
     void twoLostLinksGiveTwoReconnects();
     void reconnectKeepsTheQueue();
     void noTickWhileOneRuns();
+    void lostLinkReadsTheAccountSetAgain_data();
+    void lostLinkReadsTheAccountSetAgain();
 
 private:
     std::unique_ptr<ProgramState> m_state;
@@ -384,6 +387,78 @@ void TestDispatch::noTickWhileOneRuns()
     // The real timer delivers the next command by itself.
     m_dm->CmdList().AddCommand(command(1135));
     QTRY_COMPARE_WITH_TIMEOUT(window.received.size(), 2, 5000);
+}
+
+void TestDispatch::lostLinkReadsTheAccountSetAgain_data()
+{
+    QTest::addColumn<QStringList>("listed"); // folders the server lists; "-": the list fails
+    QTest::addColumn<int>("chooser");        // -1: not expected; 0 closed; 1 a set entered
+    QTest::addColumn<bool>("reloadOk");
+    QTest::addColumn<QString>("loginId"); // the session ID the login is made with
+    QTest::addColumn<int>("reloads");
+    QTest::addColumn<bool>("forcedClose");
+
+    QTest::newRow("account set still there")
+        << QStringList{"zt001", "zt002"} << -1 << true << "S1" << 1 << false;
+    QTest::newRow("listed in other letter case")
+        << QStringList{"ZT001"} << -1 << true << "S1" << 1 << false;
+    QTest::newRow("gone, another entered") << QStringList{"zt002"} << 1 << true << "" << 1 << false;
+    QTest::newRow("gone, chooser closed") << QStringList{"zt002"} << 0 << true << "-" << 0 << true;
+    QTest::newRow("gone, none left") << QStringList{} << 0 << true << "-" << 0 << true;
+    QTest::newRow("settings cannot be read again")
+        << QStringList{"zt001"} << -1 << false << "S1" << 1 << true;
+    QTest::newRow("list cannot be had") << QStringList{"-"} << -1 << true << "S1" << 1 << false;
+}
+
+void TestDispatch::lostLinkReadsTheAccountSetAgain()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(int, chooser);
+    QFETCH(bool, reloadOk);
+    QFETCH(QString, loginId);
+    QFETCH(int, reloads);
+    QFETCH(bool, forcedClose);
+
+    if (listed == QStringList{"-"})
+        m_server->on(QStringLiteral("smGetZtLst"), [](const OleVariant &, OleVariant &) -> bool {
+            throw std::runtime_error("x");
+        });
+    else
+        m_server->listAccountSets(listed);
+    m_state->answerSettings(0, QStringLiteral("127.0.0.1"), QStringLiteral("1687"));
+    int choosers = 0;
+    m_dm->AccountSetDialog = [&] {
+        ++choosers;
+        return chooser == 1;
+    };
+    int reloadsSeen = 0;
+    m_dm->ReloadAccountSet = [&] {
+        ++reloadsSeen;
+        return reloadOk;
+    };
+    QString idAtLogin = QStringLiteral("-");
+    m_dm->LoginDialog = [&] {
+        ++m_logins;
+        idAtLogin = m_dm->fClientID;
+        return true;
+    };
+    RecordingWindow window;
+    m_dm->AddConLostCmd();
+    m_dm->tmr1Timer();
+
+    QStringList expected{infoText(QStringLiteral("到服务器的连接被断开！"))};
+    if (chooser >= 0)
+        expected << infoText(QStringLiteral("账套“演示账套”已不在服务器上（可能已被删除），"
+                                            "请重新选择账套。"));
+    if (listed == QStringList{"-"})
+        expected << errorText(QStringLiteral("网络错误！"), 201104061607);
+    QCOMPARE(m_state->prompts().messages(), expected);
+    QCOMPARE(choosers, chooser >= 0 ? 1 : 0);
+    QCOMPARE(idAtLogin, loginId);
+    QCOMPARE(reloadsSeen, reloads);
+    QCOMPARE(m_closes, forcedClose ? 1 : 0);
+    QCOMPARE(window.received.size(), forcedClose ? 0 : 1);
+    QVERIFY(m_state->prompts().dialogHandlers.empty());
 }
 
 QTEST_MAIN(TestDispatch)

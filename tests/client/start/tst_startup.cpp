@@ -250,7 +250,7 @@ void TestStartUp::steps_data()
         << "cancelSettings" << StartResult::NoConnection << QStringList{};
     const QString refused =
         "友情提示：|连接到服务器失败！请确认服务器是否开启及客户端配置是否正确！"
-        "connection refused";
+        "无法连接到127.0.0.1:1687，服务器可能未开启。";
     QTest::newRow("failed twice then ok")
         << "failTwice" << StartResult::Ok << QStringList{refused, refused};
     QTest::newRow("newer server") << "newer" << StartResult::NoConnection

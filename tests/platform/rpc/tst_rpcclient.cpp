@@ -10,11 +10,18 @@
 
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace platform;
 using namespace platform::rpc;
 using rawwire::FakeServer;
 using rawwire::frameWithHeader;
 using rawwire::RawConnection;
+
+Q_DECLARE_METATYPE(platform::rpc::OpenFailure)
 
 namespace {
 
@@ -43,6 +50,22 @@ QByteArray resultFrame(quint64 id, const QList<IndexedValue> &vars = {})
     return finishFrame(encodeResult(id, OleVariant(true), vars));
 }
 
+// A loopback port that was free a moment ago and has no listener now.
+quint16 unusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    quint16 port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
 RpcClient *newClient(quint16 port, RpcClient *c)
 {
     c->setProperty(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
@@ -68,29 +91,38 @@ private slots:
         QTest::addColumn<QByteArray>("hello");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("an HTTP server")
-            << QByteArray("HTTP/1.1 400 Bad Request\r\n\r\n") << QByteArray() << "frame";
-        QTest::newRow("another protocol")
-            << helloWith(QStringLiteral("other"), 1, kNonceBytes) << QByteArray() << "speak";
+        QTest::addColumn<OpenFailure>("failure"); // what the user is told
+        QTest::newRow("an HTTP server") << QByteArray("HTTP/1.1 400 Bad Request\r\n\r\n")
+                                        << QByteArray() << "frame" << OpenFailure::Protocol;
+        QTest::newRow("another protocol") << helloWith(QStringLiteral("other"), 1, kNonceBytes)
+                                          << QByteArray() << "speak" << OpenFailure::Protocol;
         QTest::newRow("a later version")
             << helloWith(QStringLiteral("tallyvan-rpc"), 2, kNonceBytes) << QByteArray()
-            << "version 2";
-        QTest::newRow("short nonce")
-            << helloWith(QStringLiteral("tallyvan-rpc"), 1, 8) << QByteArray() << "nonce";
-        QTest::newRow("silent server") << QByteArray() << QByteArray() << "timed out";
-        QTest::newRow("refused") << goodHello()
-                                 << finishFrame(
-                                        encodeRefused(QStringLiteral("authentication failed")))
-                                 << "refused the connection: authentication failed";
-        QTest::newRow("closed after hello") << goodHello() << QByteArray("x") << "closed";
+            << "version 2" << OpenFailure::Protocol;
+        QTest::newRow("short nonce") << helloWith(QStringLiteral("tallyvan-rpc"), 1, 8)
+                                     << QByteArray() << "nonce" << OpenFailure::Protocol;
+        QTest::newRow("silent server")
+            << QByteArray() << QByteArray() << "timed out" << OpenFailure::NoAnswer;
+        QTest::newRow("refused at the hello")
+            << finishFrame(encodeRefused(QStringLiteral("too many connections"))) << QByteArray()
+            << "too many connections" << OpenFailure::Refused;
+        QTest::newRow("wrong password")
+            << goodHello() << finishFrame(encodeRefused(QString::fromLatin1(kAuthenticationFailed)))
+            << "refused the connection: authentication failed" << OpenFailure::PasswordRefused;
+        QTest::newRow("refused after the proof for another reason")
+            << goodHello() << finishFrame(encodeRefused(QStringLiteral("service stopping")))
+            << "service stopping" << OpenFailure::Refused;
+        QTest::newRow("closed after hello")
+            << goodHello() << QByteArray("x") << "closed" << OpenFailure::Refused;
         QTest::newRow("result in place of welcome")
-            << goodHello() << resultFrame(0) << "unexpected reply";
+            << goodHello() << resultFrame(0) << "unexpected reply" << OpenFailure::Protocol;
     }
     void refusedHandshakes()
     {
         QFETCH(QByteArray, hello);
         QFETCH(QByteArray, answer);
         QFETCH(QString, reason);
+        QFETCH(OpenFailure, failure);
         FakeServer server([&](RawConnection &c) {
             if (!hello.isEmpty())
                 c.send(hello);
@@ -110,6 +142,34 @@ private slots:
         QVERIFY(!client.open(&error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(!client.isOpen());
+        QCOMPARE(client.openFailure(), failure);
+    }
+
+    void failuresBeforeAnyHandshake_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port"); // "free": a loopback port nobody listens on
+        QTest::addColumn<OpenFailure>("failure");
+        QTest::newRow("no address") << ""
+                                    << "1687" << OpenFailure::Settings;
+        QTest::newRow("port 0") << "127.0.0.1"
+                                << "0" << OpenFailure::Settings;
+        QTest::newRow("nobody listens") << "127.0.0.1"
+                                        << "free" << OpenFailure::Unreachable;
+    }
+    void failuresBeforeAnyHandshake()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QFETCH(OpenFailure, failure);
+        if (port == u"free")
+            port = QString::number(unusedPort());
+        RpcClient client;
+        client.setProperty(QStringLiteral("HostName"), host);
+        client.setProperty(QStringLiteral("Port"), port);
+        client.setProperty(QStringLiteral("Password"), kPassword);
+        QVERIFY(!client.open());
+        QCOMPARE(client.openFailure(), failure);
     }
 
     void badReplies_data()
