@@ -1,5 +1,6 @@
 // The client against a real server on loopback: start-up on an account set made before the
 // barcode column existed, a window tab opened and closed, logout.
+#include "ClientRoot.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/ZuCuangKou.h"
@@ -74,17 +75,6 @@ void scriptStartDialogs(testsupport::ScriptedPrompts &prompts, quint16 port, int
     });
 }
 
-// A client folder whose settings point at no server yet, with the empty template store.
-bool prepareClientRoot(const QTemporaryDir &root, const QString &password)
-{
-    if (!QDir(root.path()).mkpath("defzt") ||
-        !QFile::copy(testsupport::binaryDir() + "/data/dymb.mdb", root.filePath("defzt/dymb.mdb")))
-        return false;
-    const TAppInfo_vm app = MakeAppInfo(root.path(), QString());
-    return QDir().mkpath(app.SetPath) &&
-           IniWriteString("LianJieMiMa", "FuWuSeZhi", password, app.IniFile);
-}
-
 } // namespace
 
 class TestClientE2e final : public QObject
@@ -108,8 +98,8 @@ void TestClientE2e::startWorkLogOut()
     QVERIFY2(server.start(&error), qPrintable(error));
 
     QTemporaryDir root;
-    QVERIFY(prepareClientRoot(root, server.password()));
-    const TAppInfo_vm app = MakeAppInfo(root.path(), QString());
+    TAppInfo_vm app;
+    QVERIFY(clientroot::make(root.path(), &app, server.password()));
 
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
@@ -197,7 +187,8 @@ void TestClientE2e::newAccountSetBringsItsTemplates()
     QVERIFY2(server.start(&error), qPrintable(error));
 
     QTemporaryDir root;
-    QVERIFY(prepareClientRoot(root, server.password()));
+    TAppInfo_vm app;
+    QVERIFY(clientroot::make(root.path(), &app, server.password()));
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
     QString chosen;

@@ -91,6 +91,21 @@ public:
     QStringList pressed;
 };
 
+// A main window with an MDI area, installed as the host of the windows' tabs.
+struct MdiMain
+{
+    Host host;
+    QMainWindow main;
+    QMdiArea *area = new QMdiArea(&main);
+
+    MdiMain()
+    {
+        TFrmBase::SetMdiHost(&host);
+        main.setCentralWidget(area);
+    }
+    ~MdiMain() { TFrmBase::SetMdiHost(nullptr); }
+};
+
 // How a test ends a window.
 void endWindow(TFrmBase &w, const QString &way)
 {
@@ -292,13 +307,11 @@ void TestFrmBase::mdiChildEndedAnyWayLeavesNoTab()
     QFETCH(bool, refuse);
 
     ProgramState state;
-    Host host;
-    TFrmBase::SetMdiHost(&host);
-    QMainWindow main;
-    auto *area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    MdiMain mdi;
+    Host &host = mdi.host;
+    QMdiArea *area = mdi.area;
+    mdi.main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi.main));
 
     auto *child = new Window;
     child->refuseClose = refuse;
@@ -358,17 +371,13 @@ void TestFrmBase::enterPressesOnlyTheWindowsOwnDefault()
     QFETCH(QStringList, pressed);
 
     ProgramState state;
-    Host host;
-    TFrmBase::SetMdiHost(&host);
-    QMainWindow main;
-    auto *area = new QMdiArea(&main);
-    main.setCentralWidget(area);
+    MdiMain host;
     auto *w = new ButtonWindow(makeDefault);
     std::unique_ptr<ButtonWindow> owned;
     if (mdi) {
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        area->addSubWindow(w)->show();
+        host.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.main));
+        host.area->addSubWindow(w)->show();
     } else {
         owned.reset(w);
         w->show();

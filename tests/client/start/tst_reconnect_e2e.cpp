@@ -1,6 +1,7 @@
 // A running client whose server goes away and comes back changed: the account set it works
 // in restored with other settings, or deleted.  After the reconnect the client shows what the
 // server now holds, never what it read before.
+#include "ClientRoot.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/ZuCuangKou.h"
@@ -127,12 +128,8 @@ void TestReconnectE2e::reconnectShowsWhatTheServerNowHolds()
     QVERIFY2(server.runSql("zt002", {settingsSql(2, "乙账套公司")}, &error), qPrintable(error));
 
     QTemporaryDir root;
-    QVERIFY(QDir(root.path()).mkpath("defzt"));
-    QVERIFY(
-        QFile::copy(testsupport::binaryDir() + "/data/dymb.mdb", root.filePath("defzt/dymb.mdb")));
-    const TAppInfo_vm app = MakeAppInfo(root.path(), QString());
-    QVERIFY(QDir().mkpath(app.SetPath));
-    QVERIFY(IniWriteString("LianJieMiMa", "FuWuSeZhi", server.password(), app.IniFile));
+    TAppInfo_vm app;
+    QVERIFY(clientroot::make(root.path(), &app, server.password()));
 
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);

@@ -1,3 +1,4 @@
+#include "ClientRoot.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/DenLu.h"
 #include "client/shell/SuJuMuKuai.h"
@@ -273,9 +274,8 @@ void TestStartUp::steps()
     QFETCH(QStringList, messages);
 
     QTemporaryDir root;
-    QVERIFY(QDir(root.path()).mkpath("defzt"));
-    QVERIFY(
-        QFile::copy(testsupport::binaryDir() + "/data/dymb.mdb", root.filePath("defzt/dymb.mdb")));
+    TAppInfo_vm app;
+    QVERIFY(clientroot::make(root.path(), &app));
     QVERIFY(QDir(root.path()).mkpath("data/zt999")); // a set the server no longer has
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
