@@ -1,11 +1,11 @@
 // The client against a real server on loopback: start-up on an account set made before the
 // barcode column existed, a window tab opened and closed, logout.
-#include "ClientRoot.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/ZuCuangKou.h"
 #include "server/ZangTaoGuanLi.h"
 #include "shared/IniUtils.h"
+#include "tests/client/start/ClientRoot.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"

@@ -1,4 +1,3 @@
-#include "ClientRoot.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/DenLu.h"
 #include "client/shell/SuJuMuKuai.h"
@@ -7,6 +6,7 @@
 #include "shared/IniUtils.h"
 #include "shared/SCCanSuLei.h"
 #include "tests/client/shell/FakeServerLink.h"
+#include "tests/client/start/ClientRoot.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WidgetChild.h"

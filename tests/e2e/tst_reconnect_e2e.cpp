@@ -1,12 +1,12 @@
 // A running client whose server goes away and comes back changed: the account set it works
 // in restored with other settings, or deleted.  After the reconnect the client shows what the
 // server now holds, never what it read before.
-#include "ClientRoot.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/ZuCuangKou.h"
 #include "platform/grid/DataGrid.h"
 #include "shared/IniUtils.h"
+#include "tests/client/start/ClientRoot.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
