@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -135,6 +136,8 @@ private slots:
     void idsAndRegistry();
     void everyEndRunsTheCloseHandlingOnce_data();
     void everyEndRunsTheCloseHandlingOnce();
+    void modalLoopEndsWithTheResult_data();
+    void modalLoopEndsWithTheResult();
     void mdiChildEndedAnyWayLeavesNoTab_data();
     void mdiChildEndedAnyWayLeavesNoTab();
     void enterPressesOnlyTheWindowsOwnDefault_data();
@@ -289,6 +292,33 @@ void TestFrmBase::everyEndRunsTheCloseHandlingOnce()
         w.close();
         QCOMPARE(w.closesHandled, 2);
     }
+}
+
+void TestFrmBase::modalLoopEndsWithTheResult_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("result");
+    QTest::newRow("accept") << "accept" << int(QDialog::Accepted);
+    QTest::newRow("reject") << "reject" << int(QDialog::Rejected);
+    QTest::newRow("done") << "done" << 7;
+    QTest::newRow("esc") << "esc" << int(QDialog::Rejected);
+    QTest::newRow("close") << "close" << int(QDialog::Rejected);
+}
+
+void TestFrmBase::modalLoopEndsWithTheResult()
+{
+    QFETCH(QString, way);
+    QFETCH(int, result);
+
+    ProgramState state;
+    Window w(ZtInfo.IniFile);
+    QTimer::singleShot(0, &w, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        endWindow(w, way);
+    });
+    QCOMPARE(w.exec(), result);
+    QCOMPARE(w.closesHandled, 1);
+    QVERIFY(!w.isVisible());
 }
 
 void TestFrmBase::mdiChildEndedAnyWayLeavesNoTab_data()
