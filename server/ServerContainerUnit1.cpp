@@ -1,7 +1,9 @@
 #include "server/ServerContainerUnit1.h"
 
+#include "platform/rpc/RpcMessage.h"
 #include "platform/rpc/RpcServer.h"
 #include "server/ListDb.h"
+#include "shared/IniUtils.h"
 
 #include <QDir>
 
@@ -15,6 +17,38 @@ QString logFileOf(const TServerSettings &settings)
 }
 
 } // namespace
+
+platform::rpc::RpcLimits ReadTransportLimits(const QString &iniFile)
+{
+    platform::rpc::RpcLimits limits;
+    const QString section = QStringLiteral("Server");
+    // A positive whole number, or the default.
+    auto positive = [&](const char *key, qint64 fallback, qint64 unit) {
+        const int value = IniReadInteger(QLatin1String(key), section, iniFile, 0);
+        return value > 0 ? qint64(value) * unit : fallback;
+    };
+    constexpr qint64 MiB = 1 << 20;
+    limits.requestBudgetBytes = positive("RequestBudgetMB", limits.requestBudgetBytes, MiB);
+    limits.maxBodyBytes = positive("MaxRequestMB", limits.maxBodyBytes, MiB);
+    limits.maxFrameBytes = std::max(limits.maxFrameBytes, limits.maxBodyBytes);
+    limits.maxAnswerBytes = positive("MaxAnswerMB", limits.maxAnswerBytes, MiB);
+    limits.handshakeTimeoutMs = int(positive("HandshakeTimeoutMs", limits.handshakeTimeoutMs, 1));
+    limits.maxConnections = int(positive("MaxConnections", limits.maxConnections, 1));
+    limits.maxPendingHandshakes =
+        int(positive("MaxPendingHandshakes", limits.maxPendingHandshakes, 1));
+    limits.maxPendingPerAddress =
+        int(positive("MaxPendingPerAddress", limits.maxPendingPerAddress, 1));
+    const QString mode = IniReadString(QStringLiteral("Compression"), section, iniFile, QString());
+    const qint64 above = positive("CompressAbove", limits.compression.above, 1);
+    if (const auto parsed = platform::rpc::parseCompressionOffer(
+            mode.compare(QLatin1String("never"), Qt::CaseInsensitive) == 0
+                ? mode
+                : mode + QLatin1Char(' ') + QString::number(above)))
+        limits.compression = *parsed;
+    else
+        limits.compression.above = above;
+    return limits;
+}
 
 TServerContainer1::TServerContainer1(TServerClasses &sessions, TListDb &listDb,
                                      TServerSettings settings)
@@ -45,6 +79,7 @@ bool TServerContainer1::StartServer(QString *error)
     std::lock_guard guard(m_lock);
     const QString logFile = logFileOf(m_settings);
     m_methods.SetPaths(m_settings.SetPath, logFile);
+    m_methods.SetMaxAnswerBytes(m_settings.Limits.maxAnswerBytes);
 
     TDbConSettings poolSettings;
     poolSettings.DataPath = m_settings.DataPath;

@@ -30,6 +30,10 @@ struct TServerSettings
     platform::rpc::RpcLimits Limits;
 };
 
+// The transport's limits and compression from section "Server" of the server's ini file;
+// a missing or unusable key keeps the default (docs/protocol.md lists keys and defaults).
+platform::rpc::RpcLimits ReadTransportLimits(const QString &iniFile);
+
 // The service: the transport with the registered methods, and the connection pool that lives
 // from a start to the next stop.  The session table and the list connection belong to the
 // main window and outlive every start and stop.

@@ -33,6 +33,15 @@ constexpr qint64 ErrNoExitFree = 201105060823;
 
 const QString MethodPrefix = QStringLiteral("TServerMethods1.");
 
+// Bytes of the text as UTF-8, as it travels.
+qint64 utf8Bytes(const QString &text)
+{
+    qint64 n = text.size();
+    for (const QChar c : text)
+        n += c.unicode() < 0x80 ? 0 : (c.unicode() < 0x800 || c.isSurrogate() ? 1 : 2);
+    return n;
+}
+
 bool sameDigest(const QString &a, const QString &b)
 {
     const QByteArray x = a.toUtf8();
@@ -62,13 +71,20 @@ void TServerMethods1::RegisterMethods(platform::rpc::RpcServer &server)
 
     // (VarIn, var VarOut) -> Boolean.  Methods of other units join this list.
     const std::pair<const char *, VarMethod> varMethods[] = {
-        {"smGetYhLb", &TServerMethods1::smGetYhLb}, {"smDlYz", &TServerMethods1::smDlYz},
-        {"smGetCmd", &TServerMethods1::smGetCmd},   {"smExit", &TServerMethods1::smExit},
-        {"smGetSj1", &TServerMethods1::smGetSj1},   {"smGetSj2", &TServerMethods1::smGetSj2},
-        {"smExCmd", &TServerMethods1::smExCmd},     {"smDjbcA", &TServerMethods1::smDjbcA},
-        {"smDjbcU", &TServerMethods1::smDjbcU},     {"smDjSh", &TServerMethods1::smDjSh},
-        {"smDjZfHf", &TServerMethods1::smDjZfHf},   {"smDjSc", &TServerMethods1::smDjSc},
-        {"smMbJr", &TServerMethods1::smMbJr},       {"smMbXg", &TServerMethods1::smMbXg},
+        {"smGetYhLb", &TServerMethods1::smGetYhLb},
+        {"smDlYz", &TServerMethods1::smDlYz},
+        {"smGetCmd", &TServerMethods1::smGetCmd},
+        {"smExit", &TServerMethods1::smExit},
+        {"smGetSj1", &TServerMethods1::smGetSj1},
+        {"smGetSj2", &TServerMethods1::smGetSj2},
+        {"smExCmd", &TServerMethods1::smExCmd},
+        {"smDjbcA", &TServerMethods1::smDjbcA},
+        {"smDjbcU", &TServerMethods1::smDjbcU},
+        {"smDjSh", &TServerMethods1::smDjSh},
+        {"smDjZfHf", &TServerMethods1::smDjZfHf},
+        {"smDjSc", &TServerMethods1::smDjSc},
+        {"smMbJr", &TServerMethods1::smMbJr},
+        {"smMbXg", &TServerMethods1::smMbXg},
         {"smGetNewBianHao", &TServerMethods1::smGetNewBianHao},
     };
     for (const auto &[name, method] : varMethods) {
@@ -172,6 +188,8 @@ bool TServerMethods1::TongBuCmd(const QString &ID, TCommandInfo &Cmd, TDbConLeas
                 continue;
             TMyDataSet ds(&tr);
             ds.SetCommandText(sql);
+            // The command travels to every other client of the account set.
+            ds.SetMaxBytes(m_maxAnswerBytes);
             ds.Open();
             neiRon.set(i, ds.XmlData());
         }
@@ -327,6 +345,9 @@ bool TServerMethods1::getSj(const OleVariant &VarIn, OleVariant &VarOut, bool bi
             const OleVariant &sql = in.Sql;
             out.JgData = OleVariant::arrayOfBounds(sql.lowBound(), sql.highBound());
             QString text;
+            // What the results may still add to the answer; the rows stop being read once a
+            // result passes it, long before the answer would outgrow the transport's limit.
+            qint64 left = m_maxAnswerBytes;
             try {
                 // Queries only: a statement that would write is refused by the transaction.
                 Transaction tr(lease.Database(), TransactionMode::ReadOnly);
@@ -334,13 +355,26 @@ bool TServerMethods1::getSj(const OleVariant &VarIn, OleVariant &VarOut, bool bi
                     text = sql.at(i).displayText();
                     TMyDataSet ds(&tr);
                     ds.SetCommandText(text);
+                    ds.SetMaxBytes(left);
                     ds.Open();
-                    if (binary)
-                        out.JgData.set(i, ds.Cds().toBinary());
-                    else
-                        out.JgData.set(i, ds.XmlData());
+                    qint64 size = 0;
+                    if (binary) {
+                        QByteArray packet = ds.Cds().toBinary();
+                        size = packet.size();
+                        out.JgData.set(i, std::move(packet));
+                    } else {
+                        QString xml = ds.XmlData();
+                        size = utf8Bytes(xml);
+                        out.JgData.set(i, std::move(xml));
+                    }
+                    if (left >= 0)
+                        left = std::max<qint64>(0, left - size);
                 }
                 tr.commit();
+            } catch (const platform::db::ResultTooLarge &e) {
+                out.ReStr = TooLargeText(e.limit());
+                log(e.text() + QStringLiteral(" ML:") + text, ErrNoSjQuery);
+                return false;
             } catch (const DbError &e) {
                 lease.NoteFailure(e);
                 out.ReStr = QString::number(ErrNoSjQuery) +
@@ -350,6 +384,13 @@ bool TServerMethods1::getSj(const OleVariant &VarIn, OleVariant &VarOut, bool bi
             }
             return true;
         });
+}
+
+QString TServerMethods1::TooLargeText(qint64 limit)
+{
+    return QStringLiteral(
+               "查询结果过大！结果超过服务器的上限 %1 MB，请缩小查询范围（加条件或分页）。")
+        .arg(double(limit) / (1 << 20), 0, 'f', 0);
 }
 
 std::int64_t TServerMethods1::smGetV()

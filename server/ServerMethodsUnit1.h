@@ -48,6 +48,9 @@ public:
         m_setPath = std::move(setPath);
         m_logFile = std::move(logFile);
     }
+    // The largest answer a query may build, in bytes of its data packets (< 0: no limit);
+    // only while the transport is stopped.
+    void SetMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
     TServerClasses &ServerClasses() const { return m_sessions; }
     const QString &LogFile() const { return m_logFile; }
 
@@ -104,6 +107,8 @@ public:
     bool smDlYz(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
     bool smGetCmd(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
     bool smExit(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
+    // smGetSj1 and smGetSj2 answer False with this text when a result outgrows the limit.
+    static QString TooLargeText(qint64 limit);
     bool smGetSj1(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
     bool smGetSj2(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
     std::int64_t smGetV();
@@ -132,5 +137,6 @@ private:
     TListDb &m_listDb;
     QString m_setPath;
     QString m_logFile;
+    qint64 m_maxAnswerBytes = -1;
     std::atomic<TDbCons *> m_dbCons = nullptr;
 };

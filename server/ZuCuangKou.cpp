@@ -222,6 +222,7 @@ TServerSettings TServiceControl::ReadSettings() const
     s.ListenAddress =
         IniReadString(ServerIni::ListenAddress, ServerIni::Section, m_info.IniFile, QString());
     s.Port = quint16(ReadPort());
+    s.Limits = ReadTransportLimits(m_info.IniFile);
     return s;
 }
 

@@ -160,12 +160,12 @@ void TMyDataSet::Open()
         return;
     DataPacket packet;
     if (m_transaction) {
-        packet = m_transaction->query(m_commandText);
+        packet = m_transaction->query(m_commandText, {}, m_maxBytes);
     } else {
         if (!m_database)
             throw DbError(QStringLiteral("the dataset has no connection"));
         platform::db::Transaction transaction(*m_database, platform::db::TransactionMode::ReadOnly);
-        packet = transaction.query(m_commandText);
+        packet = transaction.query(m_commandText, {}, m_maxBytes);
         transaction.commit();
     }
     m_packet = std::move(packet);

@@ -62,6 +62,9 @@ public:
 
     QString CommandText() const { return m_commandText; }
     void SetCommandText(const QString &text) { m_commandText = text; }
+    // Open throws platform::db::ResultTooLarge once the result passes this many bytes of
+    // its XML form (about; see DataPacket::estimatedBytes); < 0: no limit (the default).
+    void SetMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
 
     // Runs CommandText and keeps all rows; does nothing when already open.  Throws
     // platform::db::DbError with the database's message; the dataset then stays closed.
@@ -95,6 +98,7 @@ private:
     platform::db::Database *m_database = nullptr;
     platform::db::Transaction *m_transaction = nullptr;
     QString m_commandText;
+    qint64 m_maxBytes = -1;
     platform::db::DataPacket m_packet;
     bool m_active = false;
     int m_recNo = 0;

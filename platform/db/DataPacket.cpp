@@ -386,6 +386,30 @@ bool DataPacket::valueFits(FieldType type, const OleVariant &value)
     }
 }
 
+qint64 DataPacket::estimatedBytes(const QList<FieldDef> &fields, const QList<OleVariant> &row)
+{
+    qint64 bytes = 8; // <ROW/>
+    const qsizetype n = std::min(fields.size(), row.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const OleVariant &v = row[i];
+        if (v.isNull() || v.isEmpty())
+            continue;
+        bytes += fields[i].name.size() + 4; // ' name=""'
+        if (v.isString()) {
+            const QString text = v.toString();
+            bytes += text.size();
+            // Characters outside ASCII take two or three bytes in UTF-8.
+            for (const QChar c : text)
+                bytes += c.unicode() < 0x80 ? 0 : 2;
+        } else if (v.type() == VariantType::Bytes) {
+            bytes += (v.toBytes().size() + 2) / 3 * 4; // base64
+        } else {
+            bytes += 24;
+        }
+    }
+    return bytes;
+}
+
 QString DataPacket::toXml() const
 {
     QString out;

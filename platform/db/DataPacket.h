@@ -81,6 +81,10 @@ public:
     QByteArray toBinary() const;
     static std::optional<DataPacket> fromBinary(QByteArrayView bytes, QString *error);
 
+    // About the bytes a row adds to the XML form as UTF-8 (never less than it adds to the
+    // binary form): its tag, and per value the attribute name and the value's text.
+    static qint64 estimatedBytes(const QList<FieldDef> &fields, const QList<OleVariant> &row);
+
     // True when value has the kind that a field of this type holds (Null always fits).
     static bool valueFits(FieldType type, const OleVariant &value);
 

@@ -36,4 +36,18 @@ public:
     {}
 };
 
+// A result that grew past the size its reader allowed; the rows read so far are dropped.
+class ResultTooLarge final : public DbError
+{
+public:
+    ResultTooLarge(qint64 limit, int rows)
+        : DbError(QStringLiteral("the result passed %1 bytes after %2 rows").arg(limit).arg(rows)),
+          m_limit(limit)
+    {}
+    qint64 limit() const { return m_limit; }
+
+private:
+    qint64 m_limit = 0;
+};
+
 } // namespace platform::db

@@ -576,16 +576,25 @@ qint64 Statement::affectedRows() const
     return detail::guarded([&] { return qint64(m_statement->getAffectedRecords(status)); });
 }
 
-DataPacket Statement::fetchAll()
+DataPacket Statement::fetchAll(qint64 maxBytes)
 {
     DataPacket packet;
     packet.fields = m_fields;
     const int count = columnCount();
+    qint64 bytes = 0;
     auto take = [&] {
         QList<OleVariant> row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)
             row.append(value(i));
+        if (maxBytes >= 0) {
+            bytes += DataPacket::estimatedBytes(m_fields, row);
+            if (bytes > maxBytes) {
+                const int rows = packet.rowCount();
+                close();
+                throw ResultTooLarge(maxBytes, rows);
+            }
+        }
         packet.rows.append(std::move(row));
     };
     while (next())

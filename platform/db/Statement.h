@@ -75,7 +75,9 @@ public:
     qint64 affectedRows() const;
 
     // Reads every remaining row of the cursor (or the single output row) into a packet.
-    DataPacket fetchAll();
+    // With maxBytes >= 0 it throws ResultTooLarge as soon as the packet's size (as
+    // estimatedBytes() counts it) passes maxBytes, before the next row is read.
+    DataPacket fetchAll(qint64 maxBytes = -1);
 
     struct Column;
 

@@ -87,12 +87,12 @@ qint64 Transaction::execute(const QString &sql, const QList<OleVariant> &params)
     return statement.affectedRows();
 }
 
-DataPacket Transaction::query(const QString &sql, const QList<OleVariant> &params)
+DataPacket Transaction::query(const QString &sql, const QList<OleVariant> &params, qint64 maxBytes)
 {
     Statement statement(*this, sql);
     refuseTransactionControl(statement, sql);
     statement.execute(params);
-    return statement.fetchAll();
+    return statement.fetchAll(maxBytes);
 }
 
 } // namespace platform::db

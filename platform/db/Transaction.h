@@ -44,8 +44,10 @@ public:
     // Both refuse, before it runs, a statement that starts or ends a transaction or a savepoint
     // (TransactionControlError): this object alone begins and ends its transaction.
     qint64 execute(const QString &sql, const QList<OleVariant> &params = {});
-    // Runs one query and returns all its rows.
-    DataPacket query(const QString &sql, const QList<OleVariant> &params = {});
+    // Runs one query and returns all its rows; past maxBytes (>= 0) it throws ResultTooLarge
+    // (see Statement::fetchAll).
+    DataPacket query(const QString &sql, const QList<OleVariant> &params = {},
+                     qint64 maxBytes = -1);
 
     // For the classes of this layer; throws when the transaction has ended.
     Firebird::ITransaction *handle() const;

@@ -185,6 +185,9 @@ bool RpcClient::handshake(const QString &password, bool hasPassword, Deadline de
         if (p.first.compare(kPassword, Qt::CaseInsensitive) != 0)
             sent.append(p);
     }
+    const QString compression = QLatin1StringView(kCompressionProperty);
+    if (!hasProperty(compression))
+        sent.append({compression, compressionOffer(m_limits.compression)});
     // Without a password there is nothing to prove; the empty MAC is always refused.
     const QByteArray mac = hasPassword
                                ? QMessageAuthenticationCode::hash(hello.bytes, password.toUtf8(),
@@ -209,6 +212,8 @@ bool RpcClient::handshake(const QString &password, bool hasPassword, Deadline de
         return fail(OpenFailure::Protocol);
     }
     m_connectionId = reply.id;
+    // A server of the first form of the protocol settles nothing: its rule holds both ways.
+    m_compressAbove = reply.size >= 0 ? reply.size : kCompressAbove;
     return true;
 }
 
@@ -244,7 +249,7 @@ quint64 RpcClient::sendCall(const QString &method, const QList<OleVariant> &para
         linkFailure(QStringLiteral("the connection was aborted"));
     const quint64 id = ++m_nextCallId;
     QString reason;
-    if (m_socket->write(finishFrame(encodeCall(id, method, params)),
+    if (m_socket->write(finishFrame(encodeCall(id, method, params), m_compressAbove),
                         Deadline::after(m_readTimeoutMs), &reason) != IoStatus::Ok)
         linkFailure(reason);
     return id;

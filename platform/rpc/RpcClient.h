@@ -17,9 +17,11 @@ namespace platform::rpc {
 
 // The client end: one TCP connection, calls made synchronously on the calling thread.
 // The connection is read from the properties "HostName", "Port" and "Password"; every other
-// property travels to the server as data.  The password never leaves this process: the
-// server sends a nonce and the client answers with HMAC-SHA256(password, nonce).
-// One thread uses a client at a time; abort() alone may be called from any thread.
+// property travels to the server as data.  The handshake offers the compression of the
+// limits' settings (property "Compression", unless the caller set that property itself).  The
+// password never leaves this process: the server sends a nonce and the client answers with
+// HMAC-SHA256(password, nonce). One thread uses a client at a time; abort() alone may be called
+// from any thread.
 class RpcClient final
 {
 public:
@@ -50,6 +52,11 @@ public:
     void close();
     // The id the server gave this connection.
     quint64 connectionId() const { return m_connectionId; }
+    // The compression threshold in force on this connection (kNeverCompress: none).
+    qint64 compressAbove() const { return m_compressAbove; }
+    // Bytes on the wire since the connection opened, handshake included.
+    qint64 wireBytesSent() const { return m_socket->bytesWritten(); }
+    qint64 wireBytesReceived() const { return m_socket->bytesRead(); }
 
     // A new, open connection with the same properties and settings; null with the reason.
     std::unique_ptr<RpcClient> clone(QString *error = nullptr) const;
@@ -93,6 +100,7 @@ private:
     quint64 m_connectionId = 0;
     OpenFailure m_openFailure = OpenFailure::None;
     quint64 m_nextCallId = 0;
+    qint64 m_compressAbove = 0;
 };
 
 } // namespace platform::rpc

@@ -1,5 +1,7 @@
 #include "platform/rpc/RpcFrame.h"
 
+#include "platform/rpc/RpcBudget.h"
+
 #include <QtEndian>
 
 #include <zlib.h>
@@ -44,7 +46,8 @@ QByteArray deflateBytes(QByteArrayView plain)
     return out;
 }
 
-bool inflateCapped(QByteArrayView compressed, qint64 cap, QByteArray *plain, QString *error)
+bool inflateCapped(QByteArrayView compressed, qint64 cap, QByteArray *plain, QString *error,
+                   const RoomCheck &room)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) {
@@ -54,6 +57,13 @@ bool inflateCapped(QByteArrayView compressed, qint64 cap, QByteArray *plain, QSt
     QByteArray out;
     // Start from a guess and grow; never allocate past the cap (plus one byte to see it passed).
     qint64 size = std::min<qint64>(std::max<qint64>(compressed.size() * 4, 4096), cap + 1);
+    const auto noRoom = [&] {
+        inflateEnd(&z);
+        *error = QStringLiteral("no memory left for requests: the server is busy");
+        return false;
+    };
+    if (room && !room(size))
+        return noRoom();
     out.resize(qsizetype(size));
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
     z.avail_in = uInt(compressed.size());
@@ -77,6 +87,8 @@ bool inflateCapped(QByteArrayView compressed, qint64 cap, QByteArray *plain, QSt
         }
         if (z.avail_out == 0) {
             size = std::min<qint64>(size * 2, cap + 1);
+            if (room && !room(size))
+                return noRoom();
             out.resize(qsizetype(size));
             continue;
         }
@@ -101,26 +113,31 @@ bool inflateCapped(QByteArrayView compressed, qint64 cap, QByteArray *plain, QSt
     return true;
 }
 
-QByteArray finishFrame(QByteArray buffer)
+QByteArray finishFrame(QByteArray buffer, qint64 compressAbove)
 {
     const qsizetype bodySize = buffer.size() - kFrameHeaderBytes;
-    if (bodySize <= kCompressAbove) {
+    if (compressAbove == kNeverCompress || bodySize <= compressAbove) {
         putHeader(buffer.data(), quint32(bodySize), 0);
         return buffer;
     }
     const QByteArray packed =
         deflateBytes(QByteArrayView(buffer.constData() + kFrameHeaderBytes, bodySize));
+    if (packed.size() >= bodySize) {
+        // Nothing gained (random bytes, data already packed): the body goes as it is.
+        putHeader(buffer.data(), quint32(bodySize), 0);
+        return buffer;
+    }
     QByteArray frame(kFrameHeaderBytes + packed.size(), Qt::Uninitialized);
     putHeader(frame.data(), quint32(packed.size()), kFrameFlagZlib);
     std::memcpy(frame.data() + kFrameHeaderBytes, packed.constData(), size_t(packed.size()));
     return frame;
 }
 
-QByteArray encodeFrame(QByteArrayView body)
+QByteArray encodeFrame(QByteArrayView body, qint64 compressAbove)
 {
     QByteArray buffer(kFrameHeaderBytes, '\0');
     buffer.append(body);
-    return finishFrame(std::move(buffer));
+    return finishFrame(std::move(buffer), compressAbove);
 }
 
 bool parseFrameHeader(const char *header, const FrameCaps &caps, qint64 *length, quint8 *flags,
@@ -156,7 +173,7 @@ bool decodeFrameBody(quint8 flags, QByteArray wire, const FrameCaps &caps, QByte
 }
 
 IoStatus readFrame(RpcSocket &socket, const FrameCaps &caps, Deadline deadline, QByteArray *body,
-                   QString *error)
+                   QString *error, BudgetHold *hold)
 {
     char header[kFrameHeaderBytes];
     IoStatus status = socket.read(header, kFrameHeaderBytes, deadline, error);
@@ -166,12 +183,45 @@ IoStatus readFrame(RpcSocket &socket, const FrameCaps &caps, Deadline deadline, 
     quint8 flags = 0;
     if (!parseFrameHeader(header, caps, &length, &flags, error))
         return IoStatus::Failed;
+    if (!hold) {
+        QByteArray wire(qsizetype(length), Qt::Uninitialized);
+        status = socket.read(wire.data(), length, deadline, error);
+        if (status != IoStatus::Ok)
+            return status;
+        return decodeFrameBody(flags, std::move(wire), caps, body, error) ? IoStatus::Ok
+                                                                          : IoStatus::Failed;
+    }
+    const auto noRoom = [&] {
+        *error = QStringLiteral("no memory left for requests: the server is busy");
+        return IoStatus::Failed;
+    };
+    // The buffer's pages only become resident as bytes arrive, so the budget is taken piece by
+    // piece: a peer that announces a large frame and sends it slowly holds only what it sent.
+    constexpr qint64 kPiece = 1 << 20;
     QByteArray wire(qsizetype(length), Qt::Uninitialized);
-    status = socket.read(wire.data(), length, deadline, error);
-    if (status != IoStatus::Ok)
-        return status;
-    return decodeFrameBody(flags, std::move(wire), caps, body, error) ? IoStatus::Ok
-                                                                      : IoStatus::Failed;
+    for (qint64 done = 0; done < length;) {
+        const qint64 piece = std::min(kPiece, length - done);
+        if (!hold->growTo(done + piece))
+            return noRoom();
+        status = socket.read(wire.data() + done, piece, deadline, error);
+        if (status != IoStatus::Ok)
+            return status;
+        done += piece;
+    }
+    if (!(flags & kFrameFlagZlib)) {
+        if (!decodeFrameBody(flags, std::move(wire), caps, body, error))
+            return IoStatus::Failed;
+        return IoStatus::Ok;
+    }
+    QByteArray plain;
+    const bool inflated = inflateCapped(wire, caps.maxBodyBytes, &plain, error,
+                                        [&](qint64 bytes) { return hold->growTo(length + bytes); });
+    wire = QByteArray();
+    if (!inflated)
+        return IoStatus::Failed;
+    hold->shrinkTo(plain.size());
+    *body = std::move(plain);
+    return IoStatus::Ok;
 }
 
 IoStatus writeFrame(RpcSocket &socket, QByteArrayView body, Deadline deadline, QString *error)

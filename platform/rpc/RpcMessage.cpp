@@ -192,6 +192,61 @@ private:
 
 } // namespace
 
+QString compressionOffer(const RpcCompression &compression)
+{
+    switch (compression.mode) {
+    case RpcCompression::Mode::Never:
+        return QStringLiteral("never");
+    case RpcCompression::Mode::Always:
+        return QStringLiteral("always %1").arg(compression.above);
+    case RpcCompression::Mode::Auto:
+        break;
+    }
+    return QStringLiteral("auto %1").arg(compression.above);
+}
+
+std::optional<RpcCompression> parseCompressionOffer(const QString &text)
+{
+    const QStringList parts = text.simplified().toLower().split(u' ');
+    RpcCompression c;
+    if (parts.size() == 1 && parts[0] == QLatin1String("never")) {
+        c.mode = RpcCompression::Mode::Never;
+        return c;
+    }
+    if (parts.size() != 2)
+        return std::nullopt;
+    if (parts[0] == QLatin1String("auto"))
+        c.mode = RpcCompression::Mode::Auto;
+    else if (parts[0] == QLatin1String("always"))
+        c.mode = RpcCompression::Mode::Always;
+    else
+        return std::nullopt;
+    bool ok = false;
+    c.above = parts[1].toLongLong(&ok);
+    if (!ok || c.above < 1)
+        return std::nullopt;
+    return c;
+}
+
+qint64 settleCompression(const RpcCompression &server, const RpcCompression &client, bool loopback)
+{
+    using Mode = RpcCompression::Mode;
+    if (server.mode == Mode::Never || client.mode == Mode::Never)
+        return kNeverCompress;
+    // On loopback deflating costs more time than the bytes it saves; either end may still
+    // insist (to measure it, for instance).
+    if (loopback && server.mode != Mode::Always && client.mode != Mode::Always)
+        return kNeverCompress;
+    return std::max<qint64>({server.above, client.above, 1});
+}
+
+QString answerTooLargeText(qint64 size, qint64 limit)
+{
+    return QStringLiteral("查询结果过大：回答有 %1 字节，超过服务器的上限 %2 字节，请缩小查询范围")
+        .arg(size)
+        .arg(limit);
+}
+
 QByteArray encodeHello(const QByteArray &nonce)
 {
     BodyWriter body;
@@ -222,13 +277,15 @@ QByteArray encodeConnect(const QList<Property> &properties, const QByteArray &ma
     return body.take();
 }
 
-QByteArray encodeWelcome(quint64 connectionId)
+QByteArray encodeWelcome(quint64 connectionId, qint64 compressAbove)
 {
     BodyWriter body;
     QCborStreamWriter &w = *body;
-    w.startArray(2);
+    w.startArray(compressAbove < 0 ? 2 : 3);
     w.append(quint64(MessageKind::Welcome));
     w.append(connectionId);
+    if (compressAbove >= 0)
+        w.append(quint64(compressAbove));
     w.endArray();
     return body.take();
 }
@@ -355,8 +412,11 @@ bool decodeMessage(QByteArrayView body, const CborLimits &limits, RpcMessage *me
             break;
         }
         case MessageKind::Welcome:
-            expect(2);
+            if (n != 2 && n != 3)
+                fail(QStringLiteral("message of kind 3 needs 2 or 3 elements"));
             m.id = p.readUInt();
+            if (n == 3)
+                m.size = qint64(std::min<quint64>(p.readUInt(), quint64(INT64_MAX)));
             break;
         case MessageKind::Refused:
             expect(2);

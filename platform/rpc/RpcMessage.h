@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rpc/RpcLimits.h"
 #include "platform/variant/OleVariant.h"
 #include "platform/variant/VariantCbor.h"
 
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace platform::rpc {
@@ -24,7 +26,7 @@ constexpr auto kAuthenticationFailed = "authentication failed";
 enum class MessageKind : quint8 {
     Hello = 1,        // server: [1, protocol name, version, nonce]
     Connect = 2,      // client: [2, {property: value}, HMAC-SHA256(password, nonce)]
-    Welcome = 3,      // server: [3, connection id]
+    Welcome = 3,      // server: [3, connection id] or [3, connection id, compress above]
     Refused = 4,      // server: [4, reason]; the server closes the connection
     Call = 16,        // client: [16, call id, method, [parameters]]
     Result = 17,      // server: [17, call id, result, {index: var parameter}]
@@ -42,7 +44,7 @@ struct RpcMessage
 {
     MessageKind kind = MessageKind::Hello;
     quint64 id = 0;   // call id; connection id in Welcome
-    qint64 size = -1; // StreamStart
+    qint64 size = -1; // StreamStart; in Welcome the compression threshold (-1: not settled)
     int version = 0;  // Hello
     QString text;     // protocol name, method, reason or error text
     QByteArray bytes; // nonce, MAC or chunk
@@ -52,10 +54,21 @@ struct RpcMessage
     QList<IndexedValue> varParams;
 };
 
+// The connection property by which a client offers to settle compression: "auto N",
+// "always N" or "never" (N: the smallest body in bytes worth compressing).
+constexpr auto kCompressionProperty = "Compression";
+QString compressionOffer(const RpcCompression &compression);
+std::optional<RpcCompression> parseCompressionOffer(const QString &text);
+// The threshold both ends use from then on; kNeverCompress (0) sends every body as it is.
+qint64 settleCompression(const RpcCompression &server, const RpcCompression &client, bool loopback);
+// The error text of an answer that passed the server's limit.
+QString answerTooLargeText(qint64 size, qint64 limit);
+
 // Encoders write the body after kFrameHeaderBytes of room, ready for finishFrame().
 QByteArray encodeHello(const QByteArray &nonce);
 QByteArray encodeConnect(const QList<Property> &properties, const QByteArray &mac);
-QByteArray encodeWelcome(quint64 connectionId);
+// `compressAbove` < 0 leaves the threshold out, for a client that did not ask to settle it.
+QByteArray encodeWelcome(quint64 connectionId, qint64 compressAbove = -1);
 QByteArray encodeRefused(const QString &reason);
 QByteArray encodeCall(quint64 id, const QString &method, const QList<OleVariant> &params);
 QByteArray encodeResult(quint64 id, const OleVariant &result, const QList<IndexedValue> &vars);

@@ -1,5 +1,6 @@
 #include "platform/rpc/RpcServer.h"
 
+#include "platform/rpc/RpcBudget.h"
 #include "platform/rpc/RpcFrame.h"
 #include "platform/rpc/RpcSocket.h"
 
@@ -29,6 +30,19 @@ QString errnoText(const char *what)
 {
     return QStringLiteral("%1: %2").arg(QLatin1String(what),
                                         QString::fromLocal8Bit(strerror(errno)));
+}
+
+// The peer is this machine: a loopback address, or the very address it connected to.
+bool isLoopback(int fd)
+{
+    sockaddr_in peer{}, local{};
+    socklen_t peerLen = sizeof peer, localLen = sizeof local;
+    if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLen) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLen) != 0 ||
+        peer.sin_family != AF_INET)
+        return false;
+    return (ntohl(peer.sin_addr.s_addr) >> 24) == 127 ||
+           peer.sin_addr.s_addr == local.sin_addr.s_addr;
 }
 
 } // namespace
@@ -148,6 +162,7 @@ bool RpcServer::start(quint16 port, QString *error, const QString &address)
     }
     m_listenFd = fd;
     m_stopFd = stopFd;
+    m_budget = std::make_unique<ByteBudget>(m_limits.requestBudgetBytes);
     m_port = ntohs(addr.sin_port);
     m_running = true;
     m_acceptThread = std::thread(&RpcServer::acceptLoop, this);
@@ -161,11 +176,13 @@ void RpcServer::stop()
     const quint64 one = 1;
     // Every thread polls this descriptor: accept, reads and writes all end at once.
     [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
+    m_budget->cancel();
     m_acceptThread.join();
     reapFinished(true);
     ::close(m_listenFd);
     ::close(m_stopFd);
     m_listenFd = m_stopFd = -1;
+    m_budget.reset();
     m_running = false;
 }
 
@@ -185,6 +202,58 @@ void RpcServer::reapFinished(bool all)
     }
     for (auto &c : done)
         c->thread.join();
+}
+
+int RpcServer::pendingCount() const
+{
+    std::lock_guard lock(m_mutex);
+    int n = 0;
+    for (const auto &c : m_connections)
+        n += c->pendingFd >= 0 ? 1 : 0;
+    return n;
+}
+
+qint64 RpcServer::requestBytesInUse() const
+{
+    return m_budget ? m_budget->inUse() : 0;
+}
+
+void RpcServer::limitPending(const QString &address)
+{
+    int total = 0;
+    int fromAddress = 0;
+    Connection *oldest = nullptr;
+    Connection *oldestHere = nullptr;
+    // The list is in the order of acceptance: the first pending one found is the oldest.
+    for (const auto &c : m_connections) {
+        if (c->pendingFd < 0)
+            continue;
+        ++total;
+        if (!oldest)
+            oldest = c.get();
+        if (c->address == address) {
+            ++fromAddress;
+            if (!oldestHere)
+                oldestHere = c.get();
+        }
+    }
+    Connection *victim = nullptr;
+    if (m_limits.maxPendingPerAddress > 0 && fromAddress >= m_limits.maxPendingPerAddress)
+        victim = oldestHere;
+    else if (m_limits.maxPendingHandshakes > 0 && total >= m_limits.maxPendingHandshakes)
+        victim = oldest;
+    if (!victim)
+        return;
+    // Its thread sees the end of the stream and closes the socket; it still owns the
+    // descriptor, which stays open until that thread has cleared pendingFd under the lock.
+    ::shutdown(victim->pendingFd, SHUT_RDWR);
+    victim->pendingFd = -1;
+}
+
+void RpcServer::endHandshake(Connection *connection)
+{
+    std::lock_guard lock(m_mutex);
+    connection->pendingFd = -1;
 }
 
 void RpcServer::acceptLoop()
@@ -229,7 +298,10 @@ void RpcServer::acceptLoop()
             ::close(fd);
             continue;
         }
+        limitPending(address);
         auto connection = std::make_unique<Connection>();
+        connection->pendingFd = fd;
+        connection->address = address;
         try {
             m_live.fetch_add(1);
             connection->thread =
@@ -243,17 +315,18 @@ void RpcServer::acceptLoop()
     }
 }
 
-bool RpcServer::send(RpcSocket &socket, QByteArray body)
+bool RpcServer::send(Link &link, QByteArray body)
 {
-    return socket.write(finishFrame(std::move(body)), Deadline::after(m_limits.writeTimeoutMs),
-                        nullptr) == IoStatus::Ok;
+    return link.socket.write(finishFrame(std::move(body), link.compressAbove),
+                             Deadline::after(m_limits.writeTimeoutMs), nullptr) == IoStatus::Ok;
 }
 
-bool RpcServer::handshake(RpcSocket &socket, RpcPeer *peer)
+bool RpcServer::handshake(Link &link, RpcPeer *peer, bool loopback)
 {
+    RpcSocket &socket = link.socket;
     QByteArray nonce(kNonceBytes, Qt::Uninitialized);
     randombytes_buf(nonce.data(), size_t(nonce.size()));
-    if (!send(socket, encodeHello(nonce)))
+    if (!send(link, encodeHello(nonce)))
         return false;
 
     const FrameCaps caps{m_limits.maxHandshakeBytes, m_limits.maxHandshakeBytes};
@@ -282,6 +355,15 @@ bool RpcServer::handshake(RpcSocket &socket, RpcPeer *peer)
         sodium_memcmp(hello.bytes.constData(), expected.constData(), size_t(expected.size())) != 0)
         return refuse(QString::fromLatin1(kAuthenticationFailed));
 
+    // A client of the first form of the protocol offers nothing and keeps its rule.
+    for (const Property &p : hello.properties) {
+        if (p.first.compare(QLatin1StringView(kCompressionProperty), Qt::CaseInsensitive) != 0)
+            continue;
+        if (const auto offer = parseCompressionOffer(p.second)) {
+            link.settled = settleCompression(m_limits.compression, *offer, loopback);
+            link.compressAbove = link.settled;
+        }
+    }
     peer->connectionId = m_nextConnectionId.fetch_add(1);
     peer->properties = std::move(hello.properties);
     return true;
@@ -291,10 +373,14 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
 {
     {
         RpcSocket socket(fd, m_stopFd);
+        Link link{socket, kCompressAbove};
         RpcPeer peer;
         peer.address = address;
         peer.port = port;
-        if (RpcSocket::prepare(fd, nullptr) && handshake(socket, &peer)) {
+        const bool proven =
+            RpcSocket::prepare(fd, nullptr) && handshake(link, &peer, isLoopback(fd));
+        endHandshake(connection);
+        if (proven) {
             m_authenticated.fetch_add(1);
             // The hook runs before the welcome, so that a client whose open() returned has
             // been counted.
@@ -304,11 +390,15 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
             } catch (...) {
             }
             const FrameCaps caps{m_limits.maxFrameBytes, m_limits.maxBodyBytes};
-            bool open = send(socket, encodeWelcome(peer.connectionId));
+            bool open = send(link, encodeWelcome(peer.connectionId, link.settled));
             while (open) {
                 QByteArray body;
                 QString error;
-                if (readFrame(socket, caps, Deadline::never(), &body, &error) != IoStatus::Ok)
+                // Held until the call is answered: the decoded parameters take the place of
+                // the body.
+                BudgetHold hold(*m_budget, m_limits.requestBudgetWaitMs);
+                if (readFrame(socket, caps, Deadline::never(), &body, &error, &hold) !=
+                    IoStatus::Ok)
                     break;
                 RpcMessage call;
                 // A malformed body means the peer does not speak the protocol: nothing it
@@ -317,7 +407,7 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
                     call.kind != MessageKind::Call)
                     break;
                 body = QByteArray();
-                open = dispatch(socket, call);
+                open = dispatch(link, call);
             }
             socket.close();
             m_authenticated.fetch_sub(1);
@@ -332,18 +422,18 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
     connection->finished.store(true);
 }
 
-bool RpcServer::dispatch(RpcSocket &socket, RpcMessage &call)
+bool RpcServer::dispatch(Link &link, RpcMessage &call)
 {
     const auto it = m_methods.constFind(call.text);
     if (it == m_methods.cend())
-        return send(socket,
+        return send(link,
                     encodeError(call.id, QStringLiteral("Method %1 not found").arg(call.text)));
     const Method &method = it.value();
     if (call.params.size() != method.paramCount)
-        return send(socket, encodeError(call.id, QStringLiteral("%1 takes %2 parameters, not %3")
-                                                     .arg(call.text)
-                                                     .arg(method.paramCount)
-                                                     .arg(call.params.size())));
+        return send(link, encodeError(call.id, QStringLiteral("%1 takes %2 parameters, not %3")
+                                                   .arg(call.text)
+                                                   .arg(method.paramCount)
+                                                   .arg(call.params.size())));
     auto vars = [&] {
         QList<IndexedValue> out;
         out.reserve(method.varParams.size());
@@ -356,39 +446,45 @@ bool RpcServer::dispatch(RpcSocket &socket, RpcMessage &call)
         if (method.streamHandler) {
             std::unique_ptr<QIODevice> device = method.streamHandler(call.params);
             if (!device || !device->isReadable())
-                return send(socket, encodeError(call.id, QStringLiteral("no stream to send")));
-            return sendStream(socket, call.id, *device, vars());
+                return send(link, encodeError(call.id, QStringLiteral("no stream to send")));
+            return sendStream(link, call.id, *device, vars());
         }
         const OleVariant result = method.handler(call.params);
-        return send(socket, encodeResult(call.id, result, vars()));
+        QByteArray answer = encodeResult(call.id, result, vars());
+        const qint64 size = answer.size() - kFrameHeaderBytes;
+        // The client would refuse it as a broken link; this way it learns why, and the link
+        // stays in step.
+        if (size > m_limits.maxAnswerBytes)
+            answer = encodeError(call.id, answerTooLargeText(size, m_limits.maxAnswerBytes));
+        return send(link, std::move(answer));
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
         failure = QStringLiteral("unexpected failure in %1").arg(call.text);
     }
-    return send(socket, encodeError(call.id, failure));
+    return send(link, encodeError(call.id, failure));
 }
 
-bool RpcServer::sendStream(RpcSocket &socket, quint64 id, QIODevice &device,
+bool RpcServer::sendStream(Link &link, quint64 id, QIODevice &device,
                            const QList<IndexedValue> &vars)
 {
     const qint64 size = device.isSequential() ? -1 : device.size() - device.pos();
-    if (!send(socket, encodeStreamStart(id, size, vars)))
+    if (!send(link, encodeStreamStart(id, size, vars)))
         return false;
     QByteArray chunk(kStreamChunkBytes, Qt::Uninitialized);
     for (;;) {
         const qint64 got = device.read(chunk.data(), chunk.size());
         if (got < 0)
             return send(
-                socket,
+                link,
                 encodeError(
                     id, QStringLiteral("reading the stream failed: %1").arg(device.errorString())));
         if (got == 0)
             break;
-        if (!send(socket, encodeStreamChunk(id, QByteArrayView(chunk.constData(), got))))
+        if (!send(link, encodeStreamChunk(id, QByteArrayView(chunk.constData(), got))))
             return false;
     }
-    return send(socket, encodeStreamEnd(id));
+    return send(link, encodeStreamEnd(id));
 }
 
 } // namespace platform::rpc

@@ -18,6 +18,7 @@
 
 namespace platform::rpc {
 
+class ByteBudget;
 class RpcSocket;
 
 // What the server knows of a connection that proved the password.
@@ -67,6 +68,10 @@ public:
     quint16 port() const { return m_port; }
     // Connections past the handshake that are still open.
     int connectionCount() const { return m_authenticated.load(); }
+    // Connections that have not proven the password yet.
+    int pendingCount() const;
+    // Request bytes the connections hold in memory now.
+    qint64 requestBytesInUse() const;
 
 private:
     struct Method
@@ -80,16 +85,29 @@ private:
     {
         std::thread thread;
         std::atomic<bool> finished = false;
+        // Under m_mutex: the socket while the handshake runs, -1 once it is over.
+        int pendingFd = -1;
+        QString address;
+    };
+    // What one connection's loop needs besides its socket.
+    struct Link
+    {
+        RpcSocket &socket;
+        qint64 compressAbove; // what this end compresses
+        qint64 settled = -1;  // the threshold the handshake settled; -1: the first form's rule
     };
 
     void acceptLoop();
     void reapFinished(bool all);
+    // Under m_mutex: makes room for one more connection from `address` that has not proven
+    // the password, by ending the oldest such connection when a limit is reached.
+    void limitPending(const QString &address);
+    void endHandshake(Connection *connection);
     void serve(Connection *connection, int fd, QString address, quint16 port);
-    bool handshake(RpcSocket &socket, RpcPeer *peer);
-    bool dispatch(RpcSocket &socket, RpcMessage &call);
-    bool sendStream(RpcSocket &socket, quint64 id, QIODevice &device,
-                    const QList<IndexedValue> &vars);
-    bool send(RpcSocket &socket, QByteArray body);
+    bool handshake(Link &link, RpcPeer *peer, bool loopback);
+    bool dispatch(Link &link, RpcMessage &call);
+    bool sendStream(Link &link, quint64 id, QIODevice &device, const QList<IndexedValue> &vars);
+    bool send(Link &link, QByteArray body);
 
     QHash<QString, Method> m_methods;
     QString m_password;
@@ -102,7 +120,8 @@ private:
     int m_listenFd = -1;
     int m_stopFd = -1; // readable once stop() begins; every wait of every thread polls it
     std::thread m_acceptThread;
-    std::mutex m_mutex; // guards m_connections
+    std::unique_ptr<ByteBudget> m_budget; // requests in memory, from a start to its stop
+    mutable std::mutex m_mutex;           // guards m_connections
     std::list<std::unique_ptr<Connection>> m_connections;
     std::atomic<int> m_live = 0; // connection threads that have not ended
     std::atomic<int> m_authenticated = 0;

@@ -135,6 +135,7 @@ IoStatus RpcSocket::read(char *data, qint64 size, Deadline deadline, QString *er
         const size_t room = direct ? size_t(size) : size_t(kReadBufferBytes);
         const ssize_t got = ::recv(m_fd, target, room, 0);
         if (got > 0) {
+            m_bytesRead += got;
             if (direct) {
                 data += got;
                 size -= got;
@@ -176,6 +177,7 @@ IoStatus RpcSocket::write(QByteArrayView data, Deadline deadline, QString *error
     while (left > 0) {
         const ssize_t sent = ::send(m_fd, p, size_t(left), MSG_NOSIGNAL);
         if (sent >= 0) {
+            m_bytesWritten += sent;
             p += sent;
             left -= sent;
             continue;
@@ -249,6 +251,7 @@ IoStatus RpcSocket::connectTo(const QString &host, quint16 port, int wakeFd, Dea
         freeaddrinfo(found);
         socket->m_fd = candidate.m_fd;
         socket->m_wakeFd = wakeFd;
+        socket->m_bytesRead = socket->m_bytesWritten = 0;
         candidate.m_fd = -1;
         return IoStatus::Ok;
     }

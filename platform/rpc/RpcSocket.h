@@ -49,6 +49,10 @@ public:
     IoStatus read(char *data, qint64 size, Deadline deadline, QString *error);
     IoStatus write(QByteArrayView data, Deadline deadline, QString *error);
 
+    // Bytes that went through this socket since it was made or connected.
+    qint64 bytesRead() const { return m_bytesRead; }
+    qint64 bytesWritten() const { return m_bytesWritten; }
+
     // Sets the options both ends want: no Nagle delay, non-blocking, close-on-exec.
     static bool prepare(int fd, QString *error);
 
@@ -60,6 +64,8 @@ private:
     QByteArray m_buffer;
     qsizetype m_begin = 0;
     qsizetype m_end = 0;
+    qint64 m_bytesRead = 0;
+    qint64 m_bytesWritten = 0;
 };
 
 } // namespace platform::rpc

@@ -157,6 +157,9 @@ private slots:
     void gate_data();
     void gate();
     void malformedRequestIsARemoteError();
+    void resultsPastTheAnswerLimitAreRefused_data();
+    void resultsPastTheAnswerLimitAreRefused();
+    void followUpPastTheAnswerLimitQueuesNothing();
 
     void followUpQueriesFillTheCommand();
     void failingFollowUpQueuesNothing();
@@ -173,9 +176,22 @@ private slots:
 
 private:
     std::unique_ptr<RpcClient> connect();
+    // A second service whose answers may hold 64 KiB of data packets.
+    TestServer &tight();
 
     std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TestServer> m_tight;
 };
+
+TestServer &tst_ServerMethods::tight()
+{
+    if (!m_tight) {
+        TestServer::Options options;
+        options.limits.maxAnswerBytes = 64 << 10;
+        m_tight = std::make_unique<TestServer>(options);
+    }
+    return *m_tight;
+}
 
 void tst_ServerMethods::initTestCase()
 {
@@ -200,6 +216,7 @@ void tst_ServerMethods::initTestCase()
 
 void tst_ServerMethods::cleanupTestCase()
 {
+    m_tight.reset();
     m_server.reset();
 }
 
@@ -782,6 +799,69 @@ void tst_ServerMethods::malformedRequestIsARemoteError()
 
 // ---------------------------------------------------------------------------------------------
 // Data sync
+
+namespace {
+// Rows of about 18 bytes each in the XML form: 10 fit in 64 KiB, 2000 twice do not, 5000 never.
+QString typeNames(int rows)
+{
+    return QStringLiteral("select first %1 a.rdb$type_name from rdb$types a, rdb$types b")
+        .arg(rows);
+}
+} // namespace
+
+void tst_ServerMethods::resultsPastTheAnswerLimitAreRefused_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<bool>("ok");
+    for (const char *method : {"smGetSj1", "smGetSj2"}) {
+        const QString m = QLatin1String(method);
+        QTest::addRow("%s, small result", method) << m << QStringList{typeNames(10)} << true;
+        QTest::addRow("%s, one large result", method) << m << QStringList{typeNames(5000)} << false;
+        QTest::addRow("%s, two that pass it together", method)
+            << m << QStringList{typeNames(2000), typeNames(2000)} << false;
+    }
+}
+
+// The rows stop being read once the packets pass the limit: the method answers False with a
+// text the client shows, the link stays, and the next query works.
+void tst_ServerMethods::resultsPastTheAnswerLimitAreRefused()
+{
+    QFETCH(QString, method);
+    QFETCH(QStringList, sql);
+    QFETCH(bool, ok);
+    QVERIFY2(tight().isValid(), qPrintable(tight().error()));
+    QString error;
+    auto client = tight().connect(&error);
+    QVERIFY2(client, qPrintable(error));
+    const Query q = query(*client, method, texts(sql));
+    QCOMPARE(q.ok, ok);
+    QCOMPARE(q.out.ReStr, ok ? QString() : TServerMethods1::TooLargeText(64 << 10));
+    if (!ok)
+        QVERIFY(tight().logText().contains(QStringLiteral("the result passed")));
+    QVERIFY(client->isOpen());
+    QVERIFY(query(*client, method, texts({typeNames(1)})).ok);
+}
+
+void tst_ServerMethods::followUpPastTheAnswerLimitQueuesNothing()
+{
+    QVERIFY2(tight().isValid(), qPrintable(tight().error()));
+    TServerMethods1 &methods = tight().container().ServerMethods();
+    QString causer, other;
+    tight().sessions().AddSc(causer, "zt001");
+    tight().sessions().AddSc(other, "zt001");
+    TDbConLease lease;
+    QVERIFY(tight().container().DbCons()->GetCon("zt001", lease));
+    TCommandInfo c{1134, QStringLiteral("ygzl"), QString(), OleVariant(), 0};
+    QVERIFY(!methods.TongBuCmd(causer, c, lease, OleVariant::array({typeNames(5000)})));
+    QCOMPARE(c.MessageID, cmd::None);
+    QCOMPARE(tight().sessions().Session(other)->PendingCommands, 0);
+    c = TCommandInfo{1134, QStringLiteral("ygzl"), QString(), OleVariant(), 0};
+    QVERIFY(methods.TongBuCmd(causer, c, lease, OleVariant::array({typeNames(10)})));
+    QCOMPARE(tight().sessions().Session(other)->PendingCommands, 1);
+    for (const QString &id : {causer, other})
+        tight().sessions().FreeSc(id);
+}
 
 void tst_ServerMethods::followUpQueriesFillTheCommand()
 {

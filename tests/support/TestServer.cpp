@@ -113,6 +113,7 @@ bool TestServer::prepare()
     settings.ConnectionPassword = m_options.password;
     settings.Port = 0;
     settings.ListenAddress = QStringLiteral("127.0.0.1");
+    settings.Limits = m_options.limits;
     m_container = std::make_unique<TServerContainer1>(*m_sessions, m_listDb, settings);
     return true;
 }

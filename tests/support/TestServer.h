@@ -28,6 +28,7 @@ public:
         QStringList accountSets{QStringLiteral("zt001")};
         QString password = QStringLiteral("73052916480213");
         bool start = true;
+        platform::rpc::RpcLimits limits;
     };
 
     TestServer();

@@ -265,10 +265,12 @@ private slots:
             QVERIFY(client.open());
             QCOMPARE(client.connectionId(), quint64(7));
         } // the client closes, the script ends and the server joins it
-        QCOMPARE(seen.size(), 3);
+        // Port and the other properties in their order, then the compression offer.
+        QCOMPARE(seen.size(), 4);
         QCOMPARE(seen.at(0).first, QStringLiteral("HostName"));
         QCOMPARE(seen.at(2),
                  Property(QStringLiteral("DatasnapContext"), QStringLiteral("datasnap/")));
+        QCOMPARE(seen.at(3), Property(QStringLiteral("Compression"), QStringLiteral("auto 8192")));
         for (const auto &[name, value] : seen) {
             QVERIFY(name.compare(QStringLiteral("Password"), Qt::CaseInsensitive) != 0);
             QVERIFY(!value.contains(kPassword));

@@ -60,7 +60,7 @@ private slots:
         QTest::newRow("one byte") << QByteArray("x") << false;
         QTest::newRow("1024 bytes stays plain") << QByteArray(1024, 'a') << false;
         QTest::newRow("1025 bytes is compressed") << QByteArray(1025, 'a') << true;
-        QTest::newRow("incompressible 4 KB") << randomBytes(4096) << true;
+        QTest::newRow("incompressible 4 KB stays plain") << randomBytes(4096) << false;
         QTest::newRow("1 MB text") << QByteArray("送货单 delivery ").repeated(60000) << true;
     }
     void roundTrip()
@@ -139,6 +139,51 @@ private slots:
         QByteArray plain;
         QString error;
         QVERIFY2(inflateCapped(deflateBytes(body), body.size(), &plain, &error), qPrintable(error));
+        QCOMPARE(plain, body);
+    }
+
+    void compressionThreshold_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qint64>("above");
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("first form's rule, over") << 2000 << qint64(kCompressAbove) << true;
+        QTest::newRow("under a settled 8 KiB") << 8192 << qint64(8192) << false;
+        QTest::newRow("over a settled 8 KiB") << 8193 << qint64(8192) << true;
+        QTest::newRow("never, 1 MB") << (1 << 20) << kNeverCompress << false;
+    }
+    void compressionThreshold()
+    {
+        QFETCH(int, size);
+        QFETCH(qint64, above);
+        QFETCH(bool, compressed);
+        const QByteArray body =
+            QByteArray("<ROW spmc=\"螺丝\"/>").repeated(size / 20 + 1).left(size);
+        const QByteArray frame = encodeFrame(body, above);
+        QCOMPARE(bool(frame.at(4) & kFrameFlagZlib), compressed);
+        QByteArray decoded;
+        QString error;
+        QVERIFY2(decodeWhole(frame, kCaps, &decoded, &error), qPrintable(error));
+        QCOMPARE(decoded, body);
+    }
+
+    // The output buffer only grows with the budget's leave; a refusal ends the inflation.
+    void inflateAsksForRoom()
+    {
+        const QByteArray body(1 << 20, 'z');
+        const QByteArray packed = deflateBytes(body);
+        QByteArray plain;
+        QString error;
+        qint64 asked = 0;
+        QVERIFY(!inflateCapped(packed, 8 << 20, &plain, &error, [&](qint64 bytes) {
+            asked = bytes;
+            return bytes <= (256 << 10);
+        }));
+        QVERIFY(asked > (256 << 10));
+        QVERIFY2(error.contains(QStringLiteral("no memory left")), qPrintable(error));
+        QVERIFY(plain.isEmpty());
+        QVERIFY(inflateCapped(packed, 8 << 20, &plain, &error,
+                              [&](qint64 bytes) { return bytes <= (2 << 20); }));
         QCOMPARE(plain, body);
     }
 

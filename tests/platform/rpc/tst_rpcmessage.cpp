@@ -98,6 +98,80 @@ private slots:
         m = decodeOk(encodeRefused(QStringLiteral("authentication failed")));
         QCOMPARE(m.kind, MessageKind::Refused);
         QCOMPARE(m.text, QStringLiteral("authentication failed"));
+
+        // A Welcome names the settled threshold only for a client that offered to settle it.
+        m = decodeOk(encodeWelcome(9));
+        QCOMPARE(m.kind, MessageKind::Welcome);
+        QCOMPARE(m.id, quint64(9));
+        QCOMPARE(m.size, qint64(-1));
+        m = decodeOk(encodeWelcome(9, 8192));
+        QCOMPARE(m.size, qint64(8192));
+        m = decodeOk(encodeWelcome(9, kNeverCompress));
+        QCOMPARE(m.size, qint64(0));
+    }
+
+    void compressionOffers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qint64>("above");
+        using Mode = RpcCompression::Mode;
+        QTest::newRow("auto") << "auto 8192" << true << int(Mode::Auto) << qint64(8192);
+        QTest::newRow("always, other case")
+            << " Always  1 " << true << int(Mode::Always) << qint64(1);
+        QTest::newRow("never") << "never" << true << int(Mode::Never) << qint64(0);
+        QTest::newRow("no number") << "auto" << false << 0 << qint64(0);
+        QTest::newRow("zero") << "always 0" << false << 0 << qint64(0);
+        QTest::newRow("negative") << "auto -5" << false << 0 << qint64(0);
+        QTest::newRow("unknown word") << "sometimes 100" << false << 0 << qint64(0);
+        QTest::newRow("empty") << "" << false << 0 << qint64(0);
+    }
+    void compressionOffers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, mode);
+        QFETCH(qint64, above);
+        const auto offer = parseCompressionOffer(text);
+        QCOMPARE(offer.has_value(), valid);
+        if (!valid)
+            return;
+        QCOMPARE(int(offer->mode), mode);
+        if (offer->mode != RpcCompression::Mode::Never)
+            QCOMPARE(offer->above, above);
+        // What a client writes reads back the same.
+        const auto again = parseCompressionOffer(compressionOffer(*offer));
+        QVERIFY(again);
+        QCOMPARE(int(again->mode), mode);
+    }
+
+    void settlingCompression_data()
+    {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<int>("client");
+        QTest::addColumn<bool>("loopback");
+        QTest::addColumn<qint64>("settled");
+        const int a = int(RpcCompression::Mode::Auto);
+        const int y = int(RpcCompression::Mode::Always);
+        const int n = int(RpcCompression::Mode::Never);
+        // Thresholds: the server 8192, the client 4096; the larger one holds.
+        QTest::newRow("auto, LAN") << a << a << false << qint64(8192);
+        QTest::newRow("auto, loopback") << a << a << true << kNeverCompress;
+        QTest::newRow("client insists on loopback") << a << y << true << qint64(8192);
+        QTest::newRow("server insists on loopback") << y << a << true << qint64(8192);
+        QTest::newRow("client refuses") << y << n << false << kNeverCompress;
+        QTest::newRow("server refuses") << n << y << false << kNeverCompress;
+    }
+    void settlingCompression()
+    {
+        QFETCH(int, server);
+        QFETCH(int, client);
+        QFETCH(bool, loopback);
+        QFETCH(qint64, settled);
+        const RpcCompression s{RpcCompression::Mode(server), 8192};
+        const RpcCompression c{RpcCompression::Mode(client), 4096};
+        QCOMPARE(settleCompression(s, c, loopback), settled);
     }
 
     void malformedBodiesAreRefused_data()

@@ -417,10 +417,12 @@ private slots:
         auto c = client();
         RpcLimits limits;
         limits.maxBodyBytes = 1000;
+        // Loopback sends bodies as they are unless an end insists.
+        limits.compression.mode = RpcCompression::Mode::Always;
         c->setLimits(limits);
         QVERIFY(c->open());
         try {
-            c->call(kEcho, {OleVariant(QString(5000, QLatin1Char('a')))});
+            c->call(kEcho, {OleVariant(QString(20000, QLatin1Char('a')))});
             QFAIL("no error");
         } catch (const RpcLinkError &e) {
             QVERIFY2(e.message().contains(QStringLiteral("inflates past")),
@@ -600,6 +602,203 @@ private slots:
         // The server frees the place when it sees the close; until then it may refuse.
         QVERIFY(waitFor([this] { return client()->open(); }));
         QVERIFY(echoWorks(*b));
+    }
+
+    // What the handshake settles is what travels: a compressible 64 KB answer comes back
+    // small exactly when compression was settled.
+    void compressionIsSettledInTheHandshake_data()
+    {
+        QTest::addColumn<int>("clientMode");
+        QTest::addColumn<QString>("property"); // set by hand instead of the limits' offer
+        QTest::addColumn<qint64>("settled");
+        const int a = int(RpcCompression::Mode::Auto);
+        const int y = int(RpcCompression::Mode::Always);
+        const int n = int(RpcCompression::Mode::Never);
+        QTest::newRow("auto on loopback") << a << QString() << kNeverCompress;
+        QTest::newRow("client insists") << y << QString() << qint64(8192);
+        QTest::newRow("client refuses") << n << QString() << kNeverCompress;
+        QTest::newRow("offer set by hand") << a << "always 100" << qint64(8192);
+        QTest::newRow("unreadable offer: first form") << a << "often" << qint64(kCompressAbove);
+    }
+    void compressionIsSettledInTheHandshake()
+    {
+        QFETCH(int, clientMode);
+        QFETCH(QString, property);
+        QFETCH(qint64, settled);
+        auto c = client();
+        RpcLimits limits;
+        limits.compression.mode = RpcCompression::Mode(clientMode);
+        c->setLimits(limits);
+        if (!property.isEmpty())
+            c->setProperty(QStringLiteral("Compression"), property);
+        QVERIFY(c->open());
+        QCOMPARE(c->compressAbove(), settled);
+        const QString text = QStringLiteral("<ROW spmc=\"螺丝\" dj=\"1.5000\"/>").repeated(2500);
+        const qint64 before = c->wireBytesReceived();
+        QCOMPARE(c->call(kEcho, {OleVariant(text)}).toString(), text);
+        const qint64 received = c->wireBytesReceived() - before;
+        const qint64 plain = text.toUtf8().size();
+        if (settled == kNeverCompress)
+            QVERIFY2(received > plain, qPrintable(QString::number(received)));
+        else
+            QVERIFY2(received < plain / 4, qPrintable(QString::number(received)));
+    }
+
+    // A client of the first form offers nothing: its Welcome has two elements and the
+    // server keeps compressing bodies over 1024 bytes.
+    void clientOfTheFirstFormKeepsItsRule()
+    {
+        auto c = RawConnection::connectTo(m_server->port());
+        RpcMessage hello;
+        QVERIFY(c.readMessage(&hello));
+        const QByteArray mac = QMessageAuthenticationCode::hash(hello.bytes, kPassword.toUtf8(),
+                                                                QCryptographicHash::Sha256);
+        QVERIFY(c.send(finishFrame(encodeConnect({}, mac))));
+        RpcMessage welcome;
+        QVERIFY(c.readMessage(&welcome));
+        QCOMPARE(welcome.kind, MessageKind::Welcome);
+        QCOMPARE(welcome.size, qint64(-1));
+        const QString text(3000, QLatin1Char('x'));
+        QVERIFY(c.send(finishFrame(encodeCall(1, kEcho, {OleVariant(text)}))));
+        char head[kFrameHeaderBytes];
+        QVERIFY(c.readExact(head, kFrameHeaderBytes, 5000));
+        QVERIFY(head[4] & kFrameFlagZlib);
+        QVERIFY(qFromBigEndian<quint32>(head) < 1024);
+    }
+
+    // Silent sockets from one address never keep out a client that knows the password: each
+    // new connection past the limits pushes out the oldest one still in its handshake.
+    void silentSocketsNeverLockOutAClient()
+    {
+        m_server->stop();
+        RpcLimits limits = testLimits();
+        limits.handshakeTimeoutMs = 30'000; // so that only the limits make room
+        limits.maxPendingHandshakes = 32;
+        limits.maxPendingPerAddress = 8;
+        m_server->setLimits(limits);
+        QVERIFY(m_server->start(0, nullptr, QStringLiteral("127.0.0.1")));
+        auto settled = client();
+        QVERIFY(settled->open());
+        std::vector<RawConnection> silent;
+        for (int i = 0; i < 520; ++i) {
+            silent.push_back(RawConnection::connectTo(m_server->port()));
+            QVERIFY(silent.back().isConnected());
+        }
+        QVERIFY(waitFor([&] { return m_server->pendingCount() == 8; }));
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            auto c = client();
+            c->setConnectTimeout(1000);
+            QString error;
+            QVERIFY2(c->open(&error), qPrintable(error));
+            QVERIFY(echoWorks(*c));
+        }
+        // The pushed-out sockets were closed; the newest ones still wait.
+        QVERIFY(silent.front().closedWithin(2000));
+        QVERIFY(!silent.back().closedWithin(200));
+        QVERIFY(m_server->pendingCount() <= 8);
+        QVERIFY(echoWorks(*settled));
+    }
+
+    void silentSocketsAreClosedAfterTheHandshakeTimeout()
+    {
+        auto c = RawConnection::connectTo(m_server->port());
+        QVERIFY(c.isConnected());
+        QVERIFY(waitFor([&] { return m_server->pendingCount() == 1; }));
+        // testLimits: 500 ms.
+        QVERIFY(c.closedWithin(5000));
+        QVERIFY(waitFor([&] { return m_server->pendingCount() == 0; }));
+    }
+
+    // Requests share one budget: what a slow sender holds is missing for the others, who
+    // wait for it a while and are then dropped; once it is given back calls work again.
+    void requestsShareOneBudget()
+    {
+        m_server->stop();
+        RpcLimits limits = testLimits();
+        limits.maxFrameBytes = 8 << 20;
+        limits.requestBudgetBytes = 4 << 20;
+        limits.requestBudgetWaitMs = 300;
+        m_server->setLimits(limits);
+        QVERIFY(m_server->start(0, nullptr, QStringLiteral("127.0.0.1")));
+
+        auto slow = std::make_unique<RawConnection>(RawConnection::connectTo(m_server->port()));
+        QVERIFY(slow->authenticate(kPassword));
+        const qint64 announced = (4 << 20) - (100 << 10);
+        QVERIFY(slow->send(frameWithHeader(quint32(announced), 0, QByteArray(3 << 20, 'x'))));
+        QVERIFY(waitFor([&] { return m_server->requestBytesInUse() >= announced; }));
+
+        auto starved = client();
+        QVERIFY(starved->open());
+        try {
+            starved->call(kEcho, {OleVariant(QString(300'000, QLatin1Char('a')))});
+            QFAIL("the call found room");
+        } catch (const RpcLinkError &) {
+        }
+        // Small calls still fit beside it.
+        auto small = client();
+        QVERIFY(small->open());
+        QVERIFY(echoWorks(*small));
+
+        slow.reset();
+        QVERIFY(waitFor([&] { return m_server->requestBytesInUse() == 0; }));
+        const QString text(300'000, QLatin1Char('b'));
+        QCOMPARE(small->call(kEcho, {OleVariant(text)}).toString(), text);
+        QCOMPARE(m_server->requestBytesInUse(), qint64(0));
+    }
+
+    // Bombs inflate only as far as the budget lets them: each is dropped and nothing stays
+    // held.
+    void bombsAreBoundByTheBudget()
+    {
+        m_server->stop();
+        RpcLimits limits = testLimits();
+        limits.maxBodyBytes = 64 << 20;
+        limits.requestBudgetBytes = 8 << 20;
+        limits.requestBudgetWaitMs = 200;
+        m_server->setLimits(limits);
+        QVERIFY(m_server->start(0, nullptr, QStringLiteral("127.0.0.1")));
+        const QByteArray bomb = deflateBytes(QByteArray(48 << 20, '\0'));
+        std::vector<std::thread> senders;
+        std::atomic<int> dropped = 0;
+        for (int i = 0; i < 6; ++i) {
+            senders.emplace_back([&] {
+                auto c = RawConnection::connectTo(m_server->port());
+                if (c.authenticate(kPassword) &&
+                    c.send(frameWithHeader(quint32(bomb.size()), kFrameFlagZlib, bomb)) &&
+                    c.closedWithin(5000))
+                    ++dropped;
+            });
+        }
+        for (auto &t : senders)
+            t.join();
+        QCOMPARE(dropped.load(), 6);
+        QVERIFY(waitFor([&] { return m_server->requestBytesInUse() == 0; }));
+        QVERIFY(echoWorks(*[this] {
+            auto c = client();
+            c->open();
+            return c;
+        }()));
+    }
+
+    // An answer past the server's limit is an error the client can show; the link stays.
+    void answerPastTheLimitIsARemoteError()
+    {
+        m_server->stop();
+        RpcLimits limits = testLimits();
+        limits.maxAnswerBytes = 10'000;
+        m_server->setLimits(limits);
+        QVERIFY(m_server->start(0, nullptr, QStringLiteral("127.0.0.1")));
+        auto c = client();
+        QVERIFY(c->open());
+        try {
+            c->call(kEcho, {OleVariant(QString(20'000, QLatin1Char('a')))});
+            QFAIL("no error");
+        } catch (const RpcRemoteError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("查询结果过大")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(c->isOpen());
+        QVERIFY(echoWorks(*c));
     }
 
     void stopWhileCallsRunLeavesNoThread()
