@@ -3,7 +3,10 @@
 // through that client's polling thread and dispatcher.  Ten clients: nine save in turn, the
 // tenth watches.  Every save must reach the watcher's window and the local queue of every
 // other client.  Saves start at random moments.  TALLYVAN_PROPAGATION_SAVES sets the number
-// of saves (default 1000).
+// of saves (default 1000).  As on the real server, the session clock advances once a minute
+// and a session that has not polled for ten minutes expires: every client, savers included,
+// runs the client's own polling thread from its login, so long runs keep their sessions.
+// Failed saves are counted beside the latencies, with their texts on stderr.
 
 #include "client/shell/BaseForm.h"
 #include "client/shell/ClientGlobals.h"
@@ -18,8 +21,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -91,6 +96,11 @@ void BM_Propagation(benchmark::State &state)
     IniWriteInteger(QStringLiteral("SuJuFuWuDuanKou"), QStringLiteral("FuWuSeZhi"), server.port(),
                     AppInfo.IniFile);
 
+    // The main window's minute timer, which expiry counts in.
+    QTimer minute;
+    QObject::connect(&minute, &QTimer::timeout, [&server] { server.tick().Advance(); });
+    minute.start(60'000);
+
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
     std::vector<std::unique_ptr<TDm1>> clients;
@@ -131,6 +141,7 @@ void BM_Propagation(benchmark::State &state)
     std::vector<double> latencies;
     int lost = 0;
     int failedSaves = 0;
+    QMap<QString, int> failures; // text -> count
     qint64 key = 0;
     QRandomGenerator jitter(20261231);
     for (auto _ : state) {
@@ -152,6 +163,7 @@ void BM_Propagation(benchmark::State &state)
         const auto start = Clock::now();
         if (!saver.dmDjbcA(exe, open, QxNoneNeeded, c, QStringLiteral("Shdzbst"), reStr, lsh)) {
             ++failedSaves;
+            ++failures[reStr.left(200)];
             state.SetIterationTime(0);
             continue;
         }
@@ -183,8 +195,13 @@ void BM_Propagation(benchmark::State &state)
         }
         queueShort += int(key) - failedSaves - int(seen.size());
     }
+    int sessionsLeft = 0;
+    for (auto &dm : clients)
+        sessionsLeft += server.sessions().Session(dm->fClientID) ? 1 : 0;
     for (auto &dm : clients)
         dm->CloseDm();
+    for (auto it = failures.cbegin(); it != failures.cend(); ++it)
+        std::fprintf(stderr, "failed save x%d: %s\n", it.value(), qPrintable(it.key()));
 
     std::sort(latencies.begin(), latencies.end());
     auto pct = [&](double p) {
@@ -198,6 +215,7 @@ void BM_Propagation(benchmark::State &state)
     state.counters["lost_at_watcher"] = lost;
     state.counters["missing_in_queues"] = queueShort;
     state.counters["failed_saves"] = failedSaves;
+    state.counters["sessions_alive"] = sessionsLeft;
 }
 
 } // namespace

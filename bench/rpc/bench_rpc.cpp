@@ -1,5 +1,7 @@
 // EchoString over the transport against a raw TCP ping-pong of the same payload, both on
 // loopback in one process and one run.  Prints the ratio per payload size at the end.
+// BM_EchoStringCompressed forces compression on (loopback settles none) and counts the bytes
+// on the wire per round trip (wire_out, wire_in).
 #include "platform/rpc/RpcClient.h"
 #include "platform/rpc/RpcFrame.h"
 #include "platform/rpc/RpcServer.h"
@@ -14,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -207,7 +210,9 @@ void BM_RawZlibPingPong(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
 }
 
-void BM_EchoString(benchmark::State &state)
+// With `forced`, the client insists on compression (loopback settles none otherwise) and
+// the bytes on the wire per round trip are counted.
+void echoString(benchmark::State &state, bool forced)
 {
     RpcServer server;
     server.setPassword(kPassword);
@@ -219,6 +224,12 @@ void BM_EchoString(benchmark::State &state)
         return;
     }
     RpcClient client;
+    if (forced) {
+        RpcLimits limits;
+        limits.compression.mode = RpcCompression::Mode::Always;
+        limits.compression.above = kCompressAbove;
+        client.setLimits(limits);
+    }
     client.setProperty(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
     client.setProperty(QStringLiteral("Port"), QString::number(server.port()));
     client.setProperty(QStringLiteral("Password"), kPassword);
@@ -227,19 +238,34 @@ void BM_EchoString(benchmark::State &state)
         return;
     }
     const QString text = payload(int(state.range(0)), int(state.range(1)));
+    const qint64 sent0 = client.wireBytesSent(), received0 = client.wireBytesReceived();
     for (auto _ : state) {
         const OleVariant back =
             client.call(QStringLiteral("TServerMethods1.EchoString"), {OleVariant(text)});
         benchmark::DoNotOptimize(back);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["wire_out"] = double(client.wireBytesSent() - sent0) / n;
+    state.counters["wire_in"] = double(client.wireBytesReceived() - received0) / n;
+    state.counters["threshold"] = double(client.compressAbove());
 }
 
-// Sizes around the compression threshold and up to a large query reply.
+void BM_EchoString(benchmark::State &state)
+{
+    echoString(state, false);
+}
+
+void BM_EchoStringCompressed(benchmark::State &state)
+{
+    echoString(state, true);
+}
+
+// From a poll-sized call up to a large query reply.
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (int kind : {0, 1}) {
-        for (int n : {16, 256, 1024, 1025, 4096, 65536, 1 << 20})
+        for (int n : {16, 1024, 65536, 1 << 20})
             b->Args({n, kind});
     }
     b->UseRealTime();
@@ -248,6 +274,7 @@ void sizes(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_RawPingPong)->Apply(sizes);
 BENCHMARK(BM_RawZlibPingPong)->Apply(sizes);
 BENCHMARK(BM_EchoString)->Apply(sizes);
+BENCHMARK(BM_EchoStringCompressed)->Args({65536, 1})->Args({1 << 20, 1})->UseRealTime();
 
 // Keeps the real time per iteration of every run, to print the ratios after the table.
 class RatioReporter final : public benchmark::ConsoleReporter
@@ -288,6 +315,11 @@ public:
             std::printf("%8s %9d %12.0f %12.0f %14.0f %7.2f %10.2f\n",
                         key.first ? "rows" : "letters", key.second, raw->second, zlib->second,
                         rpc->second, rpc->second / raw->second, rpc->second / zlib->second);
+            const auto forced = kinds.find("BM_EchoStringCompressed");
+            if (forced != kinds.end())
+                std::printf("%8s %9s %12s %12s %14.0f %7.2f %10.2f  (compression forced on)\n",
+                            "", "", "", "", forced->second, forced->second / raw->second,
+                            forced->second / zlib->second);
         }
     }
 

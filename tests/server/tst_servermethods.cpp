@@ -1,6 +1,7 @@
 #include "platform/db/DataPacket.h"
 #include "platform/db/Transaction.h"
 #include "platform/rpc/RpcError.h"
+#include "shared/IniUtils.h"
 #include "shared/MD5.h"
 #include "shared/SCCanSuLei.h"
 #include "tests/support/TestServer.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTest>
 #include <QtEndian>
@@ -20,6 +22,8 @@ using platform::rpc::RpcClient;
 using platform::rpc::RpcLinkError;
 using platform::rpc::RpcRemoteError;
 using testsupport::TestServer;
+
+Q_DECLARE_METATYPE(platform::rpc::RpcLimits)
 
 namespace {
 
@@ -160,6 +164,8 @@ private slots:
     void resultsPastTheAnswerLimitAreRefused_data();
     void resultsPastTheAnswerLimitAreRefused();
     void followUpPastTheAnswerLimitQueuesNothing();
+    void transportSettingsFromTheIni_data();
+    void transportSettingsFromTheIni();
 
     void followUpQueriesFillTheCommand();
     void failingFollowUpQueuesNothing();
@@ -861,6 +867,56 @@ void tst_ServerMethods::followUpPastTheAnswerLimitQueuesNothing()
     QCOMPARE(tight().sessions().Session(other)->PendingCommands, 1);
     for (const QString &id : {causer, other})
         tight().sessions().FreeSc(id);
+}
+
+void tst_ServerMethods::transportSettingsFromTheIni_data()
+{
+    using platform::rpc::RpcCompression;
+    using platform::rpc::RpcLimits;
+    QTest::addColumn<QStringList>("lines"); // key=value of section [Server]
+    QTest::addColumn<RpcLimits>("expected");
+    const RpcLimits defaults;
+    QTest::newRow("nothing set") << QStringList() << defaults;
+    RpcLimits set = defaults;
+    set.requestBudgetBytes = 256LL << 20;
+    set.maxBodyBytes = set.maxFrameBytes = 100LL << 20;
+    set.maxAnswerBytes = 8LL << 20;
+    set.handshakeTimeoutMs = 2000;
+    set.maxPendingHandshakes = 10;
+    set.maxPendingPerAddress = 3;
+    set.compression = {RpcCompression::Mode::Always, 4096};
+    QTest::newRow("every key")
+        << QStringList{"RequestBudgetMB=256", "MaxRequestMB=100", "MaxAnswerMB=8",
+                       "HandshakeTimeoutMs=2000", "MaxPendingHandshakes=10",
+                       "MaxPendingPerAddress=3", "Compression=always", "CompressAbove=4096"}
+        << set;
+    RpcLimits never = defaults;
+    never.compression.mode = RpcCompression::Mode::Never;
+    QTest::newRow("compression off") << QStringList{"Compression=NEVER"} << never;
+    QTest::newRow("unusable values keep the defaults")
+        << QStringList{"RequestBudgetMB=0", "MaxAnswerMB=-5", "HandshakeTimeoutMs=soon",
+                       "Compression=sometimes"}
+        << defaults;
+}
+
+void tst_ServerMethods::transportSettingsFromTheIni()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(platform::rpc::RpcLimits, expected);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Set.Ini");
+    for (const QString &line : lines)
+        QVERIFY(IniWriteString(line.section('=', 0, 0), "Server", line.section('=', 1), ini));
+    const platform::rpc::RpcLimits got = ReadTransportLimits(ini);
+    QCOMPARE(got.requestBudgetBytes, expected.requestBudgetBytes);
+    QCOMPARE(got.maxBodyBytes, expected.maxBodyBytes);
+    QCOMPARE(got.maxFrameBytes, expected.maxFrameBytes);
+    QCOMPARE(got.maxAnswerBytes, expected.maxAnswerBytes);
+    QCOMPARE(got.handshakeTimeoutMs, expected.handshakeTimeoutMs);
+    QCOMPARE(got.maxPendingHandshakes, expected.maxPendingHandshakes);
+    QCOMPARE(got.maxPendingPerAddress, expected.maxPendingPerAddress);
+    QCOMPARE(int(got.compression.mode), int(expected.compression.mode));
+    QCOMPARE(got.compression.above, expected.compression.above);
 }
 
 void tst_ServerMethods::followUpQueriesFillTheCommand()
