@@ -743,7 +743,8 @@ private slots:
         QVERIFY(waitFor([&] { return m_server->requestBytesInUse() == 0; }));
         const QString text(300'000, QLatin1Char('b'));
         QCOMPARE(small->call(kEcho, {OleVariant(text)}).toString(), text);
-        QCOMPARE(m_server->requestBytesInUse(), qint64(0));
+        // Given back once the answer is out.
+        QVERIFY(waitFor([&] { return m_server->requestBytesInUse() == 0; }));
     }
 
     // Bombs inflate only as far as the budget lets them: each is dropped and nothing stays
