@@ -101,7 +101,8 @@ bool TServerClasses::AddCmd(const QString &NoAddID, const QString &DbDir, const 
 TCommandInfo TServerClasses::GetCmd(const QString &ID)
 {
     TCommandInfo result;
-    const QString id = ID.toLower();
+    // IDs are digits as a rule: no copy for them on every poll.
+    const QString id = ID.isLower() ? ID : ID.toLower();
     std::lock_guard guard(m_cmdLock);
     const std::uint32_t now = m_tick.Value();
     TServerClass *own = find(id);

@@ -300,7 +300,10 @@ bool TServerMethods1::smGetCmd(const OleVariant &VarIn, OleVariant &VarOut)
 {
     TsmGetCmd_In in;
     in.FromOle(VarIn);
-    VarOut = TCommandList::CmdInfoToOle(m_sessions.GetCmd(in.ID));
+    const TCommandInfo command = m_sessions.GetCmd(in.ID);
+    // Nearly every poll finds nothing: share one packed empty command (arrays copy on write).
+    static const OleVariant none = TCommandList::CmdInfoToOle(TCommandInfo{});
+    VarOut = command.MessageID == cmd::None ? none : TCommandList::CmdInfoToOle(command);
     return true;
 }
 

@@ -183,7 +183,13 @@ IoStatus readFrame(RpcSocket &socket, const FrameCaps &caps, Deadline deadline, 
     quint8 flags = 0;
     if (!parseFrameHeader(header, caps, &length, &flags, error))
         return IoStatus::Failed;
-    if (!hold) {
+    // The buffer's pages only become resident as bytes arrive, so the budget is taken piece by
+    // piece: a peer that announces a large frame and sends it slowly holds only what it sent.
+    // Small plain frames (polls, most calls) take nothing: at most one per connection is in
+    // memory, which the connection limit bounds, and the shared count costs a lock each time.
+    constexpr qint64 kPiece = 1 << 20;
+    constexpr qint64 kFreeFrameBytes = 16 << 10;
+    if (!hold || (!(flags & kFrameFlagZlib) && length <= kFreeFrameBytes)) {
         QByteArray wire(qsizetype(length), Qt::Uninitialized);
         status = socket.read(wire.data(), length, deadline, error);
         if (status != IoStatus::Ok)
@@ -195,9 +201,6 @@ IoStatus readFrame(RpcSocket &socket, const FrameCaps &caps, Deadline deadline, 
         *error = QStringLiteral("no memory left for requests: the server is busy");
         return IoStatus::Failed;
     };
-    // The buffer's pages only become resident as bytes arrive, so the budget is taken piece by
-    // piece: a peer that announces a large frame and sends it slowly holds only what it sent.
-    constexpr qint64 kPiece = 1 << 20;
     QByteArray wire(qsizetype(length), Qt::Uninitialized);
     for (qint64 done = 0; done < length;) {
         const qint64 piece = std::min(kPiece, length - done);

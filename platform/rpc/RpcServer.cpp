@@ -397,8 +397,9 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
                 // Held until the call is answered: the decoded parameters take the place of
                 // the body.
                 BudgetHold hold(*m_budget, m_limits.requestBudgetWaitMs);
-                if (readFrame(socket, caps, Deadline::never(), &body, &error, &hold) !=
-                    IoStatus::Ok)
+                if (socket.waitReadable(Deadline::never(), &error) != IoStatus::Ok ||
+                    readFrame(socket, caps, Deadline::never(), &body, &error, &hold) !=
+                        IoStatus::Ok)
                     break;
                 RpcMessage call;
                 // A malformed body means the peer does not speak the protocol: nothing it

@@ -110,6 +110,16 @@ IoStatus RpcSocket::waitFor(short events, Deadline deadline, QString *error)
     }
 }
 
+IoStatus RpcSocket::waitReadable(Deadline deadline, QString *error)
+{
+    if (m_fd < 0) {
+        if (error)
+            *error = QStringLiteral("not connected");
+        return IoStatus::Failed;
+    }
+    return m_begin < m_end ? IoStatus::Ok : waitFor(POLLIN, deadline, error);
+}
+
 IoStatus RpcSocket::read(char *data, qint64 size, Deadline deadline, QString *error)
 {
     if (m_fd < 0) {

@@ -47,6 +47,9 @@ public:
     void close();
 
     IoStatus read(char *data, qint64 size, Deadline deadline, QString *error);
+    // Returns once bytes (or the end of the stream) can be read.  An idle connection waits
+    // here, so that the read after it finds data instead of trying in vain first.
+    IoStatus waitReadable(Deadline deadline, QString *error);
     IoStatus write(QByteArrayView data, Deadline deadline, QString *error);
 
     // Bytes that went through this socket since it was made or connected.
