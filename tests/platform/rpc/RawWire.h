@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -106,6 +107,23 @@ public:
         RpcMessage welcome;
         return send(finishFrame(encodeConnect({}, mac))) && readMessage(&welcome) &&
                welcome.kind == MessageKind::Welcome;
+    }
+
+    // True when the other side has ended the connection already (bytes it sent before are
+    // left unread).
+    bool closedNow()
+    {
+        char buf[4096];
+        for (;;) {
+            const ssize_t got = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT | MSG_PEEK);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                return true;
+            if (got < 0)
+                return false;
+            // Only the Hello may be waiting before the end: drop it and look again.
+            if (::recv(m_fd, buf, size_t(got), MSG_DONTWAIT) <= 0)
+                return true;
+        }
     }
 
     // True when the other side ends the connection within `ms`; what it sends first is dropped.

@@ -684,7 +684,14 @@ private slots:
             silent.push_back(RawConnection::connectTo(m_server->port()));
             QVERIFY(silent.back().isConnected());
         }
-        QVERIFY(waitFor([&] { return m_server->pendingCount() == 8; }));
+        // Once the server has taken them all in, all but the newest 8 have been pushed out.
+        QVERIFY(waitFor([&] {
+            int closed = 0;
+            for (RawConnection &r : silent)
+                closed += r.closedNow() ? 1 : 0;
+            return closed == 520 - 8;
+        }));
+        QCOMPARE(m_server->pendingCount(), 8);
         for (int attempt = 0; attempt < 3; ++attempt) {
             auto c = client();
             c->setConnectTimeout(1000);
@@ -692,9 +699,8 @@ private slots:
             QVERIFY2(c->open(&error), qPrintable(error));
             QVERIFY(echoWorks(*c));
         }
-        // The pushed-out sockets were closed; the newest ones still wait.
-        QVERIFY(silent.front().closedWithin(2000));
-        QVERIFY(!silent.back().closedWithin(200));
+        // The newest ones still wait.
+        QVERIFY(!silent.back().closedNow());
         QVERIFY(m_server->pendingCount() <= 8);
         QVERIFY(echoWorks(*settled));
     }
