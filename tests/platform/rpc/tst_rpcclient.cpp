@@ -264,6 +264,8 @@ private slots:
             QCOMPARE(client.property(QStringLiteral("HOSTNAME")), QStringLiteral("127.0.0.1"));
             QVERIFY(client.open());
             QCOMPARE(client.connectionId(), quint64(7));
+            // A server of the first form settles nothing: its rule holds for this client too.
+            QCOMPARE(client.compressAbove(), qint64(kCompressAbove));
         } // the client closes, the script ends and the server joins it
         // Port and the other properties in their order, then the compression offer.
         QCOMPARE(seen.size(), 4);
