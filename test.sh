@@ -5,15 +5,17 @@ top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
 build=${TALLYVAN_BUILD_DIR:-$top/build}
-# A short run of the decoder fuzzer where clang is there; a crash fails the run.
+# A short run of every fuzz target where clang is there (TALLYVAN_FUZZ_SECONDS each, 8 by
+# default, up to TALLYVAN_FUZZ_PARALLEL at once); a crash or a failed check fails the run.
 if command -v clang++ >/dev/null; then
   fuzzlog="$build/fuzz.log"
-  if ! "$top/scripts/fuzz.sh" "${TALLYVAN_FUZZ_SECONDS:-20}" > "$fuzzlog" 2>&1; then
-    tail -60 "$fuzzlog"
-    echo "The decoder fuzzer failed (log: $fuzzlog)."
+  if ! TALLYVAN_FUZZ_PARALLEL=${TALLYVAN_FUZZ_PARALLEL:-4} \
+      "$top/scripts/fuzz.sh" "${TALLYVAN_FUZZ_SECONDS:-8}" > "$fuzzlog" 2>&1; then
+    tail -80 "$fuzzlog"
+    echo "A fuzz target failed (log: $fuzzlog)."
     exit 1
   fi
-  echo "Decoder fuzzer: $(grep -m1 -E '^Done [0-9]+ runs' "$fuzzlog" || echo 'ran')"
+  grep -E '^  [a-z_]+: ' "$fuzzlog" | sed 's/^  /Fuzzer /'
 fi
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600

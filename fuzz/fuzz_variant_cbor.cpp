@@ -1,36 +1,18 @@
 // libFuzzer target for the variant decoder.  Any input must give a value or a
 // CborDecodeError; both decoders (buffer and stream) must agree, and a decoded value
 // must survive encoding and decoding again unchanged.
-#include "platform/variant/VariantCbor.h"
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include "fuzz/FuzzSupport.h"
 
 using platform::CborDecodeError;
 using platform::CborLimits;
 using platform::OleVariant;
 
-namespace {
-
-[[noreturn]] void broken(const char *what)
-{
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
-}
-
-} // namespace
+using fuzz::broken;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    // Tighter than the defaults so that the sanitizers stay within memory.
-    CborLimits limits;
-    limits.maxElements = 200'000;
-    limits.maxStringBytes = 1 << 20;
-    limits.maxTotalBytes = 1 << 22;
-
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const CborLimits limits = fuzz::cborLimits();
+    const QByteArray bytes = fuzz::view(data, size);
 
     OleVariant fromBuffer;
     bool bufferOk = true;

@@ -13,7 +13,10 @@ using StartBuilder = std::function<void(detail::Xpb &spb, const QString &path)>;
 bool runService(const QString &databaseLocation, const ConnectOptions &options,
                 const StartBuilder &build, const ServiceOutput &output, QString *error)
 {
-    const auto [server, path] = Database::splitLocation(databaseLocation);
+    // Plain names, not a structured binding: clang before 16 cannot capture those.
+    const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
+    const QString &server = split.first;
+    const QString &path = split.second;
     const QString manager =
         server.isEmpty() ? QStringLiteral("service_mgr") : server + QStringLiteral(":service_mgr");
     Firebird::IService *service = nullptr;
