@@ -545,7 +545,8 @@ OleVariant WithLsh(const OleVariant &OpenSql, const QString &Lsh)
     if (!OpenSql.isArray())
         return OpenSql;
     OleVariant replaced = OpenSql;
-    for (int i = OpenSql.lowBound(); i <= OpenSql.highBound(); ++i) {
+    for (int k = 0; k < OpenSql.elementCount(); ++k) {
+        const int i = OpenSql.lowBound() + k; // the high bound may be the largest int
         const OleVariant &element = OpenSql.at(i);
         if (element.isString()) {
             QString text = element.toString();

@@ -182,7 +182,9 @@ bool TServerMethods1::TongBuCmd(const QString &ID, TCommandInfo &Cmd, TDbConLeas
     try {
         // The change is committed already; the follow-up queries only read.
         Transaction tr(DbCon.Database(), TransactionMode::ReadOnly);
-        for (int i = OpenSql.lowBound(); i <= OpenSql.highBound(); ++i) {
+        // Counted, not walked to the high bound: that may be the largest int.
+        for (int k = 0; k < OpenSql.elementCount(); ++k) {
+            const int i = OpenSql.lowBound() + k;
             sql = OpenSql.at(i).displayText().trimmed();
             if (sql.isEmpty())
                 continue;
@@ -354,7 +356,8 @@ bool TServerMethods1::getSj(const OleVariant &VarIn, OleVariant &VarOut, bool bi
             try {
                 // Queries only: a statement that would write is refused by the transaction.
                 Transaction tr(lease.Database(), TransactionMode::ReadOnly);
-                for (int i = sql.lowBound(); i <= sql.highBound(); ++i) {
+                for (int k = 0; k < sql.elementCount(); ++k) {
+                    const int i = sql.lowBound() + k; // the high bound may be the largest int
                     text = sql.at(i).displayText();
                     TMyDataSet ds(&tr);
                     ds.SetCommandText(text);

@@ -22,8 +22,11 @@ TStrArr_vm StrArrFromOle(const OleVariant &value)
         recordkind::checkArray(value, 0, whole); // throws: not an array
     TStrArr_vm texts;
     texts.reserve(value.elementCount());
-    for (int i = value.lowBound(); i <= value.highBound(); ++i)
+    // Counted, not walked to the high bound: that may be the largest int.
+    for (int k = 0; k < value.elementCount(); ++k) {
+        const int i = value.lowBound() + k;
         texts.append(recordkind::readS(value.at(i), recordkind::Place{"SQL list", i, "text"}));
+    }
     return texts;
 }
 

@@ -95,23 +95,52 @@ QString DecodeGbk(const QByteArray &bytes)
     return QString::fromUtf8(utf8);
 }
 
-QString DecodeTextFile(const QByteArray &bytes)
+namespace {
+
+// Qt's UTF-16 decoder keeps half surrogate pairs; they are no characters and would not
+// survive being written as UTF-8, so they become U+FFFD as bad UTF-8 does.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+QString decodeText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder d(QStringDecoder::Utf16LE);
-        return d(bytes.mid(2));
+        return withoutLoneSurrogates(d(bytes.mid(2)));
     }
     if (bytes.startsWith("\xFE\xFF")) {
         QStringDecoder d(QStringDecoder::Utf16BE);
-        return d(bytes.mid(2));
+        return withoutLoneSurrogates(d(bytes.mid(2)));
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
     return DecodeGbk(bytes);
+}
+
+} // namespace
+
+QString DecodeTextFile(const QByteArray &bytes)
+{
+    // A byte-order mark read as text (a file saved twice with one) would become the file's
+    // own mark when the text is saved again: leading ones are dropped.
+    QString text = decodeText(bytes);
+    qsizetype marks = 0;
+    while (marks < text.size() && text.at(marks) == QChar::ByteOrderMark)
+        ++marks;
+    return marks ? text.mid(marks) : text;
 }
 
 QString CutToGbkBytes(const QString &text, int maxBytes)

@@ -134,7 +134,7 @@ TCommandInfo TCommandList::CmdInfoFromOle(const OleVariant &VarOle)
                               .arg(platform::variantTypeName(VarOle.type()))
                               .toStdString());
     TCommandInfo info;
-    if (VarOle.highBound() - VarOle.lowBound() != 4)
+    if (VarOle.elementCount() != 5)
         return info; // not a command: MessageID -1
     recordkind::checkArray(VarOle, 5, where);
 

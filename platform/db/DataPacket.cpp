@@ -368,9 +368,13 @@ bool DataPacket::valueFits(FieldType type, const OleVariant &value)
         return true;
     case VariantType::String:
         return type == FieldType::String || type == FieldType::Text;
-    case VariantType::Int64:
-        return type == FieldType::SmallInt || type == FieldType::Integer ||
+    case VariantType::Int64: {
+        // In the range of the column type, as the XML form checks it.
+        const qint64 n = value.toInt64();
+        return (type == FieldType::SmallInt && n >= -32768 && n <= 32767) ||
+               (type == FieldType::Integer && n >= INT32_MIN && n <= INT32_MAX) ||
                type == FieldType::BigInt;
+    }
     case VariantType::Currency:
         return type == FieldType::Numeric;
     case VariantType::Double:

@@ -85,7 +85,8 @@ public:
     // binary form): its tag, and per value the attribute name and the value's text.
     static qint64 estimatedBytes(const QList<FieldDef> &fields, const QList<OleVariant> &row);
 
-    // True when value has the kind that a field of this type holds (Null always fits).
+    // True when value has the kind that a field of this type holds (Null always fits), an
+    // integer within the range of its column type.
     static bool valueFits(FieldType type, const OleVariant &value);
 
     friend bool operator==(const DataPacket &, const DataPacket &) = default;

@@ -88,7 +88,9 @@ OleVariant OleVariant::null()
 
 OleVariant OleVariant::array(QList<OleVariant> elements, int lowBound)
 {
-    if (std::int64_t(lowBound) + elements.size() - 1 > std::numeric_limits<int>::max())
+    // Both bounds must be ints: an empty array from the lowest int on has none below it.
+    const std::int64_t high = std::int64_t(lowBound) + elements.size() - 1;
+    if (high > std::numeric_limits<int>::max() || high < std::numeric_limits<int>::min())
         throw VariantError("array bounds out of range");
     return OleVariant(VariantArray{lowBound, std::move(elements)});
 }

@@ -414,6 +414,8 @@ void StreamDecoder::closeArray(std::vector<Frame> &stack, OleVariant *done)
             failReader();
     }
     checkTotal();
+    if (top.elements.isEmpty() && top.lowBound == kIntMin)
+        fail("array bounds out of range"); // the high bound would be below the int range
     *done = OleVariant(VariantArray{top.lowBound, std::move(top.elements)});
     stack.pop_back();
 }
@@ -852,6 +854,8 @@ OleVariant BufferDecoder::run()
                 }
                 ++m_p;
             }
+            if (top.elements.isEmpty() && top.lowBound == kIntMin)
+                fail("array bounds out of range"); // the high bound would be below the ints
             *top.slot = OleVariant(VariantArray{top.lowBound, std::move(top.elements)});
             m_stack.pop_back();
         }

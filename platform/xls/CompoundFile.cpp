@@ -153,4 +153,84 @@ bool writeCompoundFile(QIODevice *out, const QString &streamName, const QByteArr
     return true;
 }
 
+bool checkCompoundFile(QByteArrayView file, QString *problem)
+{
+    const auto bad = [problem](const char *what) {
+        *problem = QString::fromLatin1(what);
+        return false;
+    };
+    if (file.size() < kSector || !file.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return true;
+    const char *h = file.data();
+    const auto u16 = [h](int at) { return qFromLittleEndian<std::uint16_t>(h + at); };
+    const auto u32at = [](const char *p, qint64 at) {
+        return qFromLittleEndian<std::uint32_t>(p + at);
+    };
+    const std::uint16_t major = u16(0x1A);
+    const std::uint16_t shift = u16(0x1E);
+    if (u16(0x1C) != 0xFFFE || u16(0x20) != 6 ||
+        !((major == 3 && shift == 9) || (major == 4 && shift == 12)))
+        return bad("compound file header: unknown version or sector size");
+    const qint64 sectorSize = qint64(1) << shift;
+    const qint64 ids = sectorSize / 4;
+    const qint64 sectors = (file.size() - sectorSize + sectorSize - 1) / sectorSize;
+    const auto inFile = [&](std::uint32_t sector) { return qint64(sector) < sectors; };
+    const auto sectorAt = [&](std::uint32_t sector) {
+        return h + sectorSize * (qint64(sector) + 1);
+    };
+    // The last sector may be cut short; read its missing bytes as free ids.
+    const auto id = [&](std::uint32_t sector, qint64 index) {
+        const qint64 at = sectorSize * (qint64(sector) + 1) + index * 4;
+        return at + 4 <= file.size() ? u32at(h, at) : kFree;
+    };
+
+    const std::uint32_t fatSectors = u32at(h, 0x2C);
+    const std::uint32_t directory = u32at(h, 0x30);
+    const std::uint32_t difatStart = u32at(h, 0x44);
+    const std::uint32_t difatSectors = u32at(h, 0x48);
+    if (fatSectors == 0 || fatSectors > sectors || difatSectors > sectors ||
+        u32at(h, 0x40) > sectors || !inFile(directory) ||
+        qint64(fatSectors) > kHeaderDifat + qint64(difatSectors) * (ids - 1))
+        return bad("compound file header: counts beyond the file");
+
+    // The FAT's own sectors: 109 in the header, the rest in the DIFAT chain.
+    std::vector<std::uint32_t> fat;
+    fat.reserve(fatSectors);
+    for (int i = 0; i < kHeaderDifat && fat.size() < fatSectors; ++i)
+        fat.push_back(u32at(h, 0x4C + 4 * i));
+    std::uint32_t difat = difatStart;
+    for (std::uint32_t n = 0; fat.size() < fatSectors; ++n) {
+        if (n == difatSectors || !inFile(difat))
+            return bad("compound file: DIFAT chain ends early");
+        for (qint64 i = 0; i < ids - 1 && fat.size() < fatSectors; ++i)
+            fat.push_back(id(difat, i));
+        difat = id(difat, ids - 1);
+    }
+    for (const std::uint32_t f : fat)
+        if (!inFile(f))
+            return bad("compound file: FAT sector beyond the file");
+    const auto next = [&](std::uint32_t sector) {
+        const qint64 index = qint64(sector) / ids;
+        return index < qint64(fat.size()) ? id(fat[size_t(index)], qint64(sector) % ids) : kFree;
+    };
+
+    // The directory chain, each entry's name length within its 64 bytes.
+    std::uint32_t sector = directory;
+    for (qint64 walked = 0; sector != kEndOfChain; ++walked) {
+        if (!inFile(sector) || walked >= sectors)
+            return bad("compound file: directory chain leaves the file or loops");
+        const char *entries = sectorAt(sector);
+        for (qint64 e = 0; e < sectorSize / 128; ++e) {
+            const qint64 at = (entries - h) + e * 128;
+            if (at + 128 > file.size())
+                break;
+            const std::uint16_t nameBytes = qFromLittleEndian<std::uint16_t>(h + at + 64);
+            if (nameBytes > 64 || nameBytes % 2 != 0)
+                return bad("compound file: directory name longer than its field");
+        }
+        sector = next(sector);
+    }
+    return true;
+}
+
 } // namespace platform::xls

@@ -13,4 +13,11 @@ namespace platform::xls {
 bool writeCompoundFile(QIODevice *out, const QString &streamName, const QByteArray &stream,
                        QString *error);
 
+// Checks what a reader of a compound file (libfreexl) takes on trust before it reads one:
+// header counts and sector numbers within the file, FAT, DIFAT and directory chains that
+// end without a loop, directory names of at most 64 bytes.  False with `problem` set when
+// the file breaks one of these.  Bytes that are no compound file at all pass: the reader
+// reports those itself.
+bool checkCompoundFile(QByteArrayView file, QString *problem);
+
 } // namespace platform::xls

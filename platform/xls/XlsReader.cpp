@@ -1,5 +1,8 @@
 #include "platform/xls/XlsReader.h"
 
+#include "platform/xls/CompoundFile.h"
+
+#include <QCalendar>
 #include <QDateTime>
 #include <QFile>
 #include <QTimeZone>
@@ -45,6 +48,32 @@ QDateTime utc(QDate date, QTime time)
     return QDateTime(date, time, QTimeZone::utc());
 }
 
+// The date of a cell as libfreexl writes it ("yyyy-MM-dd", the year may have five digits).
+// It counts every fourth year as a leap year, which puts each date after 2100-02-28 days
+// early; its calendar is the Julian one, so the day count since 1900-03-01 (the same day in
+// both) taken in that calendar gives the true date.  Invalid when the text is no date.
+QDate cellDate(QStringView text)
+{
+    const auto parts = text.split(u'-');
+    if (parts.size() != 3 || parts[1].size() != 2 || parts[2].size() != 2)
+        return {};
+    bool okY = false, okM = false, okD = false;
+    const int y = parts[0].toInt(&okY);
+    const int m = parts[1].toInt(&okM);
+    const int d = parts[2].toInt(&okD);
+    if (!okY || !okM || !okD)
+        return {};
+    const QDate gregorian(y, m, d);
+    if (gregorian.isValid() && gregorian < QDate(1900, 3, 1))
+        return gregorian;
+    static const QCalendar julian(QCalendar::System::Julian);
+    const QDate counted(y, m, d, julian);
+    if (!counted.isValid())
+        return {};
+    static const qint64 march1900 = QDate(1900, 3, 1, julian).toJulianDay();
+    return QDate(1900, 3, 1).addDays(counted.toJulianDay() - march1900);
+}
+
 } // namespace
 
 XlsReader::~XlsReader()
@@ -63,6 +92,15 @@ void XlsReader::close()
 bool XlsReader::open(const QString &fileName, QString *error)
 {
     close();
+    {
+        // libfreexl trusts some of the file's own counts and reads past its buffers on
+        // impossible ones: those files are refused first.
+        QFile file(fileName);
+        QString problem;
+        if (file.open(QIODevice::ReadOnly) && !checkCompoundFile(file.readAll(), &problem))
+            return fail(error,
+                        QStringLiteral("%1 (%2)").arg(freexlMessage(FREEXL_CRAFTED_FILE), problem));
+    }
     const void *handle = nullptr;
     const int rc = freexl_open(QFile::encodeName(fileName).constData(), &handle);
     if (rc != FREEXL_OK) {
@@ -142,14 +180,15 @@ bool XlsReader::cell(unsigned row, unsigned short column, OleVariant *value, QSt
         *value = OleVariant(QString::fromUtf8(v.value.text_value));
         return true;
     case FREEXL_CELL_DATE: {
-        const QDate d = QDate::fromString(QString::fromLatin1(v.value.text_value), u"yyyy-MM-dd");
+        const QDate d = cellDate(QString::fromLatin1(v.value.text_value));
         *value = d.isValid() ? OleVariant(utc(d, QTime(0, 0))) : OleVariant::null();
         return true;
     }
     case FREEXL_CELL_DATETIME: {
         const QString text = QString::fromLatin1(v.value.text_value);
-        const QDate d = QDate::fromString(text.left(10), u"yyyy-MM-dd");
-        const QTime t = QTime::fromString(text.mid(11), u"HH:mm:ss");
+        const qsizetype space = text.indexOf(u' ');
+        const QDate d = cellDate(QStringView(text).left(space));
+        const QTime t = QTime::fromString(text.mid(space + 1), u"HH:mm:ss");
         *value = d.isValid() && t.isValid() ? OleVariant(utc(d, t)) : OleVariant::null();
         return true;
     }

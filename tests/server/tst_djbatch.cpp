@@ -198,6 +198,11 @@ private slots:
         QVERIFY(query.contains(u"||D|J|B|H||")); // the number is not put into queries
         QCOMPARE(zt().one(query), "No-2016120001");
         QCOMPARE(djbatch::WithLsh(OleVariant(), lsh), OleVariant());
+        // Queries ending at the top of the int range: the walk stops there.
+        const int top = std::numeric_limits<int>::max();
+        const OleVariant atTop = djbatch::WithLsh(
+            OleVariant::array({OleVariant(1), QStringLiteral("lsh = '||L|S|H||'")}, top - 1), lsh);
+        QCOMPARE(atTop.at(top), OleVariant(QStringLiteral("lsh = '%1'").arg(lsh)));
 
         QVERIFY(djbatch::DjbcA(zt().db(), m_env, QStringLiteral("shdzbst"),
                                DjAccountSet::noteStatements(), &lsh, &reStr, &number));

@@ -167,6 +167,7 @@ private slots:
     void transportSettingsFromTheIni_data();
     void transportSettingsFromTheIni();
 
+    void followUpQueriesFillTheCommand_data();
     void followUpQueriesFillTheCommand();
     void failingFollowUpQueuesNothing();
     void commandWithoutFollowUpsIsQueuedAsItIs();
@@ -641,6 +642,9 @@ void tst_ServerMethods::queriesRunEveryText_data()
     QTest::newRow("xml, from 3") << "smGetSj2" << 3;
     QTest::newRow("binary, from 0") << "smGetSj1" << 0;
     QTest::newRow("binary, from 1") << "smGetSj1" << 1;
+    // Bounds ending at the top of the int range: the walk stops there.
+    QTest::newRow("xml, at the top of int") << "smGetSj2" << std::numeric_limits<int>::max() - 1;
+    QTest::newRow("binary, at the top of int") << "smGetSj1" << std::numeric_limits<int>::max() - 1;
 }
 
 void tst_ServerMethods::queriesRunEveryText()
@@ -657,7 +661,7 @@ void tst_ServerMethods::queriesRunEveryText()
     QCOMPARE(q.out.JgData.lowBound(), lowBound);
     QCOMPARE(q.out.JgData.highBound(), lowBound + 1);
     QList<DataPacket> packets;
-    for (int i = lowBound; i <= lowBound + 1; ++i) {
+    for (const int i : {lowBound, lowBound + 1}) {
         QString error;
         const auto p = method == "smGetSj1"
                            ? DataPacket::fromBinary(q.out.JgData.at(i).toBytes(), &error)
@@ -919,8 +923,16 @@ void tst_ServerMethods::transportSettingsFromTheIni()
     QCOMPARE(got.compression.above, expected.compression.above);
 }
 
+void tst_ServerMethods::followUpQueriesFillTheCommand_data()
+{
+    QTest::addColumn<int>("lowBound");
+    QTest::newRow("from 3") << 3;
+    QTest::newRow("at the top of int") << std::numeric_limits<int>::max() - 2;
+}
+
 void tst_ServerMethods::followUpQueriesFillTheCommand()
 {
+    QFETCH(int, lowBound);
     TServerMethods1 &methods = m_server->container().ServerMethods();
     QString causer, other, elsewhere;
     m_server->sessions().AddSc(causer, "zt002");
@@ -933,16 +945,16 @@ void tst_ServerMethods::followUpQueriesFillTheCommand()
     const OleVariant openSql =
         OleVariant::array({QStringLiteral("  select ygxm from ygzl where id = '1'  "),
                            QStringLiteral("   "), QStringLiteral("select count(*) from ygzl")},
-                          3);
+                          lowBound);
     QVERIFY(methods.TongBuCmd(causer, c, lease, openSql));
     QCOMPARE(c.MessageID, 1134);
-    QCOMPARE(c.NeiRon.lowBound(), 3);
-    QCOMPARE(c.NeiRon.highBound(), 5);
-    QVERIFY(c.NeiRon.at(4).isEmpty());
+    QCOMPARE(c.NeiRon.lowBound(), lowBound);
+    QCOMPARE(c.NeiRon.highBound(), lowBound + 2);
+    QVERIFY(c.NeiRon.at(lowBound + 1).isEmpty());
     QString error;
-    QCOMPARE(DataPacket::fromXml(c.NeiRon.at(3).toString(), &error)->value(0, 0).toString(),
+    QCOMPARE(DataPacket::fromXml(c.NeiRon.at(lowBound).toString(), &error)->value(0, 0).toString(),
              Default);
-    QVERIFY(DataPacket::fromXml(c.NeiRon.at(5).toString(), &error));
+    QVERIFY(DataPacket::fromXml(c.NeiRon.at(lowBound + 2).toString(), &error));
 
     QCOMPARE(m_server->sessions().GetCmd(other), c);
     QCOMPARE(m_server->sessions().GetCmd(causer).MessageID, cmd::None);

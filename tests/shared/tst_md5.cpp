@@ -137,6 +137,21 @@ void TestMD5::decodeTextFile_data()
     for (QChar c : chinese)
         le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     QTest::newRow("utf-16 LE with BOM") << le << chinese;
+    // Half a surrogate pair is no character: it reads as U+FFFD, as bad UTF-8 does, so the
+    // line saves (as UTF-8) and reads back the same.
+    QTest::newRow("utf-16 LE lone low surrogate") << QByteArray("\xFF\xFE"
+                                                                "a\0\xF4\xDF"
+                                                                "b\0",
+                                                                8)
+                                                  << QString::fromUtf8("a\uFFFDb");
+    QTest::newRow("utf-16 BE lone high surrogate at the end")
+        << QByteArray("\xFE\xFF\0a\xD8\x3D", 6) << QString::fromUtf8("a\uFFFD");
+    // A mark read as text would become the file's own mark when saved again: dropped.
+    QTest::newRow("utf-16 LE with the mark twice") << QByteArray("\xFF\xFE\xFF\xFE" "a\0", 6) << "a";
+    QTest::newRow("utf-8 with the mark twice")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[a]") << "[a]";
+    QTest::newRow("utf-16 LE pair kept")
+        << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << QString::fromUtf8("\U0001F600");
     QTest::newRow("ascii") << QByteArray("a=1\n") << "a=1\n";
     QTest::newRow("empty") << QByteArray() << "";
 }

@@ -408,6 +408,10 @@ void TestSCCanSuLei::sqlBoundsWalkedInOrder()
     QCOMPARE(StrArrFromOle(OleVariant::arrayOfBounds(0, -1)), QStringList());
     QCOMPARE(StrArrFromOle(OleVariant::array({OleVariant(), QStringLiteral("x")}, -2)),
              (QStringList{QString(), QStringLiteral("x")}));
+    // A list ending at the top of the int range: the walk must stop there, not wrap around.
+    const int top = std::numeric_limits<int>::max();
+    QCOMPARE(StrArrFromOle(OleVariant::array({QStringLiteral("a"), QStringLiteral("b")}, top - 1)),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 void TestSCCanSuLei::sqlListRefused_data()

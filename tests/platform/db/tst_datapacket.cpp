@@ -275,6 +275,13 @@ void tst_DataPacket::hostileBinary_data()
     QTest::newRow("decimal with a float exponent")
         << hex("83 01 81 84 61 56 67 6e756d65726963 00 00 81 81 c4 82 f9 3c00 01");
     QTest::newRow("invalid utf8") << hex("83 01 81 84 61 56 66 737472696e67 00 00 81 81 62 c328");
+    // Values the field type cannot hold, which the XML form refuses too.
+    QTest::newRow("integer beyond 32 bits")
+        << hex("83 01 81 84 61 56 67 696e7465676572 00 00 81 81 1a ff7fffff");
+    QTest::newRow("integer below 32 bits")
+        << hex("83 01 81 84 61 56 67 696e7465676572 00 00 81 81 3a 80000000");
+    QTest::newRow("smallint beyond 16 bits")
+        << hex("83 01 81 84 61 56 68 736d616c6c696e74 00 00 81 81 19 8000");
 }
 
 void tst_DataPacket::hostileBinary()

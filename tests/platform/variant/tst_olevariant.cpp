@@ -253,6 +253,8 @@ void TestOleVariant::arrayErrors()
     // The high bound would pass the int range.
     QVERIFY_THROWS_EXCEPTION(VariantError, OleVariant::array({OleVariant(1), OleVariant(2)},
                                                              std::numeric_limits<int>::max()));
+    // And below it: no elements from the lowest int on.
+    QVERIFY_THROWS_EXCEPTION(VariantError, OleVariant::array({}, std::numeric_limits<int>::min()));
     const OleVariant top = OleVariant::array({OleVariant(1)}, std::numeric_limits<int>::max());
     QCOMPARE(top.highBound(), std::numeric_limits<int>::max());
 

@@ -391,6 +391,9 @@ void TestVariantCbor::malformed_data()
     row("bounded bound below int", hex("da 54564c42 82 3a 80000000 80"));
     row("bounded high above int", hex("da 54564c42 82 1a 7fffffff 82 01 02"));
     row("bounded indefinite high above int", hex("da 54564c42 82 1a 7fffffff 9f 01 02 ff"));
+    // No elements from the lowest int on: the high bound would fall below the int range.
+    row("bounded empty at bottom of int", hex("da 54564c42 82 3a 7fffffff 80"));
+    row("bounded indefinite empty at bottom of int", hex("da 54564c42 82 3a 7fffffff 9f ff"));
 
     row("uint beyond int64", hex("1b 8000000000000000"));
     row("uint max", hex("1b ffffffffffffffff"));

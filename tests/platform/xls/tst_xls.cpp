@@ -70,6 +70,8 @@ private slots:
     void declaredSheetSizeIsChecked_data();
     void declaredSheetSizeIsChecked();
     void damagedFilesFailWithoutHarm();
+    void impossibleCompoundFilesAreRefused_data();
+    void impossibleCompoundFilesAreRefused();
     void libreOfficeReadsOurFile();
     void libreOfficeReadsLongStrings();
     void libreOfficeReadsLargeWorkbook();
@@ -100,6 +102,17 @@ void TestXls::roundTripsTypedCells_data()
     QTest::newRow("date") << OleVariant(at(2026, 12, 31)) << OleVariant(at(2026, 12, 31));
     QTest::newRow("date and time")
         << OleVariant(at(2011, 1, 26, 14, 31, 5)) << OleVariant(at(2011, 1, 26, 14, 31, 5));
+    // The reader's library counts every fourth year as a leap year; 2100, 2200 and 2300 are
+    // none, so later dates must not come back days early (or as no date at all).
+    QTest::newRow("first day after 2100-02-28")
+        << OleVariant(at(2100, 3, 1)) << OleVariant(at(2100, 3, 1));
+    QTest::newRow("date in 2435") << OleVariant(at(2435, 7, 5)) << OleVariant(at(2435, 7, 5));
+    QTest::newRow("last day of 9999")
+        << OleVariant(at(9999, 12, 31)) << OleVariant(at(9999, 12, 31));
+    QTest::newRow("date and time after 2100")
+        << OleVariant(at(2200, 2, 28, 23, 59, 59)) << OleVariant(at(2200, 2, 28, 23, 59, 59));
+    QTest::newRow("first day of March 1900")
+        << OleVariant(at(1900, 3, 1)) << OleVariant(at(1900, 3, 1));
     QTest::newRow("null leaves the cell empty") << OleVariant::null() << OleVariant::null();
     QTest::newRow("empty text is a blank cell") << OleVariant(QString()) << OleVariant::null();
 }
@@ -199,8 +212,7 @@ void TestXls::sheetNamesAreMadeValid_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("forbidden characters") << QStringList{QStringLiteral("a/b:c[d]*?\\")}
                                           << QStringList{QStringLiteral("a_b_c_d____")};
-    QTest::newRow("too long") << QStringList{QString(40, u'长')}
-                              << QStringList{QString(31, u'长')};
+    QTest::newRow("too long") << QStringList{QString(40, u'长')} << QStringList{QString(31, u'长')};
     QTest::newRow("empty") << QStringList{QString()} << QStringList{QStringLiteral("Sheet1")};
     QTest::newRow("duplicates ignore case")
         << QStringList{QStringLiteral("Data"), QStringLiteral("data"), QStringLiteral("DATA")}
@@ -374,6 +386,54 @@ void TestXls::damagedFilesFailWithoutHarm()
         }
     }
     QVERIFY(failed > 0);
+}
+
+// A good workbook with one field of its compound file changed to what no file can hold:
+// the reader's library would read past its own buffers on it, so it is refused first.
+void TestXls::impossibleCompoundFilesAreRefused_data()
+{
+    QTest::addColumn<int>("at"); // -1: the name length of the first directory entry
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("directory name longer than its field") << -1 << quint32(5632) << 2;
+    QTest::newRow("odd directory name length") << -1 << quint32(9) << 2;
+    QTest::newRow("more FAT sectors than the file has") << 0x2C << quint32(0xFFFFFFFF) << 4;
+    QTest::newRow("no FAT sector") << 0x2C << quint32(0) << 4;
+    QTest::newRow("directory beyond the file") << 0x30 << quint32(100000) << 4;
+    QTest::newRow("FAT sector beyond the file") << 0x4C << quint32(100000) << 4;
+    QTest::newRow("sector size 2^16") << 0x1E << quint32(16) << 2;
+}
+
+void TestXls::impossibleCompoundFilesAreRefused()
+{
+    QFETCH(int, at);
+    QFETCH(quint32, value);
+    QFETCH(int, bytes);
+    XlsWriter book;
+    const int sheet = book.addSheet(QStringLiteral("S"));
+    book.setText(sheet, 0, 0, QStringLiteral("商品"));
+    const QString path = m_dir.filePath(QStringLiteral("crooked.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray file = f.readAll();
+    {
+        XlsReader reader;
+        QVERIFY2(reader.open(path, &error), qPrintable(error)); // sound as written
+    }
+    if (at < 0)
+        at = int(file.indexOf(QByteArray("R\0o\0o\0t\0", 8))) + 64;
+    QVERIFY(at >= 0);
+    for (int i = 0; i < bytes; ++i)
+        file[at + i] = char((value >> (8 * i)) & 0xFF);
+    QVERIFY(f.seek(0));
+    QCOMPARE(f.write(file), file.size());
+    f.close();
+    XlsReader reader;
+    QVERIFY(!reader.open(path, &error));
+    QVERIFY2(error.startsWith(u"the workbook is damaged ("), qPrintable(error));
+    QVERIFY(!reader.isOpen());
 }
 
 void TestXls::headerRowGivesColumnNames()
