@@ -146,10 +146,14 @@ void TestMD5::decodeTextFile_data()
                                                   << QString::fromUtf8("a\uFFFDb");
     QTest::newRow("utf-16 BE lone high surrogate at the end")
         << QByteArray("\xFE\xFF\0a\xD8\x3D", 6) << QString::fromUtf8("a\uFFFD");
-    // A mark read as text would become the file's own mark when saved again: dropped.
-    QTest::newRow("utf-16 LE with the mark twice") << QByteArray("\xFF\xFE\xFF\xFE" "a\0", 6) << "a";
-    QTest::newRow("utf-8 with the mark twice")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[a]") << "[a]";
+    // A mark read as text would become the file's own mark when saved again: dropped (the
+    // decoders skip one mark after the file's own, not more).
+    QTest::newRow("utf-16 LE with the mark three times") << QByteArray("\xFF\xFE\xFF\xFE\xFF\xFE"
+                                                                       "a\0",
+                                                                       8)
+                                                         << "a";
+    QTest::newRow("utf-8 with the mark three times")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[a]") << "[a]";
     QTest::newRow("utf-16 LE pair kept")
         << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << QString::fromUtf8("\U0001F600");
     QTest::newRow("ascii") << QByteArray("a=1\n") << "a=1\n";
