@@ -30,7 +30,8 @@ bool CheckFollowUpQueries(platform::db::Database &db, const OleVariant &OpenSql,
         return true;
     try {
         Transaction tr(db, TransactionMode::ReadOnly);
-        for (int i = OpenSql.lowBound(); i <= OpenSql.highBound(); ++i) {
+        for (int k = 0; k < OpenSql.elementCount(); ++k) {
+            const int i = OpenSql.lowBound() + k; // the high bound may be the largest int
             const QString sql = OpenSql.at(i).displayText().trimmed();
             if (sql.isEmpty())
                 continue;

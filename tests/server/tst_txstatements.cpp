@@ -278,6 +278,22 @@ private slots:
                     .ok);
     }
 
+    // Follow-up queries whose bounds end at the top of the int range: the check stops there.
+    void followUpCheckAtTheTopOfInt()
+    {
+        TDbConLease lease;
+        QVERIFY(m_server->container().DbCons()->GetCon(Zt, lease));
+        const int top = std::numeric_limits<int>::max();
+        const QString select = QStringLiteral("select 1 from rdb$database");
+        QString reStr;
+        QVERIFY(CheckFollowUpQueries(lease.Database(), OleVariant::array({select, select}, top - 1),
+                                     &reStr));
+        QVERIFY(!CheckFollowUpQueries(
+            lease.Database(), OleVariant::array({select, QStringLiteral("commit")}, top - 1),
+            &reStr));
+        QCOMPARE(reStr, TransactionControlRefusal());
+    }
+
     // Transaction control inside a block is the database's own refusal; the service survives it.
     void insideABlock_data()
     {
