@@ -24,7 +24,7 @@ inline QByteArray reencode(const platform::rpc::RpcMessage &m)
     case MessageKind::Connect:
         return encodeConnect(m.properties, m.bytes);
     case MessageKind::Welcome:
-        return encodeWelcome(m.id);
+        return encodeWelcome(m.id, m.size);
     case MessageKind::Refused:
         return encodeRefused(m.text);
     case MessageKind::Call:
@@ -53,6 +53,21 @@ inline void checkMessage(QByteArrayView body)
     if (!decodeMessage(body, cborLimits(), &m, &error)) {
         check(!error.isEmpty(), "a refused message gave no reason");
         return;
+    }
+    // A client's compression offer: what it reads as writes back to the same offer, and the
+    // threshold it settles on is one both ends can use.
+    for (const auto &[name, value] : m.properties) {
+        if (name != QLatin1String(kCompressionProperty))
+            continue;
+        const auto offer = parseCompressionOffer(value);
+        if (!offer)
+            continue;
+        const auto again = parseCompressionOffer(compressionOffer(*offer));
+        check(again && again->mode == offer->mode && again->above == offer->above,
+              "compression offer changed over writing and reading");
+        for (const bool loopback : {false, true})
+            check(settleCompression(RpcCompression(), *offer, loopback) >= 0,
+                  "a negative compression threshold");
     }
     if (m.kind == MessageKind::Hello) {
         // The encoder writes our own name and version; the rest must survive.

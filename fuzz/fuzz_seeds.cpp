@@ -93,9 +93,12 @@ QList<QByteArray> messageSeeds()
     return {
         body(encodeHello(QByteArray(kNonceBytes, '\x5a'))),
         body(encodeConnect({{QStringLiteral("DSServerVersion"), QStringLiteral("16.10")},
-                            {QStringLiteral("用户"), QString()}},
+                            {QStringLiteral("用户"), QString()},
+                            {QString::fromLatin1(kCompressionProperty),
+                             compressionOffer({RpcCompression::Mode::Always, 4096})}},
                            QByteArray(kMacBytes, '\x11'))),
         body(encodeWelcome(42)),
+        body(encodeWelcome(43, 8192)),
         body(encodeRefused(QStringLiteral("连接密码不对"))),
         body(encodeCall(7, QStringLiteral("TServerMethods1.smGetSj1"),
                         {sampleRecord<TsmGetSj_in>(), OleVariant()})),
