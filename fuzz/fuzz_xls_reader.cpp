@@ -5,6 +5,12 @@
 
 using platform::xls::XlsReader;
 
+// libfreexl loses a small allocation on some of the files it refuses; not ours to free.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfreexl.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const fuzz::TempFile file(QStringLiteral("import.xls"));

@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang (libFuzzer, ASan, UBSan) into build-fuzz/ (or
 # $TALLYVAN_FUZZ_BUILD_DIR) and runs each for a bounded time.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     default 30 seconds each, every target
-# TALLYVAN_FUZZ_PARALLEL=N runs up to N targets at once (default 1).  Each target's corpus
+# TALLYVAN_FUZZ_PARALLEL=N runs up to N targets at once (default 1); TALLYVAN_FUZZ_SEED=S
+# fixes libFuzzer's random seed (default 0: a new one each run).  Each target's corpus
 # grows in build-fuzz/fuzz-corpus/TARGET, its output goes to build-fuzz/fuzz-logs/TARGET.log,
 # and the inputs that once found a fault (fuzz/regressions/TARGET) are run every time.
 # Exits non-zero when a target finds a crash, a leak, a hang or a failed check; the input
@@ -13,6 +14,7 @@ seconds=${1:-30}
 shift || true
 build=${TALLYVAN_FUZZ_BUILD_DIR:-$top/build-fuzz}
 parallel=${TALLYVAN_FUZZ_PARALLEL:-1}
+seed=${TALLYVAN_FUZZ_SEED:-0}
 if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ not found" >&2
   exit 1
@@ -50,7 +52,7 @@ run() {
   [ -d "$top/fuzz/regressions/$t" ] && dirs+=("$top/fuzz/regressions/$t")
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
-    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="${maxlen[$t]}" \
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="${maxlen[$t]}" -seed="$seed" \
     -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "${dirs[@]}" >"$logs/$t.log" 2>&1
 }
