@@ -70,6 +70,9 @@ CREATE TABLE SPZL (
 /* Note lines name their product by name and model. */
 CREATE INDEX IDX_SPZL_SPMC_XHGG ON SPZL (SPMC, XHGG);
 CREATE INDEX IDX_SPZL_JM ON SPZL (JM);
+/* The lists open sorted by name, newest letters first: a page is read along this index
+   instead of sorting the whole table. */
+CREATE DESCENDING INDEX IDX_SPZL_SPMC_DESC ON SPZL (SPMC);
 
 /* Customers and carriers. */
 CREATE TABLE WLDWZL (
@@ -94,6 +97,7 @@ CREATE TABLE WLDWZL (
     ON DELETE CASCADE
 );
 CREATE INDEX IDX_WLDWZL_JM ON WLDWZL (JM);
+CREATE DESCENDING INDEX IDX_WLDWZL_DWMC_DESC ON WLDWZL (DWMC);
 
 /* Employees; KDL = 1 marks an operator who may log in. */
 CREATE TABLE YGZL (
@@ -116,6 +120,7 @@ CREATE TABLE YGZL (
   CONSTRAINT FK_YGZL_LBBH_YGFL FOREIGN KEY (LBBH) REFERENCES YGFL (LBBH) ON DELETE CASCADE
 );
 CREATE INDEX IDX_YGZL_JM ON YGZL (JM);
+CREATE DESCENDING INDEX IDX_YGZL_YGXM_DESC ON YGZL (YGXM);
 
 /* System settings: zero or one row.  The settings window replaces the row by a delete and
    an insert; the constant key keeps two such replacements at once from leaving two rows. */
