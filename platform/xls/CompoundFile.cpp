@@ -168,9 +168,9 @@ bool checkCompoundFile(QByteArrayView file, QString *problem)
     };
     const std::uint16_t major = u16(0x1A);
     const std::uint16_t shift = u16(0x1E);
-    if (u16(0x1C) != 0xFFFE || u16(0x20) != 6 ||
+    if (u16(0x1C) != 0xFFFE || u16(0x20) != 6 || u32at(h, 0x38) != kMiniCutoff ||
         !((major == 3 && shift == 9) || (major == 4 && shift == 12)))
-        return bad("compound file header: unknown version or sector size");
+        return bad("compound file header: unknown version, sector size or mini-stream cutoff");
     const qint64 sectorSize = qint64(1) << shift;
     const qint64 ids = sectorSize / 4;
     const qint64 sectors = (file.size() - sectorSize + sectorSize - 1) / sectorSize;
@@ -216,6 +216,8 @@ bool checkCompoundFile(QByteArrayView file, QString *problem)
 
     // The directory chain, each entry's name length within its 64 bytes.
     std::uint32_t sector = directory;
+    std::uint32_t workbookStart = kEndOfChain;
+    qint64 workbookSize = -1;
     for (qint64 walked = 0; sector != kEndOfChain; ++walked) {
         if (!inFile(sector) || walked >= sectors)
             return bad("compound file: directory chain leaves the file or loops");
@@ -227,8 +229,41 @@ bool checkCompoundFile(QByteArrayView file, QString *problem)
             const std::uint16_t nameBytes = qFromLittleEndian<std::uint16_t>(h + at + 64);
             if (nameBytes > 64 || nameBytes % 2 != 0)
                 return bad("compound file: directory name longer than its field");
+            QString name;
+            for (int i = 0; i + 2 < nameBytes; i += 2)
+                name.append(QChar(qFromLittleEndian<std::uint16_t>(h + at + i)));
+            if (h[at + 66] == 2 && workbookSize < 0 &&
+                (name.compare(u"Workbook", Qt::CaseInsensitive) == 0 ||
+                 name.compare(u"Book", Qt::CaseInsensitive) == 0)) {
+                workbookStart = u32at(h, at + 116);
+                workbookSize = u32at(h, at + 120);
+            }
         }
         sector = next(sector);
+    }
+
+    // The workbook's records, when it lives in ordinary sectors: none longer than BIFF
+    // allows and none running past the stream (libfreexl copies them as they claim).
+    if (workbookSize < kMiniCutoff)
+        return true;
+    QByteArray stream;
+    sector = workbookStart;
+    for (qint64 walked = 0; stream.size() < workbookSize; ++walked) {
+        if (!inFile(sector) || walked >= sectors)
+            return bad("compound file: workbook chain ends early, leaves the file or loops");
+        const qint64 at = sectorSize * (qint64(sector) + 1);
+        stream.append(h + at, qsizetype(std::min<qint64>(sectorSize, file.size() - at)));
+        sector = next(sector);
+    }
+    stream.truncate(qsizetype(workbookSize));
+    constexpr int kMaxRecord = 8224;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const int length = qFromLittleEndian<std::uint16_t>(stream.constData() + at + 2);
+        if (length > kMaxRecord)
+            return bad("workbook record longer than the format allows");
+        if (at + 4 + length > stream.size())
+            return bad("workbook record runs past the end of its stream");
+        at += 4 + length;
     }
     return true;
 }

@@ -14,8 +14,9 @@ bool writeCompoundFile(QIODevice *out, const QString &streamName, const QByteArr
                        QString *error);
 
 // Checks what a reader of a compound file (libfreexl) takes on trust before it reads one:
-// header counts and sector numbers within the file, FAT, DIFAT and directory chains that
-// end without a loop, directory names of at most 64 bytes.  False with `problem` set when
+// header counts and sector numbers within the file, the mini-stream cutoff, FAT, DIFAT,
+// directory and workbook chains that end without a loop, directory names of at most 64
+// bytes, workbook records of at most 8224 bytes that end inside their stream.  False with `problem` set when
 // the file breaks one of these.  Bytes that are no compound file at all pass: the reader
 // reports those itself.
 bool checkCompoundFile(QByteArrayView file, QString *problem);

@@ -63,15 +63,20 @@ QDate cellDate(QStringView text)
     const int d = parts[2].toInt(&okD);
     if (!okY || !okM || !okD)
         return {};
+    // Only the years a date-time value can hold (a number cell with a date format can
+    // claim any day at all).
+    const auto inRange = [](QDate date) {
+        return date.isValid() && date.year() >= 1 && date.year() <= 9999 ? date : QDate();
+    };
     const QDate gregorian(y, m, d);
     if (gregorian.isValid() && gregorian < QDate(1900, 3, 1))
-        return gregorian;
+        return inRange(gregorian);
     static const QCalendar julian(QCalendar::System::Julian);
     const QDate counted(y, m, d, julian);
     if (!counted.isValid())
         return {};
     static const qint64 march1900 = QDate(1900, 3, 1, julian).toJulianDay();
-    return QDate(1900, 3, 1).addDays(counted.toJulianDay() - march1900);
+    return inRange(QDate(1900, 3, 1).addDays(counted.toJulianDay() - march1900));
 }
 
 } // namespace

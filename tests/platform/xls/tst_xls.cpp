@@ -402,6 +402,10 @@ void TestXls::impossibleCompoundFilesAreRefused_data()
     QTest::newRow("directory beyond the file") << 0x30 << quint32(100000) << 4;
     QTest::newRow("FAT sector beyond the file") << 0x4C << quint32(100000) << 4;
     QTest::newRow("sector size 2^16") << 0x1E << quint32(16) << 2;
+    QTest::newRow("mini-stream cutoff other than 4096") << 0x38 << quint32(0xFF000000) << 4;
+    // The workbook stream starts in sector 0 (offset 512) with its BOF record.
+    QTest::newRow("record longer than BIFF allows") << 512 + 2 << quint32(0xFFFF) << 2;
+    QTest::newRow("record past the end of the stream") << 512 + 2 << quint32(8000) << 2;
 }
 
 void TestXls::impossibleCompoundFilesAreRefused()
