@@ -14,8 +14,7 @@ const QString kSuZi = QStringLiteral("f单个整数转中文数");
 const QString kXiXiang = QStringLiteral("f细项记录数");
 const QString kZuiShao = QStringLiteral("f最少打印行");
 
-ReportFunction function(const QString &name, const QString &declaration,
-                        const QString &description)
+ReportFunction function(const QString &name, const QString &declaration, const QString &description)
 {
     return {name, QString::fromUtf16(DaYinFunctionCategory), declaration, description};
 }

@@ -95,8 +95,8 @@ bool TLocalTemplates::insert(const QString &type, const QString &name, const QBy
     return m_db.execute(templatesql::insert(type, name), {OleVariant(body)}, error);
 }
 
-bool TLocalTemplates::updateBody(const QString &type, const QString &name,
-                                 const QByteArray &body, QString *error)
+bool TLocalTemplates::updateBody(const QString &type, const QString &name, const QByteArray &body,
+                                 QString *error)
 {
     return m_db.execute(templatesql::updateBody(type, name), {OleVariant(body)}, error);
 }
@@ -120,8 +120,8 @@ bool TDm1TemplateServer::add(const QString &type, const QString &name, const QBy
     return m_dm.dmMbJr(type, name, TemplatePacket(body), QxMuBanGuanLi, reStr);
 }
 
-bool TDm1TemplateServer::replace(const QString &type, const QString &name,
-                                 const QByteArray &body, QString &reStr)
+bool TDm1TemplateServer::replace(const QString &type, const QString &name, const QByteArray &body,
+                                 QString &reStr)
 {
     return m_dm.dmMbXg(type, name, TemplatePacket(body), QxMuBanGuanLi, reStr);
 }
@@ -131,14 +131,13 @@ bool TDm1TemplateServer::execute(const QString &sql, QString &reStr)
     // No window acts on a template change: the command the server returns is ignored.
     TCommandInfo ignored;
     ignored.MessageID = cmd::None;
-    return m_dm.dmExcSql(OleVariant::array({OleVariant(sql)}), OleVariant::array({}),
-                         QxMuBanGuanLi, ignored, reStr);
+    return m_dm.dmExcSql(OleVariant::array({OleVariant(sql)}), OleVariant::array({}), QxMuBanGuanLi,
+                         ignored, reStr);
 }
 
 namespace {
 
-template <class Server, class Local>
-TemplateChange serverThenLocal(Server &&server, Local &&local)
+template <class Server, class Local> TemplateChange serverThenLocal(Server &&server, Local &&local)
 {
     TemplateChange c;
     if (!server(c.text)) {
@@ -160,24 +159,23 @@ TemplateChange AddTemplate(ITemplateServer &server, TLocalTemplates &local, cons
                            [&](QString *e) { return local.insert(type, name, body, e); });
 }
 
-TemplateChange ReplaceTemplate(ITemplateServer &server, TLocalTemplates &local,
-                               const QString &type, const QString &name, const QByteArray &body)
+TemplateChange ReplaceTemplate(ITemplateServer &server, TLocalTemplates &local, const QString &type,
+                               const QString &name, const QByteArray &body)
 {
     return serverThenLocal([&](QString &t) { return server.replace(type, name, body, t); },
                            [&](QString *e) { return local.updateBody(type, name, body, e); });
 }
 
-TemplateChange RenameTemplate(ITemplateServer &server, TLocalTemplates &local,
-                              const QString &type, const QString &oldName,
-                              const QString &newName)
+TemplateChange RenameTemplate(ITemplateServer &server, TLocalTemplates &local, const QString &type,
+                              const QString &oldName, const QString &newName)
 {
     const QString sql = templatesql::rename(type, oldName, newName);
     return serverThenLocal([&](QString &t) { return server.execute(sql, t); },
                            [&](QString *e) { return local.execute(sql, e); });
 }
 
-TemplateChange DeleteTemplate(ITemplateServer &server, TLocalTemplates &local,
-                              const QString &type, const QString &name)
+TemplateChange DeleteTemplate(ITemplateServer &server, TLocalTemplates &local, const QString &type,
+                              const QString &name)
 {
     const QString sql = templatesql::remove(type, name);
     return serverThenLocal([&](QString &t) { return server.execute(sql, t); },

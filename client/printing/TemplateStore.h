@@ -98,10 +98,9 @@ struct TemplateChange
 
 TemplateChange AddTemplate(ITemplateServer &server, TLocalTemplates &local, const QString &type,
                            const QString &name, const QByteArray &body);
-TemplateChange ReplaceTemplate(ITemplateServer &server, TLocalTemplates &local,
-                               const QString &type, const QString &name, const QByteArray &body);
-TemplateChange RenameTemplate(ITemplateServer &server, TLocalTemplates &local,
-                              const QString &type, const QString &oldName,
-                              const QString &newName);
-TemplateChange DeleteTemplate(ITemplateServer &server, TLocalTemplates &local,
-                              const QString &type, const QString &name);
+TemplateChange ReplaceTemplate(ITemplateServer &server, TLocalTemplates &local, const QString &type,
+                               const QString &name, const QByteArray &body);
+TemplateChange RenameTemplate(ITemplateServer &server, TLocalTemplates &local, const QString &type,
+                              const QString &oldName, const QString &newName);
+TemplateChange DeleteTemplate(ITemplateServer &server, TLocalTemplates &local, const QString &type,
+                              const QString &name);

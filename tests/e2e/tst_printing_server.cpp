@@ -1,0 +1,431 @@
+// Printing against a real server on loopback: a changed design reaches the server and the
+// local store, rename, delete and import go to the server first and then locally, and a
+// delivery note saved on the server prints to a PDF file that holds what the note says.
+
+#include "client/printing/DanJuDaYin.h"
+#include "client/printing/DanJuMuBanXuanZe.h"
+#include "client/printing/PrintTarget.h"
+#include "client/printing/SonHuoDanDaYin.h"
+#include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportPrinting.h"
+#include "shared/MD5.h"
+#include "tests/client/printing/PrintingFixture.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/WidgetChild.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace printingtest;
+using platform::OleVariant;
+using platform::report::ReportPrinting;
+using testsupport::child;
+
+namespace {
+
+const QString kZt = QStringLiteral("zt001");
+const QString kAdmin = QStringLiteral("默认员工");
+const QString kNoRight = QStringLiteral("李四"); // every right but 39
+const QString kShd = QStringLiteral("送货单");   // the account set's delivery-note template
+
+} // namespace
+
+class TestPrintingServer final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void designUnchangedSendsNothing();
+    void designRefusedKeepsStores();
+    void designStored();
+    void change_data();
+    void change();
+    void printedNoteAsPdf();
+    void previewThroughChooser();
+
+private:
+    bool start(const QString &operatorName);
+    QByteArray serverBody(const QString &name);
+    QStringList serverNames();
+    QByteArray localBody(const QString &name);
+    // A print window over the server's delivery-note template, as the chooser leaves it.
+    std::unique_ptr<TFrmSonHuoDanDaYin> window();
+
+    std::unique_ptr<testsupport::TestServer> m_server;
+    std::unique_ptr<clienttest::ProgramState> m_state;
+    std::unique_ptr<TDm1> m_dm;
+};
+
+void TestPrintingServer::init()
+{
+    m_server = std::make_unique<testsupport::TestServer>();
+    QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
+    QString error;
+    QVERIFY2(m_server->addOperator(kZt, "9", kNoRight, QString(),
+                                   testsupport::TestServer::allRights({QxMuBanGuanLi}), &error),
+             qPrintable(error));
+    m_state = std::make_unique<clienttest::ProgramState>();
+    m_state->setConnectionPassword(m_server->password());
+    ReportPrinting::setCurrentPrinter(QString());
+}
+
+void TestPrintingServer::cleanup()
+{
+    QVERIFY2(m_state->prompts().unexpected.isEmpty(),
+             qPrintable(m_state->prompts().unexpected.join('\n')));
+    m_dm.reset();
+    m_state.reset();
+    m_server.reset();
+}
+
+// Connects and logs in, then fills the local store from the server as the start-up does.
+// The operator's own copy of the rights holds every right, so only the server can refuse.
+bool TestPrintingServer::start(const QString &operatorName)
+{
+    m_dm = std::make_unique<TDm1>();
+    if (!m_state->connectOnLoopback(*m_dm, m_server->port()))
+        return false;
+    QString reStr;
+    if (!m_dm->dmDenLuYanZen(operatorName, MD5StringHex(QString()), reStr))
+        return false;
+    CurUser.QuanXian = QString(QuanXianCount, u'1');
+    if (!attachStore(*m_dm))
+        return false;
+    OleVariant data;
+    if (!m_dm->dmGetSj1(OleVariant::array({OleVariant(u"select mblx, mbm, mb from dymb")}), data,
+                        QxNoneNeeded))
+        return false;
+    const auto rows = platform::db::DataPacket::fromBinary(data.at(0).toBytes(), nullptr);
+    if (!rows)
+        return false;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (!putTemplate(*m_dm, rows->value(r, 0).toString(), rows->value(r, 1).toString(),
+                         rows->value(r, 2).toBytes()))
+            return false;
+    return true;
+}
+
+QByteArray TestPrintingServer::serverBody(const QString &name)
+{
+    platform::db::Database db;
+    QString error;
+    if (!db.attach(m_server->databasePath(kZt), {}, &error))
+        return "attach failed: " + error.toUtf8();
+    const auto rows = db.query(templatesql::get("ShdMb", name), {}, &error);
+    return rows && rows->rowCount() == 1 ? rows->value(0, rows->fieldIndex(u"mb")).toBytes()
+                                         : QByteArray("none");
+}
+
+QStringList TestPrintingServer::serverNames()
+{
+    platform::db::Database db;
+    QString error;
+    QStringList names;
+    if (!db.attach(m_server->databasePath(kZt), {}, &error))
+        return {error};
+    const auto rows = db.query(templatesql::list("ShdMb"), {}, &error);
+    for (int r = 0; rows && r < rows->rowCount(); ++r)
+        names << rows->value(r, 0).toString();
+    return names;
+}
+
+QByteArray TestPrintingServer::localBody(const QString &name)
+{
+    QByteArray body;
+    int rows = 0;
+    QString error;
+    TLocalTemplates(m_dm->SqlConXiangGuanSeZhi()).body("ShdMb", name, &body, &rows, &error);
+    return rows == 1 ? body : QByteArray("none");
+}
+
+std::unique_ptr<TFrmSonHuoDanDaYin> TestPrintingServer::window()
+{
+    const QString file = ZtInfo.Path + "temp.fr3";
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(localBody(kShd)) <= 0)
+        return nullptr;
+    f.close();
+    auto w = std::make_unique<TFrmSonHuoDanDaYin>(nullptr, 1);
+    w->SetDataModule(m_dm.get());
+    w->MuBanLeiXin = "ShdMb";
+    w->MuBanMin = kShd;
+    w->MuBanFile = file;
+    w->SetZb(noteMaster());
+    w->SetCb(noteLines(2));
+    return w;
+}
+
+// Answers the designer: `edit` changes the design, then it is saved (or closed unsaved).
+static void answerDesigner(testsupport::ScriptedPrompts &p, bool change)
+{
+    p.dialogHandlers.push_back([change](QDialog *d) {
+        auto *designer = qobject_cast<platform::report::ReportDesigner *>(d);
+        if (!designer)
+            return int(QDialog::Rejected);
+        if (change) {
+            designer->designTemplate().bands[0].height += 3;
+            designer->save(nullptr);
+        }
+        return int(QDialog::Rejected);
+    });
+}
+
+void TestPrintingServer::designUnchangedSendsNothing()
+{
+    // The server would refuse this operator any change: no message means nothing was sent.
+    QVERIFY(start(kNoRight));
+    auto w = window();
+    const QByteArray before = serverBody(kShd);
+    answerDesigner(m_state->prompts(), false);
+    w->SheJiMuBan();
+    QCOMPARE(m_state->prompts().messages(), QStringList{});
+    QCOMPARE(serverBody(kShd), before);
+    QCOMPARE(localBody(kShd), before);
+}
+
+void TestPrintingServer::designRefusedKeepsStores()
+{
+    QVERIFY(start(kNoRight));
+    auto w = window();
+    const QByteArray before = serverBody(kShd);
+    answerDesigner(m_state->prompts(), true);
+    w->SheJiMuBan();
+    const QStringList messages = m_state->prompts().messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(clienttest::infoText("保存模板失败！")),
+             qPrintable(messages.first()));
+    QVERIFY(messages.first().size() > clienttest::infoText("保存模板失败！").size());
+    QCOMPARE(serverBody(kShd), before);
+    QCOMPARE(localBody(kShd), before);
+}
+
+void TestPrintingServer::designStored()
+{
+    QVERIFY(start(kAdmin));
+    auto w = window();
+    const QByteArray before = serverBody(kShd);
+    answerDesigner(m_state->prompts(), true);
+    w->SheJiMuBan();
+    QCOMPARE(m_state->prompts().messages(), QStringList{});
+    QFile f(w->MuBanFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray designed = f.readAll();
+    QVERIFY(designed != before);
+    QCOMPARE(serverBody(kShd), designed);
+    QCOMPARE(localBody(kShd), designed);
+    QVERIFY(w->Preview()->pageCount() > 0); // shown again with the new design
+}
+
+void TestPrintingServer::change_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("failing"); // "", "server" or "local"
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("serverAfter");
+    QTest::addColumn<QStringList>("localAfter");
+
+    const QStringList both{"Note", "Note(1)", kShd};
+    const QStringList added{"Note", "Note(1)", "Note(2)", kShd};
+    const QStringList renamed{"Note", "Note(1)", "新名"};
+    const QStringList removed{"Note", "Note(1)"};
+    const QString server = clienttest::infoText("%1");
+    QTest::newRow("import") << "add"
+                            << ""
+                            << "" << added << added;
+    QTest::newRow("import, server refuses")
+        << "add"
+        << "server" << clienttest::infoText("保存模板失败！") << both << both;
+    QTest::newRow("import, local fails")
+        << "add"
+        << "local" << clienttest::infoText("更新本地模板失败！") << added << both;
+    QTest::newRow("rename") << "rename"
+                            << ""
+                            << "" << renamed << renamed;
+    QTest::newRow("rename, server refuses")
+        << "rename"
+        << "server" << clienttest::infoText("修改模板名称的操作失败！") << both << both;
+    QTest::newRow("rename, local fails")
+        << "rename"
+        << "local"
+        << clienttest::errorText("服务器中的模板名已修改，但在修改本机模板时出错！", 201104171008)
+        << renamed << both;
+    QTest::newRow("delete") << "delete"
+                            << ""
+                            << "" << removed << removed;
+    QTest::newRow("delete, server refuses")
+        << "delete"
+        << "server" << clienttest::infoText("删除模板的操作失败！") << both << both;
+    QTest::newRow("delete, local fails")
+        << "delete"
+        << "local"
+        << clienttest::errorText("模板已从服务器删除，但在删除本机模板时出错！", 201104171008)
+        << removed << both;
+}
+
+void TestPrintingServer::change()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, failing);
+    QFETCH(QString, message);
+    QFETCH(QStringList, serverAfter);
+    QFETCH(QStringList, localAfter);
+
+    // Both stores hold Note and Note(1) beside the account set's own template.
+    QVERIFY(start(kAdmin));
+    TDm1TemplateServer admin(*m_dm);
+    TLocalTemplates local(m_dm->SqlConXiangGuanSeZhi());
+    for (const QString name : {"Note", "Note(1)"})
+        QVERIFY(AddTemplate(admin, local, "ShdMb", name, defaultShd()).ok());
+    if (failing == u"server") {
+        m_dm.reset();
+        QVERIFY(start(kNoRight));
+    }
+
+    TfrmDanJuMuBanXuanZe d(nullptr, m_dm.get());
+    d.MuBanLeiXin = "ShdMb";
+    d.LoadAll();
+    auto *list = child<QListWidget>(&d, "lst1");
+    list->setCurrentItem(list->findItems(kShd, Qt::MatchExactly).value(0));
+    QVERIFY(list->currentItem());
+    if (failing == u"local")
+        QVERIFY(m_dm->SqlConXiangGuanSeZhi().detach());
+
+    auto &p = m_state->prompts();
+    QTemporaryDir dir;
+    if (action == u"add") {
+        QVERIFY(platform::report::defaults::templateFor("ShdMb").saveToFile(
+            dir.filePath("Note.fr3"), nullptr));
+        p.fileAnswers.push_back(dir.filePath("Note.fr3"));
+        child<QPushButton>(&d, "btnJiaRuMuBan")->click();
+    } else if (action == u"rename") {
+        p.dialogHandlers.push_back([](QDialog *dlg) {
+            dlg->findChild<QLineEdit *>("edtValue")->setText("新名");
+            return int(QDialog::Accepted);
+        });
+        child<QPushButton>(&d, "btnXiuGaiMinCen")->click();
+    } else {
+        p.questionAnswers.push_back(true);
+        child<QPushButton>(&d, "btnShanChuMuBan")->click();
+    }
+
+    const QStringList messages = p.messages();
+    if (message.isEmpty()) {
+        QCOMPARE(messages, QStringList{});
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(message), qPrintable(messages.first()));
+    }
+    QCOMPARE(serverNames(), serverAfter);
+    if (failing == u"local")
+        QVERIFY(m_dm->ConToDyMbDb());
+    QCOMPARE(localNames(*m_dm, "ShdMb"), localAfter);
+    // The list shows what the local store took.
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    shown.sort();
+    QStringList expected = localAfter;
+    expected.sort();
+    QCOMPARE(shown, expected);
+}
+
+// A delivery note saved on the server (seeded with SQL), printed by serial through the
+// chooser to a PDF file.
+static bool seedNote(testsupport::TestServer &server)
+{
+    QStringList sql{
+        "insert into wldwzl(id, dwmc) values ('201601010000001', '甲公司')",
+        "insert into shdzb(lsh, djbh, wldw, jsr, ywrq, lrsj, lry, djje, yx) values "
+        "('L0001', 'SHD001', '甲公司', '默认员工', '2016-12-3', current_timestamp, '默认员工', "
+        "123.45, 1)"};
+    const char *lines[][4] = {{"1", "螺丝钉", "2.5", "10"},
+                              {"2", "内六方螺栓", "1.25", "20"},
+                              {"3", "平垫圈", "0.81", "5"}};
+    for (const auto &l : lines)
+        sql << QStringLiteral("insert into shdcb(lsh, xh, spmc, dw, dj, sl, je) values "
+                              "('L0001', %1, '%2', '个', %3, %4, %3 * %4)")
+                   .arg(l[0], QString::fromUtf8(l[1]), l[2], l[3]);
+    return server.runSql(kZt, sql);
+}
+
+// Answers the chooser: the delivery-note template, `printer`, then `button`.
+static void answerChooser(testsupport::ScriptedPrompts &p, const QString &printer,
+                          const QString &button)
+{
+    p.dialogHandlers.push_back([printer, button](QDialog *d) {
+        auto *chooser = qobject_cast<TfrmDanJuMuBanXuanZe *>(d);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->LoadAll();
+        screenshot(d, "print-template-chooser.png");
+        auto *list = child<QListWidget>(d, "lst1");
+        list->setCurrentItem(list->findItems(kShd, Qt::MatchExactly).value(0));
+        child<QComboBox>(d, "Cbb1")->setCurrentText(printer);
+        child<QPushButton>(d, button)->click();
+        return d->result();
+    });
+}
+
+void TestPrintingServer::printedNoteAsPdf()
+{
+    QVERIFY(seedNote(*m_server));
+    QVERIFY(start(kAdmin));
+    auto &p = m_state->prompts();
+    answerChooser(p, QString::fromUtf16(PdfFilePrinter), "btnDaYin");
+    QTemporaryDir out;
+    const QString pdf = out.filePath("note.pdf");
+    p.fileAnswers.push_back(pdf);
+    QVERIFY(DaYinSonHuoDan(nullptr, "L0001", m_dm.get()));
+    QCOMPARE(p.messages(), QStringList{});
+
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY2(text.waitForFinished(30000), "pdftotext did not finish");
+    // The PDF's text gives some glyphs in their radical forms (角 as ⻆); NFKC folds most back.
+    const QString printed =
+        QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    for (const QString &s : {"甲公司", "螺丝钉", "内六方螺栓", "平垫圈", "伍拾肆元零伍分整"})
+        QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
+    // Blank lines 4 to 10 pad the three lines to the default minimum.
+    for (int n = 4; n <= 10; ++n)
+        QVERIFY2(QRegularExpression(QStringLiteral("(^|\\n)\\s*%1\\s*(\\n|$)").arg(n))
+                     .match(printed)
+                     .hasMatch(),
+                 qPrintable(QString::number(n)));
+}
+
+void TestPrintingServer::previewThroughChooser()
+{
+    QVERIFY(seedNote(*m_server));
+    QVERIFY(start(kAdmin));
+    auto &p = m_state->prompts();
+    answerChooser(p, QString::fromUtf16(PdfFilePrinter), "btnYuLan");
+    int pages = 0;
+    double zoom = 0;
+    p.dialogHandlers.push_back([&](QDialog *d) {
+        auto *w = qobject_cast<TFrmSonHuoDanDaYin *>(d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->show();
+        w->resize(1100, 760);
+        pages = w->Preview()->pageCount();
+        screenshot(w, "delivery-note-print-preview.png");
+        child<QComboBox>(d, "Cbb1")->setCurrentText("200%");
+        zoom = w->Preview()->zoom();
+        w->close();
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(DaYinSonHuoDan(nullptr, "L0001", m_dm.get()));
+    QCOMPARE(pages, 1);
+    QCOMPARE(zoom, 2.0);
+}
+
+QTEST_MAIN(TestPrintingServer)
+#include "tst_printing_server.moc"
