@@ -22,11 +22,7 @@ void TFrmBaoBiaoDaYinBase::FormCreate()
 
 bool TFrmBaoBiaoDaYinBase::LoadCds1(const QString &xml, QString *error)
 {
-    auto p = DataPacket::fromXml(xml, error);
-    if (!p)
-        return false;
-    SetCds1(std::move(*p));
-    return true;
+    return LoadPacket(xml, error, [this](DataPacket p) { SetCds1(std::move(p)); });
 }
 
 void TFrmBaoBiaoDaYinBase::SetCds1(DataPacket packet)

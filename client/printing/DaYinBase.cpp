@@ -118,6 +118,16 @@ ReportPreview *TFrmDaYinBase::Preview() const
     return m_ui->preview;
 }
 
+bool TFrmDaYinBase::LoadPacket(const QString &xml, QString *error,
+                               const std::function<void(platform::db::DataPacket)> &set)
+{
+    auto p = platform::db::DataPacket::fromXml(xml, error);
+    if (!p)
+        return false;
+    set(std::move(*p));
+    return true;
+}
+
 void TFrmDaYinBase::AddToolWidget(QWidget *widget)
 {
     m_ui->tools->insertWidget(m_ui->tools->count() - 1, widget);

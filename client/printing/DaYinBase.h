@@ -1,11 +1,13 @@
 #pragma once
 
 #include "client/shell/BaseForm.h"
+#include "platform/db/DataPacket.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TDm1;
@@ -59,6 +61,9 @@ protected:
     virtual void BeforeShowReport() {}
     // The file name exports offer (no folder, no extension).
     virtual QString ExportPresetName() const { return QString(); }
+    // Reads an opener's XML data packet and hands it to `set`; false with the reason.
+    static bool LoadPacket(const QString &xml, QString *error,
+                           const std::function<void(platform::db::DataPacket)> &set);
     // Toolbar parts a descendant adds, after the base's own.
     void AddToolWidget(QWidget *widget);
 

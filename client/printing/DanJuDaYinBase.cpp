@@ -53,20 +53,12 @@ void TFrmDanJuDaYinBase::SetDbDsAliases()
 
 bool TFrmDanJuDaYinBase::LoadZb(const QString &xml, QString *error)
 {
-    auto p = DataPacket::fromXml(xml, error);
-    if (!p)
-        return false;
-    SetZb(std::move(*p));
-    return true;
+    return LoadPacket(xml, error, [this](DataPacket p) { SetZb(std::move(p)); });
 }
 
 bool TFrmDanJuDaYinBase::LoadCb(const QString &xml, QString *error)
 {
-    auto p = DataPacket::fromXml(xml, error);
-    if (!p)
-        return false;
-    SetCb(std::move(*p));
-    return true;
+    return LoadPacket(xml, error, [this](DataPacket p) { SetCb(std::move(p)); });
 }
 
 void TFrmDanJuDaYinBase::SetZb(DataPacket packet)

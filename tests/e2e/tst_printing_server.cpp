@@ -42,9 +42,8 @@ class TestPrintingServer final : public QObject
 private slots:
     void init();
     void cleanup();
-    void designUnchangedSendsNothing();
-    void designRefusedKeepsStores();
-    void designStored();
+    void design_data();
+    void design();
     void change_data();
     void change();
     void printedNoteAsPdf();
@@ -112,25 +111,28 @@ bool TestPrintingServer::start(const QString &operatorName)
     return true;
 }
 
-QByteArray TestPrintingServer::serverBody(const QString &name)
+// A query on the server's own account-set database, through an attachment of the test's.
+static std::optional<platform::db::DataPacket> serverQuery(testsupport::TestServer &server,
+                                                           const QString &sql)
 {
     platform::db::Database db;
     QString error;
-    if (!db.attach(m_server->databasePath(kZt), {}, &error))
-        return "attach failed: " + error.toUtf8();
-    const auto rows = db.query(templatesql::get("ShdMb", name), {}, &error);
+    if (!db.attach(server.databasePath(kZt), {}, &error))
+        return std::nullopt;
+    return db.query(sql, {}, &error);
+}
+
+QByteArray TestPrintingServer::serverBody(const QString &name)
+{
+    const auto rows = serverQuery(*m_server, templatesql::get("ShdMb", name));
     return rows && rows->rowCount() == 1 ? rows->value(0, rows->fieldIndex(u"mb")).toBytes()
                                          : QByteArray("none");
 }
 
 QStringList TestPrintingServer::serverNames()
 {
-    platform::db::Database db;
-    QString error;
     QStringList names;
-    if (!db.attach(m_server->databasePath(kZt), {}, &error))
-        return {error};
-    const auto rows = db.query(templatesql::list("ShdMb"), {}, &error);
+    const auto rows = serverQuery(*m_server, templatesql::list("ShdMb"));
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         names << rows->value(r, 0).toString();
     return names;
@@ -177,50 +179,47 @@ static void answerDesigner(testsupport::ScriptedPrompts &p, bool change)
     });
 }
 
-void TestPrintingServer::designUnchangedSendsNothing()
+void TestPrintingServer::design_data()
 {
+    QTest::addColumn<QString>("operatorName");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("message");
     // The server would refuse this operator any change: no message means nothing was sent.
-    QVERIFY(start(kNoRight));
-    auto w = window();
-    const QByteArray before = serverBody(kShd);
-    answerDesigner(m_state->prompts(), false);
-    w->SheJiMuBan();
-    QCOMPARE(m_state->prompts().messages(), QStringList{});
-    QCOMPARE(serverBody(kShd), before);
-    QCOMPARE(localBody(kShd), before);
+    QTest::newRow("closed unchanged: nothing sent") << kNoRight << false << QString();
+    QTest::newRow("changed, server refuses: stores keep the old design")
+        << kNoRight << true << clienttest::infoText("保存模板失败！");
+    QTest::newRow("changed: server and local store take it") << kAdmin << true << QString();
 }
 
-void TestPrintingServer::designRefusedKeepsStores()
+void TestPrintingServer::design()
 {
-    QVERIFY(start(kNoRight));
+    QFETCH(QString, operatorName);
+    QFETCH(bool, changed);
+    QFETCH(QString, message);
+    QVERIFY(start(operatorName));
     auto w = window();
     const QByteArray before = serverBody(kShd);
-    answerDesigner(m_state->prompts(), true);
+    answerDesigner(m_state->prompts(), changed);
     w->SheJiMuBan();
+
     const QStringList messages = m_state->prompts().messages();
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().startsWith(clienttest::infoText("保存模板失败！")),
-             qPrintable(messages.first()));
-    QVERIFY(messages.first().size() > clienttest::infoText("保存模板失败！").size());
-    QCOMPARE(serverBody(kShd), before);
-    QCOMPARE(localBody(kShd), before);
-}
-
-void TestPrintingServer::designStored()
-{
-    QVERIFY(start(kAdmin));
-    auto w = window();
-    const QByteArray before = serverBody(kShd);
-    answerDesigner(m_state->prompts(), true);
-    w->SheJiMuBan();
-    QCOMPARE(m_state->prompts().messages(), QStringList{});
     QFile f(w->MuBanFile);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray designed = f.readAll();
-    QVERIFY(designed != before);
-    QCOMPARE(serverBody(kShd), designed);
-    QCOMPARE(localBody(kShd), designed);
-    QVERIFY(w->Preview()->pageCount() > 0); // shown again with the new design
+    QCOMPARE(designed != before, changed);
+    if (message.isEmpty()) {
+        QCOMPARE(messages, QStringList{});
+        QCOMPARE(serverBody(kShd), designed);
+        QCOMPARE(localBody(kShd), designed);
+        QVERIFY(w->Preview()->pageCount() > 0); // shown again
+    } else {
+        QCOMPARE(messages.size(), 1);
+        // The server's reason follows the message.
+        QVERIFY2(messages.first().startsWith(message) && messages.first().size() > message.size(),
+                 qPrintable(messages.first()));
+        QCOMPARE(serverBody(kShd), before);
+        QCOMPARE(localBody(kShd), before);
+    }
 }
 
 void TestPrintingServer::change_data()
