@@ -1,8 +1,11 @@
 #include "client/basedata/BaseDataWindows.h"
 
 #include "client/basedata/SangPinZiLiaoGuanLi.h"
+#include "client/basedata/SangPinZiLiaoXinXi.h"
 #include "client/basedata/WangLaiDanWeiGuanLi.h"
+#include "client/basedata/WangLaiDanWeiXinXi.h"
 #include "client/basedata/YuanGonZiLiaoGuanLi.h"
+#include "client/basedata/YuanGonZiLiaoXinXi.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/WindowCatalog.h"
 
@@ -19,6 +22,18 @@ template <class Window> void addList(WindowCatalog &catalog, const GuanLiConfig 
                  [](QWidget *owner) -> TFrmBase * { return new Window(*Dm1, owner); }});
 }
 
+template <class Dialog> WindowEntry recordDialog(const char *className, const char *caption)
+{
+    // Opened modally by the lists and the graphic menu, which test the permissions of the
+    // mode they open it in.
+    return WindowEntry{QString::fromLatin1(className),
+                       QString::fromUtf8(caption),
+                       QxNoneNeeded,
+                       OpenAs::Modal,
+                       QString(),
+                       [](QWidget *owner) -> TFrmBase * { return new Dialog(*Dm1, owner); }};
+}
+
 } // namespace
 
 void RegisterBaseDataWindows(WindowCatalog &catalog)
@@ -26,4 +41,7 @@ void RegisterBaseDataWindows(WindowCatalog &catalog)
     addList<TFrmSangPinZiLiaoGuanLi>(catalog, SpzlGuanLiConfig());
     addList<TFrmWangLaiDanWeiGuanLi>(catalog, WldwGuanLiConfig());
     addList<TFrmYuanGonZiLiaoGuanLi>(catalog, YgzlGuanLiConfig());
+    catalog.add(recordDialog<TFrmSangPinZiLiaoXinXi>("TFrmSangPinZiLiaoXinXi", "商品资料信息"));
+    catalog.add(recordDialog<TFrmWangLaiDanWeiXinXi>("TFrmWangLaiDanWeiXinXi", "客户资料信息"));
+    catalog.add(recordDialog<TFrmYuanGonZiLiaoXinXi>("TFrmYuanGonZiLiaoXinXi", "员工资料"));
 }
