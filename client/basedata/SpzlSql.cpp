@@ -42,8 +42,7 @@ QString check(const SpzlRecord &r)
 
 QString readSql(const QString &id)
 {
-    return QStringLiteral("select * from fun_spxq(") + SqlQuoted(id) + u',' +
-           SqlQuoted(jbxx::RootName) + u')';
+    return jbxx::readRecordSql("fun_spxq", id);
 }
 
 SpzlRecord fromPacket(const platform::db::DataPacket &packet)

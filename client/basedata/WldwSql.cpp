@@ -35,8 +35,7 @@ QString check(const WldwRecord &r)
 
 QString readSql(const QString &id)
 {
-    return QStringLiteral("select * from fun_wldwxq(") + SqlQuoted(id) + u',' +
-           SqlQuoted(jbxx::RootName) + u')';
+    return jbxx::readRecordSql("fun_wldwxq", id);
 }
 
 WldwRecord fromPacket(const platform::db::DataPacket &packet)

@@ -76,6 +76,12 @@ QString readBackSql(const TCols_vm &cols, const QString &table, const QString &i
            QStringLiteral(" where id = ") + SqlQuoted(id);
 }
 
+QString readRecordSql(const char *procedure, const QString &id)
+{
+    return QStringLiteral("select * from ") + QLatin1String(procedure) + u'(' + SqlQuoted(id) +
+           u',' + SqlQuoted(RootName) + u')';
+}
+
 QString packetText(const platform::db::DataPacket &packet, int row, const char *column)
 {
     const int field = packet.fieldIndex(QString::fromLatin1(column));

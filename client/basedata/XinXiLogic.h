@@ -39,6 +39,9 @@ QString saveFailureText(const QString &message);
 inline const QString RecordMissing = QStringLiteral("此记录在数据库中不存在！");
 inline const QString RootName = QStringLiteral("(所有)");
 
+// "select * from <procedure>(id, '(所有)')": one record with its class path under the root.
+QString readRecordSql(const char *procedure, const QString &id);
+
 // The list's column list over `table`, for reading a saved row back exactly as the list
 // shows it.  The operators' password digest (ygzl.mm) is the login credential and never
 // leaves the server: it is selected as '' under its own name.

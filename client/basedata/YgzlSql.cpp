@@ -40,8 +40,7 @@ QString check(const YgzlRecord &r)
 
 QString readSql(const QString &id)
 {
-    return QStringLiteral("select * from fun_ygxxxq(") + SqlQuoted(id) + u',' +
-           SqlQuoted(jbxx::RootName) + u')';
+    return jbxx::readRecordSql("fun_ygxxxq", id);
 }
 
 YgzlRecord fromPacket(const platform::db::DataPacket &packet)

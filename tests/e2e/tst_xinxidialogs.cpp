@@ -3,6 +3,7 @@
 // row read back; refused saves, the "save and add the next" loop, records gone meanwhile,
 // the operator renaming himself, and choosing or adding a class.
 
+#include "client/basedata/CaKanXuanZeBase.h"
 #include "client/basedata/FenLeiXuanZe.h"
 #include "client/basedata/SangPinZiLiaoXinXi.h"
 #include "client/basedata/WangLaiDanWeiXinXi.h"
@@ -20,6 +21,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -89,6 +91,16 @@ void save(QWidget *w)
     child<QPushButton>(w, QStringLiteral("btn1"))->click();
 }
 
+// Screenshots go to $TALLYVAN_SCREENSHOT_DIR when it is set (run under a real display).
+void screenshot(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("TALLYVAN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(200);
+    w->grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
+}
+
 DataPacket packetOf(const TCommandInfo &c)
 {
     QString error;
@@ -117,6 +129,7 @@ private slots:
     void chooserShowsAndReturnsTheClass();
     void chooserAddsClasses();
     void dialogTakesTheChosenClass();
+    void pickDialogFlows();
 
 private:
     // Waits until the dialog's deferred reading ran (lbl1 carries the caption).
@@ -284,6 +297,10 @@ void TestXinXiDialogs::saveReachesTheOtherClient()
     QVERIFY(!child<QCheckBox>(modify.get(), QStringLiteral("chkAfterSaveAdd"))->isVisible());
     if (kind == u"spzl")
         QCOMPARE(edit(modify.get(), "EdtDj"), QStringLiteral("12.50"));
+    if (kind == u"spzl")
+        screenshot(modify.get(), "record-dialog-product.png");
+    if (kind == u"wldw")
+        screenshot(modify.get(), "record-dialog-customer.png");
     type(modify.get(), {{nameEdit, name + QStringLiteral("二")}});
     save(modify.get());
     QVERIFY(!modify->isVisible());
@@ -538,6 +555,7 @@ void TestXinXiDialogs::dialogTakesTheChosenClass()
         chooser->show();
         auto *node = chooser->tv1()->topLevelItem(0)->child(0)->child(0);
         chooser->tv1()->setCurrentItem(node);
+        screenshot(chooser, "class-chooser.png");
         chooser->btn1Click();
         return chooser->result();
     });
@@ -549,6 +567,71 @@ void TestXinXiDialogs::dialogTakesTheChosenClass()
     save(&dialog);
     QCOMPARE(rows(QStringLiteral("select lbbh from spzl where id = '%1'").arg(dialog.IDValue)),
              QStringList{QStringLiteral("s1")});
+}
+
+void TestXinXiDialogs::pickDialogFlows()
+{
+    QString error;
+    QVERIFY(m_server->runSql(kZt,
+                             {QStringLiteral("insert into wldwfl values ('a', 'A', null, 1)"),
+                              QStringLiteral("insert into wldwfl values ('a1', 'A1', 'a', 2)"),
+                              QStringLiteral("insert into wldwfl values ('a2', 'A2', 'a', 2)"),
+                              QStringLiteral("insert into wldwfl values ('b', 'B', null, 1)")},
+                             &error));
+    TFrmCaKanXuanZeBase pick(*m_a->dm);
+    pick.GuaLiClass = QStringLiteral("TFrmWangLaiDanWeiGuanLi");
+    pick.ZlFdName = QStringLiteral("dwmc");
+    pick.FlTb = QStringLiteral("wldwfl");
+    pick.show();
+    auto &prompts = m_state->prompts();
+    auto chooseNode = [&prompts](QStringList path) {
+        prompts.dialogHandlers.push_back([path](QDialog *d) {
+            auto *chooser = qobject_cast<TfrmFenLeiXuanZe *>(d);
+            chooser->show();
+            QTreeWidgetItem *node = chooser->tv1()->topLevelItem(0);
+            for (const QString &step : path) {
+                for (int i = 0; i < node->childCount(); ++i) {
+                    if (node->child(i)->text(0) == step) {
+                        node = node->child(i);
+                        break;
+                    }
+                }
+            }
+            chooser->tv1()->setCurrentItem(node);
+            chooser->btn1Click();
+            return chooser->result();
+        });
+    };
+
+    // "名称" is chosen at first and needs a name.
+    QVERIFY(child<QRadioButton>(&pick, QStringLiteral("RBtnMinCen"))->isChecked());
+    pick.btn3Click();
+    QCOMPARE(prompts.messages().last(), info(QStringLiteral("名称不能为空！")));
+    child<QRadioButton>(&pick, QStringLiteral("RBtnFenLei"))->setChecked(true);
+    pick.btn3Click();
+    QCOMPARE(prompts.messages().last(), info(QStringLiteral("要选择一个分类！不能为：(所有)")));
+    QVERIFY(pick.isVisible() && !pick.HadSelect);
+
+    // The root is no class to filter by.
+    chooseNode({});
+    pick.btn1Click();
+    QVERIFY(prompts.messages().last().startsWith(info(QStringLiteral("所选择分类为：(所有) "))));
+    QCOMPARE(edit(&pick, "EdtLbbh"), QString());
+    chooseNode({QStringLiteral("A")});
+    pick.btn1Click();
+    QCOMPARE(edit(&pick, "EdtLbPath"), QStringLiteral("(所有)\\A"));
+    QCOMPARE(edit(&pick, "EdtLbbh"), QStringLiteral("a"));
+    QCOMPARE(edit(&pick, "EdtFlQuan"), QStringLiteral("'a','a1','a2'"));
+
+    // A picked name goes into the name box without switching the choice.
+    pick.PickName = [] { return std::optional<QString>(QStringLiteral("甲'公司")); };
+    pick.btn5Click();
+    QCOMPARE(edit(&pick, "EdtMinCen"), QStringLiteral("甲'公司"));
+    QVERIFY(child<QRadioButton>(&pick, QStringLiteral("RBtnFenLei"))->isChecked());
+    pick.btn3Click();
+    QVERIFY(pick.HadSelect);
+    QVERIFY(!pick.isVisible());
+    QVERIFY(prompts.unexpected.isEmpty());
 }
 
 QTEST_MAIN(TestXinXiDialogs)
