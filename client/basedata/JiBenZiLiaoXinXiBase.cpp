@@ -329,8 +329,9 @@ OleVariant TFrmJiBenZiLiaoXinXiBase::SetCmdSql()
 
 void TFrmJiBenZiLiaoXinXiBase::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QWidget *focus = focusWidget();
+    QWidget *focus = focusWidget();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !qobject_cast<QPushButton *>(focus)) {
         if (focus && focus->property(kEnterSaves).toBool() && m_ui->btn1->isVisible())
             btn1Click();
         else
@@ -340,9 +341,9 @@ void TFrmJiBenZiLiaoXinXiBase::keyPressEvent(QKeyEvent *event)
     TFrmBase::keyPressEvent(event);
 }
 
-void TFrmJiBenZiLiaoXinXiBase::done(int result)
+void TFrmJiBenZiLiaoXinXiBase::closeEvent(QCloseEvent *event)
 {
     if (!sName.isEmpty() && !fIniFile.isEmpty())
         IniWriteBool(kChkKey, sName, m_ui->chkAfterSaveAdd->isChecked(), fIniFile);
-    TFrmBase::done(result);
+    TFrmBase::closeEvent(event);
 }

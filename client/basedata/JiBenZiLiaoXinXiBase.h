@@ -37,7 +37,6 @@ public:
     QString CurentLbPath; // and its path
 
     void btn1Click(); // "保存"
-    void done(int result) override;
 
 protected:
     virtual bool FillCtrls() = 0;
@@ -118,6 +117,7 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void tmr1Timer();
