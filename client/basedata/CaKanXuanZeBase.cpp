@@ -1,6 +1,8 @@
 #include "client/basedata/CaKanXuanZeBase.h"
 
 #include "client/basedata/FenLeiXuanZe.h"
+#include "client/basedata/JiBenZiLiaoGuanLiBase.h"
+#include "client/shell/WindowCatalog.h"
 #include "platform/prompts/Prompts.h"
 #include "shared/MsgBox.h"
 #include "shared/SqlText.h"
@@ -80,6 +82,24 @@ TFrmCaKanXuanZeBase::TFrmCaKanXuanZeBase(TDm1 &dm, QWidget *parent)
         b->setAutoDefault(false);
     btn5->setFixedWidth(32);
     btn1->setFixedWidth(32);
+
+    PickName = [this]() -> std::optional<QString> {
+        std::optional<QString> picked;
+        OpenOptions options;
+        options.owner = this;
+        options.openAs = OpenAs::Modal;
+        options.configure = [](TFrmBase *w) {
+            if (auto *list = qobject_cast<TFrmJiBenZiLiaoGuanLiBase *>(w))
+                list->ShowSelectButton();
+        };
+        options.closed = [this, &picked](TFrmBase *w) {
+            auto *list = qobject_cast<TFrmJiBenZiLiaoGuanLiBase *>(w);
+            if (list && list->HadSelect && list->CurrentRow() >= 0)
+                picked = list->CurrentValue(ZlFdName).displayText();
+        };
+        Windows().open(GuaLiClass, options);
+        return picked;
+    };
 
     connect(btn1, &QPushButton::clicked, this, &TFrmCaKanXuanZeBase::btn1Click);
     connect(btn5, &QPushButton::clicked, this, &TFrmCaKanXuanZeBase::btn5Click);

@@ -25,8 +25,8 @@ public:
     QString ZlFdName;   // field of the picked row that becomes the name
     QString FlTb;       // classification table of the class choice
 
-    // Picks a row's field ZlFdName from GuaLiClass; nullopt when nothing was chosen.  Set
-    // by default to open the list through the window catalog in picker mode.
+    // Picks a row's field ZlFdName from GuaLiClass; nullopt when nothing was chosen.  By
+    // default it opens that list through the window catalog as a modal picker.
     std::function<std::optional<QString>()> PickName;
 
     void btn1Click(); // ">>" of the class

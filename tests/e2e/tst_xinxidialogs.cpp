@@ -3,11 +3,14 @@
 // row read back; refused saves, the "save and add the next" loop, records gone meanwhile,
 // the operator renaming himself, and choosing or adding a class.
 
+#include "client/basedata/BaseDataWindows.h"
 #include "client/basedata/CaKanXuanZeBase.h"
 #include "client/basedata/FenLeiXuanZe.h"
+#include "client/basedata/JiBenZiLiaoGuanLiBase.h"
 #include "client/basedata/SangPinZiLiaoXinXi.h"
 #include "client/basedata/WangLaiDanWeiXinXi.h"
 #include "client/basedata/YuanGonZiLiaoXinXi.h"
+#include "client/shell/WindowCatalog.h"
 #include "platform/db/DataPacket.h"
 #include "shared/CommandNumbers.h"
 #include "shared/IniUtils.h"
@@ -623,8 +626,22 @@ void TestXinXiDialogs::pickDialogFlows()
     QCOMPARE(edit(&pick, "EdtLbbh"), QStringLiteral("a"));
     QCOMPARE(edit(&pick, "EdtFlQuan"), QStringLiteral("'a','a1','a2'"));
 
-    // A picked name goes into the name box without switching the choice.
-    pick.PickName = [] { return std::optional<QString>(QStringLiteral("甲'公司")); };
+    // A name picked from the customer list goes into the name box without switching the
+    // choice.
+    QVERIFY(m_server->runSql(
+        kZt, {QStringLiteral("insert into wldwzl(id, dwmc) values ('1', '甲''公司')")}, &error));
+    WindowCatalog catalog;
+    ScopedWindowCatalog scope(&catalog);
+    RegisterBaseDataWindows(catalog);
+    prompts.dialogHandlers.push_back([](QDialog *d) {
+        auto *list = qobject_cast<TFrmJiBenZiLiaoGuanLiBase *>(d);
+        if (!list)
+            return int(QDialog::Rejected);
+        list->show();
+        QTest::qWaitFor([list] { return list->CurrentRow() >= 0; }, 10000);
+        child<QPushButton>(list, QStringLiteral("btn10"))->click();
+        return list->result();
+    });
     pick.btn5Click();
     QCOMPARE(edit(&pick, "EdtMinCen"), QStringLiteral("甲'公司"));
     QVERIFY(child<QRadioButton>(&pick, QStringLiteral("RBtnFenLei"))->isChecked());
