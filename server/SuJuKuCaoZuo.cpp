@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "shared/BianHaoGuiZe.h"
 #include "shared/ErrLog.h"
 
 #include <QHash>
@@ -43,17 +44,6 @@ qint64 serialOf(const QString &stored, const QString &head)
             return 0;
     }
     return rest.toLongLong();
-}
-
-QString candidate(const QString &head, int width, qint64 n)
-{
-    const QString digits = QString::number(n);
-    return head + QString(qMax(0, width - int(digits.size())), u'0') + digits;
-}
-
-int digitOf(QChar c)
-{
-    return (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : -1;
 }
 
 // The highest number each numbering search found last, by database, relation, head and width.
@@ -154,45 +144,17 @@ bool GetBianHaoGuiZe(Transaction &tr, const QString &StName, TBianHaoGuiZeInfo &
         return false;
     }
     if (rows.rowCount() != 1) {
-        Rule = TBianHaoGuiZeInfo{StName, QStringLiteral("No."), 0, 0, 0, 9};
+        Rule = BuiltInBianHaoGuiZe(StName);
         return true;
     }
-    QString bhw = cellText(rows, 0, u"bhw");
-    if (bhw.size() < 4)
-        bhw = QStringLiteral("4223");
-    int digits[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        digits[i] = digitOf(bhw.at(i));
-        if (digits[i] < 0) {
-            const QString why =
-                QStringLiteral("numbering rule %1: bhw \"%2\" is not four digits").arg(StName, bhw);
-            LogDbFailure(logFile, why, 201003162138);
-            setError(error, why);
-            return false;
-        }
+    QString why;
+    if (!BianHaoGuiZeFromRow(cellText(rows, 0, u"stm"), cellText(rows, 0, u"qz"),
+                             cellText(rows, 0, u"bhw"), Rule, &why)) {
+        LogDbFailure(logFile, why, 201003162138);
+        setError(error, why);
+        return false;
     }
-    TBianHaoGuiZeInfo read;
-    read.MinCen = cellText(rows, 0, u"stm");
-    read.QianZui = cellText(rows, 0, u"qz");
-    read.Nian = (digits[0] == 0 || digits[0] == 2 || digits[0] == 4) ? digits[0] : 4;
-    read.Yue = (digits[1] == 0 || digits[1] == 2) ? digits[1] : 2;
-    read.Ri = (digits[2] == 0 || digits[2] == 2) ? digits[2] : 2;
-    read.Sun = digits[3];
-    Rule = read;
     return true;
-}
-
-QString BianHaoTou(const TBianHaoGuiZeInfo &Rule, const QDate &today)
-{
-    QString head = Rule.QianZui;
-    if (Rule.Nian == 0)
-        return head;
-    head += today.toString(Rule.Nian == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"));
-    if (Rule.Yue == 2)
-        head += today.toString(QStringLiteral("MM"));
-    if (Rule.Ri == 2)
-        head += today.toString(QStringLiteral("dd"));
-    return head;
 }
 
 QString GetNewBianHao(Transaction &tr, const TBianHaoGuiZeInfo &Rule, const QString &StName,
@@ -263,7 +225,7 @@ QString GetNewBianHao(Transaction &tr, const TBianHaoGuiZeInfo &Rule, const TRel
 
     const QString takenSql =
         QStringLiteral("select djbh from %1 where djbh = ?").arg(relation.Sql());
-    QString number = candidate(head, width, n);
+    QString number = BianHaoWithSerial(head, width, n);
     try {
         Statement taken(tr, takenSql);
         for (;;) {
@@ -272,7 +234,7 @@ QString GetNewBianHao(Transaction &tr, const TBianHaoGuiZeInfo &Rule, const TRel
             taken.close();
             if (!exists && !(reserved && reserved(number)))
                 return number;
-            number = candidate(head, width, ++n);
+            number = BianHaoWithSerial(head, width, ++n);
         }
     } catch (const DbError &e) {
         LogDbFailure(logFile,

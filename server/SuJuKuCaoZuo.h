@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/BianHaoGuiZe.h"
 #include "shared/VmClasses.h"
 
 #include <QDate>
@@ -35,9 +36,6 @@ bool FindRelation(platform::db::Transaction &tr, const QString &name, TRelationI
 // the reason is logged (number 201003162138) and given in `error`.
 bool GetBianHaoGuiZe(platform::db::Transaction &tr, const QString &StName, TBianHaoGuiZeInfo &Rule,
                      const QString &logFile, QString *error = nullptr);
-
-// The prefix and date part of a number on `today`.
-QString BianHaoTou(const TBianHaoGuiZeInfo &Rule, const QDate &today);
 
 // The next free number of `Rule` in the djbh column of `StName` on `today`; empty when the
 // name is refused or a query failed (logged with the numbers 20100316 and 201312071423).

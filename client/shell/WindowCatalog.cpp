@@ -1,9 +1,11 @@
 #include "client/shell/WindowCatalog.h"
 
 #include "client/shell/BaseForm.h"
+#include "client/shell/BianHaoBuiZe.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/LianXiWoMen.h"
 #include "client/shell/PuTonSeZhi.h"
+#include "client/shell/SuJuMuKuai.h"
 #include "client/shell/XiTonSeZhi.h"
 #include "platform/prompts/Prompts.h"
 #include "shared/IniUtils.h"
@@ -143,6 +145,17 @@ void RegisterShellWindows(WindowCatalog &catalog)
          OpenAs::Modal,
          {},
          [](QWidget *owner) { return new TFrmPuTonSeZhi(ZtInfo.IniFile, &XtszInfo, owner); }});
+    catalog.add({QStringLiteral("TFrmBianHaoBuiZe"),
+                 QStringLiteral("单据编号规则设置"),
+                 5,
+                 OpenAs::Modal,
+                 {},
+                 [](QWidget *owner) {
+                     auto *dlg = new TFrmBianHaoBuiZe(Dm1, owner);
+                     dlg->SetHeader(QStringLiteral("送货单编号规则设置"));
+                     dlg->RuleName = QStringLiteral("shdzbst");
+                     return dlg;
+                 }});
     catalog.add({QStringLiteral("TFrmLianXiWoMen"),
                  QStringLiteral("联系我们"),
                  QxNoneNeeded,
