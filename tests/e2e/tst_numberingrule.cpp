@@ -10,6 +10,7 @@
 #include "shared/SqlText.h"
 #include "tests/client/shell/ClientFixture.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/TestUtil.h"
 #include "tests/support/WidgetChild.h"
 
 #include <QComboBox>
@@ -145,6 +146,10 @@ void TestNumberingRule::previewIsTheServersNumber()
     QVERIFY(dlg->LoadRule());
     QCOMPARE(controls(dlg.get()), shown);
     QCOMPARE(child<QLineEdit>(dlg.get(), "edtShiLi")->text(), preview);
+    if (QTest::currentDataTag() == QLatin1String("year, month, day, 4 digits")) {
+        dlg->SetHeader(QStringLiteral("送货单编号规则设置"));
+        testsupport::screenshotIfAsked(dlg.get(), QStringLiteral("numbering_rule.png"));
+    }
     QCOMPARE(s.serverNumber(QStringLiteral("Shdzbst"), day, nullptr), preview);
     QVERIFY(s.state.prompts().unexpected.isEmpty());
 }

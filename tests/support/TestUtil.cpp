@@ -2,8 +2,11 @@
 
 #include "platform/db/DataPacket.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 namespace testsupport {
 
@@ -38,6 +41,17 @@ QString defaultTemplatesProblem(const platform::db::DataPacket &rows)
     if (types != expected)
         return QStringLiteral("types ") + types.join(u',');
     return QString();
+}
+
+void screenshotIfAsked(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TALLYVAN_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !widget)
+        return;
+    QDir().mkpath(dir);
+    widget->show();
+    QTest::qWait(300);
+    widget->grab().save(QDir(dir).filePath(name));
 }
 
 } // namespace testsupport

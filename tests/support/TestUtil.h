@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
+
 namespace platform::db {
 class DataPacket;
 }
@@ -17,5 +19,9 @@ QByteArray readBytes(const QString &path);
 // The rows of "select mblx, mbm, octet_length(mb) from dymb" hold the 14 default print
 // templates, one per type, each named and not empty: an empty text; else what is wrong.
 QString defaultTemplatesProblem(const platform::db::DataPacket &rows);
+
+// Shows `widget` and saves a picture of it as `name` in $TALLYVAN_SCREENSHOT_DIR when that is
+// set (a run under a real display, for docs/screenshots); nothing otherwise.
+void screenshotIfAsked(QWidget *widget, const QString &name);
 
 } // namespace testsupport

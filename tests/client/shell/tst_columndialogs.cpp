@@ -2,9 +2,11 @@
 // dialogs driven through their buttons as a grid window opens them.
 
 #include "client/shell/ColInfoSet.h"
+#include "client/shell/DefaultColInfos.h"
 #include "client/shell/PaiXuSeZhi.h"
 #include "shared/MyStringGrid2.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/TestUtil.h"
 #include "tests/support/WidgetChild.h"
 
 #include <QComboBox>
@@ -100,6 +102,7 @@ private slots:
     void sortRows();
     void sortDialogButtons();
     void sortDialogRefusesUnknownType();
+    void screenshotOfProductColumns();
 };
 
 // ops: "up N", "down N", "align N", "state N" on 0-based rows, then a save.
@@ -416,6 +419,27 @@ void TestColumnDialogs::sortDialogRefusesUnknownType()
     QVERIFY(!ShowPaiXuSeZhi(cols, nullptr));
     QCOMPARE(prompts.messages(), QStringList{QStringLiteral("友情提示：|传入类型错误！")});
     QCOMPARE(int(cols.SortType), 7);
+}
+
+// The dialog over the product list's default columns, one column hidden, for the docs.
+void TestColumnDialogs::screenshotOfProductColumns()
+{
+    testsupport::ScriptedPrompts prompts;
+    platform::ScopedPrompts scope(&prompts);
+    TCols_vm cols;
+    SpzlLbzdSetPro(cols);
+    QVERIFY(cols.ColCount() > 3);
+    prompts.dialogHandlers.push_back([](QDialog *d) {
+        auto *grid = child<TMyStringGrid2>(d, "StrGrd1");
+        grid->SetCurrentCell(1, 3);
+        child<QPushButton>(d, "btnState")->click();
+        [&] { QCOMPARE(grid->Cells(3, 3), QStringLiteral("隐藏")); }();
+        testsupport::screenshotIfAsked(d, QStringLiteral("column_settings.png"));
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    QVERIFY(ShowColInfoSet(cols, Xs, nullptr));
+    QCOMPARE(cols.ColInfos.at(2).XSFS, lxsYinCang);
 }
 
 QTEST_MAIN(TestColumnDialogs)
