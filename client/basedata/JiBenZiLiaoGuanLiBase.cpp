@@ -3,6 +3,8 @@
 #include "client/basedata/JiBenZiLiaoGuanLiUi.h"
 #include "client/basedata/JiBenZiLiaoSql.h"
 #include "client/shell/ClientGlobals.h"
+#include "client/shell/ColInfoSet.h"
+#include "client/shell/PaiXuSeZhi.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "shared/IniUtils.h"
 #include "shared/MsgBox.h"
@@ -389,14 +391,12 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenRecordDialog(int mode, const QString &id)
 
 bool TFrmJiBenZiLiaoGuanLiBase::OpenColumnSettings()
 {
-    InfoBox(QStringLiteral("列设置对话框尚未提供！"));
-    return false;
+    return ShowColInfoSet(Lbzd, Xs, this);
 }
 
 bool TFrmJiBenZiLiaoGuanLiBase::OpenSortSettings()
 {
-    InfoBox(QStringLiteral("排序设置对话框尚未提供！"));
-    return false;
+    return ShowPaiXuSeZhi(Lbzd, this);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::OpenExcelImport()
