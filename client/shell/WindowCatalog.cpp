@@ -2,6 +2,9 @@
 
 #include "client/shell/BaseForm.h"
 #include "client/shell/BianHaoBuiZe.h"
+#include "client/shell/CaoZuoYuanGuanLi.h"
+#include "client/shell/CaoZuoYuanLogic.h"
+#include "client/shell/CaoZuoYuanQuanXianGuanLi.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/LianXiWoMen.h"
 #include "client/shell/PuTonSeZhi.h"
@@ -164,5 +167,21 @@ void RegisterShellWindows(WindowCatalog &catalog)
                  [](QWidget *owner) {
                      return new TFrmLianXiWoMen(AppInfo, TContactInfo::Read(AppInfo.IniFile),
                                                 owner);
+                 }});
+    catalog.add({QStringLiteral("TFrmCaoZuoYuanGuanLi"),
+                 QStringLiteral("操作员管理"),
+                 QxCzygl,
+                 OpenAs::Modal,
+                 {},
+                 [](QWidget *owner) -> TFrmBase * {
+                     return Dm1 ? new TFrmCaoZuoYuanGuanLi(*Dm1, owner) : nullptr;
+                 }});
+    catalog.add({QStringLiteral("TFrmCaoZuoYuanQuanXianGuanLi"),
+                 QStringLiteral("操作员权限设置"),
+                 QxCzygl,
+                 OpenAs::Modal,
+                 {},
+                 [](QWidget *owner) -> TFrmBase * {
+                     return Dm1 ? new TFrmCaoZuoYuanQuanXianGuanLi(*Dm1, owner) : nullptr;
                  }});
 }

@@ -95,5 +95,5 @@ private:
     WindowCatalog *m_previous = nullptr;
 };
 
-// The shell's own windows: system settings, lookup settings, contact.
+// The shell's own windows: system settings, lookup settings, contact, operators.
 void RegisterShellWindows(WindowCatalog &catalog);

@@ -6,6 +6,7 @@
 #include "server/ZangTaoGuanLi.h"
 #include "shared/IniUtils.h"
 #include "tests/client/start/ClientRoot.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
@@ -23,6 +24,8 @@
 
 #include "platform/grid/DataGrid.h"
 
+using testsupport::screenshot;
+
 namespace {
 
 // Brings an account set back to the shape it had before products had a barcode.
@@ -33,17 +36,6 @@ const QStringList WithoutTxm{
     "ALTER TABLE SPZL DROP CONSTRAINT UNQ_SPZL_txm",
     "ALTER TABLE SPZL DROP TXM",
 };
-
-// Screenshots go to $TALLYVAN_SCREENSHOT_DIR when it is set (run under a real display).
-void screenshot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TALLYVAN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(300);
-    w->grab().save(QDir(dir).filePath(name));
-}
 
 // Answers the start-up's dialogs: the server settings (loopback, port), the account-set
 // chooser (the given row; *chosen gets its folder) and the login as the default operator.

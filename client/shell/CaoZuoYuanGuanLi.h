@@ -1,0 +1,54 @@
+#pragma once
+
+#include "client/shell/BaseForm.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TDm1;
+
+// Picks an employee from the employee list opened as a modal picker through the window
+// catalog; nullopt when the list is not registered or nothing was chosen.  The picker sets
+// its dynamic properties "HadSelect" (true once a row was chosen) and "ygxm" (that row's).
+std::optional<QString> PickEmployeeFromCatalog(QWidget *owner);
+
+// "操作员管理": lists the operators (employees with kdl = 1), adds and removes them, sets
+// passwords and opens the permission editor.
+class TFrmCaoZuoYuanGuanLi final : public TFrmBase
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmCaoZuoYuanGuanLi(TDm1 &dm, QWidget *parent = nullptr);
+    ~TFrmCaoZuoYuanGuanLi() override;
+
+    // The employee chooser of "添加"; PickEmployeeFromCatalog unless a caller sets another.
+    std::function<std::optional<QString>(QWidget *)> PickEmployee = PickEmployeeFromCatalog;
+
+    void tmr1Timer(); // the first load, run once after the window is shown
+    void btnTjClick();
+    void btnScClick();
+    void btnQxClick();
+    void btnMmClick();
+    void ExecuteCmd(const TCommandInfo &Cmd) override;
+
+    QStringList Names() const;
+    QString CurrentName() const;
+    void SetCurrentName(const QString &name);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void changeOwnPassword();
+    void changeOtherPassword(const QString &name);
+    int rowOf(const QString &name) const;
+
+    struct Ui;
+    std::unique_ptr<Ui> m_ui;
+    TDm1 &m_dm;
+    bool m_loaded = false;
+};
