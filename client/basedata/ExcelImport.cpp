@@ -113,6 +113,7 @@ TFrmExcelImport::TFrmExcelImport(TDm1 &dm, ExcelImportConfig config, QWidget *pa
     TMyStringGrid2Model &grid = m_ui->StrGrd1->Content();
     grid.SetColCount(3);
     grid.SetRowCount(int(m_ui->captions.size()) + 1);
+    grid.SetXuHaoLieBiaoTi(QStringLiteral("序号"));
     grid.SetCells(0, 0, QStringLiteral("序号"));
     grid.SetCells(1, 0, QStringLiteral("软件字段"));
     grid.SetCells(kXlsCol, 0, QStringLiteral("Excel字段"));

@@ -224,9 +224,14 @@ void TFrmCaoZuoYuanGuanLi::btnMmClick()
     const QString name = CurrentName();
     if (name.isEmpty())
         return;
-    if (name.compare(CurUser.Name, Qt::CaseInsensitive) == 0)
-        changeOwnPassword();
-    else
+    if (name.compare(CurUser.Name, Qt::CaseInsensitive) == 0) {
+        TCommandInfo none;
+        none.MessageID = 0;
+        ChangeOwnPassword(m_dm,
+                          {QStringLiteral("此为当前登录用户需要先输入旧密码!"), QString(),
+                           QStringLiteral("修改用户密码失败!错误：")},
+                          none);
+    } else
         changeOtherPassword(name);
 }
 
@@ -247,10 +252,10 @@ void TFrmCaoZuoYuanGuanLi::changeOtherPassword(const QString &name)
                     kChangeFailed);
 }
 
-void TFrmCaoZuoYuanGuanLi::changeOwnPassword()
+void ChangeOwnPassword(TDm1 &dm, const OwnPasswordTexts &texts, const TCommandInfo &cmd)
 {
     QString old;
-    if (!InputDlg(QStringLiteral("此为当前登录用户需要先输入旧密码!"), &old, u'*'))
+    if (!InputDlg(texts.oldPrompt, &old, u'*'))
         return;
     if (MD5StringHex(old) != CurUser.Pass) {
         InfoBox(QStringLiteral("旧密码输入错误!"));
@@ -266,16 +271,15 @@ void TFrmCaoZuoYuanGuanLi::changeOwnPassword()
         return;
     }
     const QString digest = MD5StringHex(first);
-    TCommandInfo none;
-    none.MessageID = 0;
     QString reStr;
-    if (m_dm.dmExcSql(czy::Texts({czy::PasswordSql(CurUser.Name, digest)}), OleVariant(QString()),
-                      QxNoneNeeded, none, reStr)) {
+    if (dm.dmExcSql(czy::Texts({czy::PasswordSql(CurUser.Name, digest)}), OleVariant(QString()),
+                    QxNoneNeeded, cmd, reStr)) {
         CurUser.Pass = digest;
+        if (!texts.success.isEmpty())
+            InfoBox(texts.success);
         return;
     }
-    ShowErrorAndLog(QStringLiteral("修改用户密码失败!错误：") + reStr, reStr, AppInfo.LogFile,
-                    kChangeFailed);
+    ShowErrorAndLog(texts.failure + reStr, reStr, AppInfo.LogFile, kChangeFailed);
 }
 
 void TFrmCaoZuoYuanGuanLi::ExecuteCmd(const TCommandInfo &Cmd)

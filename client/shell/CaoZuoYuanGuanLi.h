@@ -10,6 +10,17 @@
 
 class TDm1;
 
+// The logged-in operator's own password: the old one is checked against CurUser.Pass before
+// anything is sent, then the new one is asked twice; CurUser.Pass follows a stored change.
+// An empty success text shows nothing on success.
+struct OwnPasswordTexts
+{
+    QString oldPrompt;
+    QString success;
+    QString failure; // followed by the server's reason
+};
+void ChangeOwnPassword(TDm1 &dm, const OwnPasswordTexts &texts, const TCommandInfo &cmd);
+
 // Picks an employee from the employee list opened as a modal picker through the window
 // catalog; nullopt when the list is not registered or nothing was chosen.  The picker sets
 // its dynamic properties "HadSelect" (true once a row was chosen) and "ygxm" (that row's).
@@ -43,7 +54,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void changeOwnPassword();
     void changeOtherPassword(const QString &name);
     int rowOf(const QString &name) const;
 

@@ -52,9 +52,12 @@ TFrmCaoZuoYuanQuanXianGuanLi::TFrmCaoZuoYuanQuanXianGuanLi(TDm1 &dm, QWidget *pa
         }
         auto *check = new QCheckBox(QString::fromUtf8(box.caption), group);
         check->setObjectName(QString::fromLatin1(box.name));
+        // Hidden boxes take no place; the group with the long captions gets two columns.
+        const int columns = caption == u"其它项目" ? 2 : 3;
         const int n = countOf.value(caption);
-        countOf.insert(caption, n + 1);
-        gridOf.value(caption)->addWidget(check, n / 3, n % 3);
+        if (!box.hidden || box.position == 0)
+            countOf.insert(caption, n + 1);
+        gridOf.value(caption)->addWidget(check, n / columns, n % columns);
         if (box.position > 0)
             m_ui->byPosition.insert(box.position, check);
         if (box.position == 40)

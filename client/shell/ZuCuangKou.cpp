@@ -1,5 +1,6 @@
 #include "client/shell/ZuCuangKou.h"
 
+#include "client/shell/CaoZuoYuanGuanLi.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/DenLu.h"
 #include "client/shell/LianXiWoMen.h"
@@ -622,35 +623,11 @@ void TFrmZuCuangKou::AddMdiChild(TFrmBase *child)
 
 void TFrmZuCuangKou::XiuGaiMiMaClick()
 {
-    QString old;
-    if (!InputDlg(QStringLiteral("先输入旧密码!"), &old, u'*'))
-        return;
-    if (MD5StringHex(old) != CurUser.Pass) {
-        InfoBox(QStringLiteral("旧密码输入错误!"));
-        return;
-    }
-    QString first;
-    QString second;
-    if (!InputDlg(QStringLiteral("请输入当前操作员新密码!"), &first, u'*'))
-        return;
-    if (!InputDlg(QStringLiteral("请确认您的新密码!"), &second, u'*'))
-        return;
-    if (first != second) {
-        InfoBox(QStringLiteral("两次所输入的密码不相同!"));
-        return;
-    }
-    const QString digest = MD5StringHex(first);
-    const QString sql = QStringLiteral("update ygzl set mm = ") + SqlQuoted(digest) +
-                        QStringLiteral(" where ygxm = ") + SqlQuoted(CurUser.Name);
-    QString reStr;
-    if (Dm1 &&
-        Dm1->dmExcSql(stringArray({sql}), OleVariant(0), QxNoneNeeded, TCommandInfo{}, reStr)) {
-        CurUser.Pass = digest;
-        InfoBox(QStringLiteral("密码修改成功！"));
-    } else {
-        ShowErrorAndLog(QStringLiteral("修改用户密码错误!错误：") + reStr, reStr, AppInfo.LogFile,
-                        201005120737);
-    }
+    if (Dm1)
+        ChangeOwnPassword(*Dm1,
+                          {QStringLiteral("先输入旧密码!"), QStringLiteral("密码修改成功！"),
+                           QStringLiteral("修改用户密码错误!错误：")},
+                          TCommandInfo{});
 }
 
 void TFrmZuCuangKou::QingChuSuJuClick()

@@ -295,7 +295,7 @@ void TestMainWindow::menus_data()
     QTest::newRow("password") << "系统维护/修改当前用户密码" << true;
     QTest::newRow("clear data") << "系统维护/清除所有数据" << true;
     QTest::newRow("quit") << "系统维护/退出系统" << true;
-    QTest::newRow("operators, later") << "系统维护/操作员管理" << false;
+    QTest::newRow("operators") << "系统维护/操作员管理" << true;
     QTest::newRow("delivery notes, later") << "业务管理/送货单据管理" << false;
     QTest::newRow("reconciliation, later") << "送货对账/送货单据对账" << false;
     QTest::newRow("product report, later") << "明细统计/商品报表" << false;
@@ -320,8 +320,8 @@ void TestMainWindow::menuWaitsForItsWindow_data()
     QTest::addColumn<int>("as");
     QTest::newRow("management window, as a tab") << "业务管理/商品资料管理"
                                                  << "TFrmSangPinZiLiaoGuanLi" << int(OpenAs::Tab);
-    QTest::newRow("operators, modal") << "系统维护/操作员管理"
-                                      << "TFrmCaoZuoYuanGuanLi" << int(OpenAs::Modal);
+    QTest::newRow("numbering rule, modal") << "系统维护/单据编号规则设置"
+                                           << "TFrmBianHaoBuiZe" << int(OpenAs::Modal);
     QTest::newRow("statistics, lower-case x")
         << "明细统计/商品报表"
         << "TFrmXiaoSouMinxiTonJiAnSangPin" << int(OpenAs::Tab);
