@@ -6,6 +6,7 @@
 #include "client/basedata/WangLaiDanWeiXinXi.h"
 #include "client/basedata/YuanGonZiLiaoGuanLi.h"
 #include "client/basedata/YuanGonZiLiaoXinXi.h"
+#include "client/shell/CaoZuoYuanGuanLi.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/WindowCatalog.h"
 
@@ -34,6 +35,25 @@ template <class Dialog> WindowEntry recordDialog(const char *className, const ch
                        [](QWidget *owner) -> TFrmBase * { return new Dialog(*Dm1, owner); }};
 }
 
+// The employee list as the operator window's picker: ygxm of the chosen row.
+std::optional<QString> pickEmployee(QWidget *owner)
+{
+    std::optional<QString> picked;
+    OpenOptions options;
+    options.owner = owner;
+    options.openAs = OpenAs::Modal;
+    options.configure = [](TFrmBase *w) {
+        static_cast<TFrmJiBenZiLiaoGuanLiBase *>(w)->ShowSelectButton();
+    };
+    options.closed = [&picked](TFrmBase *w) {
+        const auto *list = static_cast<TFrmJiBenZiLiaoGuanLiBase *>(w);
+        if (list->HadSelect && list->CurrentRow() >= 0)
+            picked = list->CurrentValue(QStringLiteral("ygxm")).displayText();
+    };
+    Windows().open(YgzlGuanLiConfig().className, options);
+    return picked;
+}
+
 } // namespace
 
 void RegisterBaseDataWindows(WindowCatalog &catalog)
@@ -44,4 +64,5 @@ void RegisterBaseDataWindows(WindowCatalog &catalog)
     catalog.add(recordDialog<TFrmSangPinZiLiaoXinXi>("TFrmSangPinZiLiaoXinXi", "商品资料信息"));
     catalog.add(recordDialog<TFrmWangLaiDanWeiXinXi>("TFrmWangLaiDanWeiXinXi", "客户资料信息"));
     catalog.add(recordDialog<TFrmYuanGonZiLiaoXinXi>("TFrmYuanGonZiLiaoXinXi", "员工资料"));
+    EmployeePicker() = pickEmployee;
 }

@@ -1,5 +1,6 @@
 #include "client/basedata/JiBenZiLiaoGuanLiBase.h"
 
+#include "client/basedata/ExcelImport.h"
 #include "client/basedata/JiBenZiLiaoGuanLiUi.h"
 #include "client/basedata/JiBenZiLiaoSql.h"
 #include "client/shell/ClientGlobals.h"
@@ -401,7 +402,13 @@ bool TFrmJiBenZiLiaoGuanLiBase::OpenSortSettings()
 
 void TFrmJiBenZiLiaoGuanLiBase::OpenExcelImport()
 {
-    InfoBox(QStringLiteral("Excel导入对话框尚未提供！"));
+    ExcelImportConfig config;
+    config.TbName = m_config.ZlTb;
+    config.StName = m_config.ZlSt;
+    config.Lbzd = Lbzd;
+    config.CmdFormHwnd = Handle();
+    config.TjQx = m_config.ZlTjQx;
+    ShowExcelImport(config, this);
 }
 
 std::optional<QString> TFrmJiBenZiLiaoGuanLiBase::AskClassName(const QString &prompt,

@@ -27,22 +27,16 @@ constexpr qint64 kChangeFailed = 201005120737;
 
 } // namespace
 
+EmployeePickerFn &EmployeePicker()
+{
+    static EmployeePickerFn picker;
+    return picker;
+}
+
 std::optional<QString> PickEmployeeFromCatalog(QWidget *owner)
 {
-    const QString listClass = QStringLiteral("TFrmYuanGonZiLiaoGuanLi");
-    if (!Windows().contains(listClass))
-        return std::nullopt;
-    std::optional<QString> picked;
-    OpenOptions options;
-    options.owner = owner;
-    options.openAs = OpenAs::Modal;
-    options.closed = [&picked](TFrmBase *window) {
-        const QVariant name = window->property("ygxm");
-        if (window->property("HadSelect").toBool() && name.isValid())
-            picked = name.toString();
-    };
-    Windows().open(listClass, options);
-    return picked;
+    const EmployeePickerFn &picker = EmployeePicker();
+    return picker ? picker(owner) : std::nullopt;
 }
 
 struct TFrmCaoZuoYuanGuanLi::Ui

@@ -21,9 +21,11 @@ struct OwnPasswordTexts
 };
 void ChangeOwnPassword(TDm1 &dm, const OwnPasswordTexts &texts, const TCommandInfo &cmd);
 
-// Picks an employee from the employee list opened as a modal picker through the window
-// catalog; nullopt when the list is not registered or nothing was chosen.  The picker sets
-// its dynamic properties "HadSelect" (true once a row was chosen) and "ygxm" (that row's).
+// Picks an employee's name from the employee list opened as a modal picker; nullopt when
+// nothing was chosen.  The list's library installs it when it registers its windows.
+using EmployeePickerFn = std::function<std::optional<QString>(QWidget *owner)>;
+EmployeePickerFn &EmployeePicker();
+// The installed picker's answer; nullopt when none is installed.
 std::optional<QString> PickEmployeeFromCatalog(QWidget *owner);
 
 // "操作员管理": lists the operators (employees with kdl = 1), adds and removes them, sets
