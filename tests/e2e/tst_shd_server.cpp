@@ -1,6 +1,7 @@
 // The delivery-note statements, registrations and price queries against a real server on
 // loopback: what is saved reads back through shdzbst and shdmxst.
 
+#include "client/documents/CanKaoDanJiaLogic.h"
 #include "client/documents/DanJuXinXiLogic.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
@@ -331,6 +332,82 @@ private slots:
         const QString sql = shd::priceQuery(shd::priceModeFromText(mode), QStringLiteral("钉"),
                                             QStringLiteral("M6"), customer);
         QCOMPARE(sql.isEmpty() ? QString() : f.one(sql, "dj"), want);
+    }
+
+    void referencePrices_data()
+    {
+        QTest::addColumn<QString>("spmc");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("yuShe");
+        QTest::addColumn<QString>("moCi");
+        QTest::addColumn<QString>("dangQian");
+        QTest::newRow("all three") << "钉"
+                                   << "甲"
+                                   << "0.50"
+                                   << "3.00"
+                                   << "2.00";
+        QTest::newRow("no customer") << "钉"
+                                     << ""
+                                     << "0.50"
+                                     << "3.00"
+                                     << "无";
+        QTest::newRow("customer never bought") << "钉"
+                                               << "丙"
+                                               << "0.50"
+                                               << "3.00"
+                                               << "无";
+        QTest::newRow("customer's older sale") << "钉"
+                                               << "散客"
+                                               << "0.50"
+                                               << "3.00"
+                                               << "7.00";
+        QTest::newRow("not a product") << "螺母"
+                                       << "甲"
+                                       << "(无)"
+                                       << "无"
+                                       << "无";
+    }
+    void referencePrices()
+    {
+        QFETCH(QString, spmc);
+        QFETCH(QString, customer);
+        QFETCH(QString, yuShe);
+        QFETCH(QString, moCi);
+        QFETCH(QString, dangQian);
+        Fixture f;
+        QString error;
+        QVERIFY2(f.open(&error), qPrintable(error));
+        QVERIFY2(
+            f.server.runSql(
+                kZt,
+                {"insert into wldwzl(id, dwmc) values ('1', '甲')",
+                 "insert into wldwzl(id, dwmc) values ('2', '乙')",
+                 "insert into wldwzl(id, dwmc) values ('3', '丙')",
+                 "insert into wldwzl(id, dwmc) values ('4', '散客')",
+                 "insert into spzl(id, spmc, xhgg, dw, dj) values ('s1', '钉', 'M6', '个', 0.5)",
+                 "insert into shdzb(lsh, djbh, wldw, ywrq, yx) values ('A1','1','甲','2016-1-2',1)",
+                 "insert into shdzb(lsh, djbh, wldw, ywrq, yx) values ('B1','2','乙','2016-1-3',1)",
+                 "insert into shdzb(lsh, djbh, wldw, ywrq, yx) values "
+                 "('C1','3','散客','2016-1-1',1)",
+                 "insert into shdzb(lsh, djbh, wldw, ywrq, yx) values ('B2','4','乙','2016-1-9',1)",
+                 "insert into shdcb(lsh, xh, spmc, xhgg, dj, sl) values ('A1',1,'钉','M6',2,1)",
+                 "insert into shdcb(lsh, xh, spmc, xhgg, dj, sl) values ('B1',1,'钉','M6',3,1)",
+                 "insert into shdcb(lsh, xh, spmc, xhgg, dj, sl) values ('C1',1,'钉','M6',7,1)",
+                 "insert into shdcb(lsh, xh, spmc, xhgg, dj, sl) values ('B2',1,'钉','M8',9,1)"},
+                &error),
+            qPrintable(error));
+        const auto first = danju::query(*f.dm, ckdj::firstQueries(spmc, "M6", customer));
+        const auto second = danju::query(*f.dm, ckdj::secondQueries(spmc, "M6", customer));
+        QVERIFY(first && second);
+        const ckdj::Prices p = ckdj::fromResults(*first, *second, customer, 2);
+        QCOMPARE(p.yuShe, yuShe);
+        QCOMPARE(p.moCi, moCi);
+        QCOMPARE(p.dangQian, dangQian);
+        QVERIFY(!ckdj::accepted(p.dangQian) == (dangQian == u"无"));
+        if (yuShe == u"(无)")
+            QCOMPARE(*ckdj::accepted(p.yuShe), platform::Currency());
+        QCOMPARE(ckdj::rememberedIndex(5), 1);
+        QCOMPARE(ckdj::rememberedIndex(0), 0);
     }
 };
 
