@@ -171,9 +171,13 @@ QStringList saveSql(int mode, const Header &h, const QString &operatorName, cons
     for (const SaveColumn &c : columns)
         fields << c.field;
     const QString serial = SqlQuoted(mode == Modify ? lsh : SerialPlaceholder);
+    int name = 0;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).compare(QStringLiteral("SPMC"), Qt::CaseInsensitive) == 0)
+            name = i;
     int n = 0;
     for (const QStringList &row : rows) {
-        if (row.isEmpty() || row.first().trimmed().isEmpty())
+        if (row.size() <= name || row.at(name).trimmed().isEmpty())
             continue;
         QStringList values{serial, QString::number(++n)};
         for (int i = 0; i < columns.size(); ++i) {

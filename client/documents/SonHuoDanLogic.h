@@ -87,7 +87,8 @@ QString amountSql(const QString &text, int jeDecimals);
 // The statements of one save, in order: master insert (add modes) or master update and line
 // delete (modify), then one insert per named line.  Empty with *error set for a bad mode
 // ("传入参数错误，无法获得sql！") or a number cell that is not a number.  `rows` hold the
-// cells of the saved columns; a row whose first cell (商品名称) is empty is skipped.
+// cells of the saved columns; a row whose SPMC cell (商品名称; else the first) is empty is
+// skipped.
 QStringList saveSql(int mode, const Header &h, const QString &operatorName, const QString &lsh,
                     const QList<SaveColumn> &columns, const QList<QStringList> &rows,
                     int jeDecimals, QString *error);

@@ -1,0 +1,318 @@
+#include "client/documents/DanJuXinXiBase.h"
+
+#include "client/documents/SonHuoDanGrid.h"
+#include "client/shell/ClientGlobals.h"
+#include "client/shell/SuJuMuKuai.h"
+#include "shared/ClockKeys.h"
+#include "shared/FormUtils.h"
+#include "shared/IniUtils.h"
+#include "shared/MsgBox.h"
+#include "shared/MyStringGrid2.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kShowModal = QStringLiteral("IsShowModal");
+const QString kAfterSaveAdd = QStringLiteral("chkAfterSaveAdd");
+} // namespace
+
+struct TFrmDanJuXinXiBase::Ui
+{
+    QLabel *lbl1 = nullptr;
+    QVBoxLayout *pnl3 = nullptr;
+    QVBoxLayout *extras = nullptr;
+    QPushButton *btn[5] = {};
+    QCheckBox *chkAfterSaveAdd = nullptr;
+    QRadioButton *RBtnBqck = nullptr, *RBtnDhkck = nullptr;
+    QTimer Timer1;
+};
+
+TFrmDanJuXinXiBase::TFrmDanJuXinXiBase(TDm1 &dm, QWidget *parent)
+    : TFrmBase(parent), m_dm(dm), m_ui(std::make_unique<Ui>())
+{
+    setWindowTitle(QStringLiteral("单据信息基础窗口"));
+    fIniFile = ZtInfo.IniFile;
+    fConfigPath = ZtInfo.Path;
+    auto *root = new QVBoxLayout(this);
+    auto *pnl1 = new QWidget(this);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    auto *top = new QHBoxLayout(pnl1);
+    m_ui->lbl1 = new QLabel(pnl1);
+    m_ui->lbl1->setObjectName(QStringLiteral("lbl1"));
+    QFont big = m_ui->lbl1->font();
+    big.setPointSize(16);
+    big.setBold(true);
+    m_ui->lbl1->setFont(big);
+    top->addWidget(m_ui->lbl1);
+    root->addWidget(pnl1);
+    auto *pnl3 = new QWidget(this);
+    pnl3->setObjectName(QStringLiteral("pnl3"));
+    m_ui->pnl3 = new QVBoxLayout(pnl3);
+    m_ui->pnl3->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(pnl3, 1);
+
+    auto *pnl2 = new QWidget(this);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    auto *bottom = new QHBoxLayout(pnl2);
+    m_ui->extras = new QVBoxLayout;
+    bottom->addLayout(m_ui->extras);
+    m_ui->chkAfterSaveAdd = new QCheckBox(QStringLiteral("保存后不关闭继续添加新记录"), pnl2);
+    m_ui->chkAfterSaveAdd->setObjectName(kAfterSaveAdd);
+    bottom->addWidget(m_ui->chkAfterSaveAdd);
+    auto *grp1 = new QGroupBox(QStringLiteral("下次启动方式"), pnl2);
+    grp1->setObjectName(QStringLiteral("grp1"));
+    auto *g = new QHBoxLayout(grp1);
+    m_ui->RBtnBqck = new QRadioButton(QStringLiteral("标签窗口"), grp1);
+    m_ui->RBtnBqck->setObjectName(QStringLiteral("RBtnBqck"));
+    m_ui->RBtnDhkck = new QRadioButton(QStringLiteral("对话窗口"), grp1);
+    m_ui->RBtnDhkck->setObjectName(QStringLiteral("RBtnDhkck"));
+    g->addWidget(m_ui->RBtnBqck);
+    g->addWidget(m_ui->RBtnDhkck);
+    bottom->addWidget(grp1);
+    bottom->addStretch();
+    const char *captions[] = {"", "保存", "取消", "保存/审核", "保存/审核/打印"};
+    for (int n : {1, 3, 4, 2}) {
+        auto *b = new QPushButton(QString::fromUtf8(captions[n]), pnl2);
+        b->setObjectName(QStringLiteral("btn%1").arg(n));
+        bottom->addWidget(b);
+        m_ui->btn[n] = b;
+    }
+    root->addWidget(pnl2);
+    for (QRadioButton *r : {m_ui->RBtnBqck, m_ui->RBtnDhkck})
+        connect(r, &QRadioButton::clicked, this, [this] {
+            IniWriteBool(kShowModal, sName, m_ui->RBtnDhkck->isChecked(), fIniFile);
+        });
+    connect(m_ui->btn[1], &QPushButton::clicked, this, [this] { saveClicked(1); });
+    connect(m_ui->btn[3], &QPushButton::clicked, this, [this] { saveClicked(3); });
+    connect(m_ui->btn[4], &QPushButton::clicked, this, [this] { saveClicked(4); });
+    connect(m_ui->btn[2], &QPushButton::clicked, this, &QWidget::close);
+    m_ui->Timer1.setSingleShot(true);
+    connect(&m_ui->Timer1, &QTimer::timeout, this, &TFrmDanJuXinXiBase::Timer1Timer);
+}
+
+TFrmDanJuXinXiBase::~TFrmDanJuXinXiBase() = default;
+
+QPushButton *TFrmDanJuXinXiBase::button(int n) const
+{
+    return n >= 1 && n <= 4 ? m_ui->btn[n] : nullptr;
+}
+
+QVBoxLayout *TFrmDanJuXinXiBase::clientLayout() const
+{
+    return m_ui->pnl3;
+}
+
+QVBoxLayout *TFrmDanJuXinXiBase::bottomExtras() const
+{
+    return m_ui->extras;
+}
+
+danju::Target TFrmDanJuXinXiBase::target() const
+{
+    danju::Target t;
+    t.zTbName = zTbName;
+    t.zStName = zStName;
+    t.cmdFormHwnd = CmdFormHwnd;
+    t.tjQx = DjTjQx;
+    t.xgQx = DjXgQx;
+    t.shQx = DjShQx;
+    return t;
+}
+
+QString TFrmDanJuXinXiBase::layoutFile() const
+{
+    return fConfigPath + sName + QStringLiteral("db2.db");
+}
+
+bool TFrmDanJuXinXiBase::ChuShiUi()
+{
+    // The lookup frames take WldwSsTsSName / SpSsTsSname here once they are part of basedata.
+    return true;
+}
+
+void TFrmDanJuXinXiBase::SetSelfReadOnly()
+{
+    SetFormReadOnly(this);
+}
+
+void TFrmDanJuXinXiBase::DelSelfText()
+{
+    ClearFormTexts(this);
+}
+
+void TFrmDanJuXinXiBase::showEvent(QShowEvent *event)
+{
+    TFrmBase::showEvent(event);
+    if (m_shown || event->spontaneous())
+        return;
+    m_shown = true;
+    (IsMdiChild() ? m_ui->RBtnBqck : m_ui->RBtnDhkck)->setChecked(true);
+    if (CbzdSetPro)
+        CbzdSetPro(Cbzd);
+    Cbzd.SetFromFile(layoutFile());
+    if (ZbzdSetPro)
+        ZbzdSetPro(Zbzd);
+    ChuShiUi();
+    m_ui->chkAfterSaveAdd->setChecked(IniReadBool(kAfterSaveAdd, sName, fIniFile, true));
+    QString title = windowTitle();
+    switch (DanJuXianShiFangShi) {
+    case shd::Add:
+    case shd::CopyAdd:
+        title += QStringLiteral(" @ 添加");
+        break;
+    case shd::View:
+        title += QStringLiteral(" @ 查看");
+        m_ui->btn[1]->hide();
+        m_ui->btn[3]->hide();
+        m_ui->chkAfterSaveAdd->hide();
+        m_ui->btn[4]->setText(QStringLiteral("打印"));
+        SetSelfReadOnly();
+        break;
+    case shd::Modify:
+        title += QStringLiteral(" @ 修改");
+        m_ui->chkAfterSaveAdd->hide();
+        break;
+    default:
+        InfoBox(QStringLiteral("载入参数选项错误！"));
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    setWindowTitle(title);
+    m_ui->lbl1->setText(title);
+    m_ui->Timer1.start(1);
+}
+
+bool TFrmDanJuXinXiBase::newNumber()
+{
+    const QString number = m_dm.dmGetNewBianHao(zStName);
+    if (number.isEmpty()) {
+        InfoBox(QStringLiteral("取得新单据编号失败！"));
+        QTimer::singleShot(0, this, &QWidget::close);
+        return false;
+    }
+    if (fDjBhEdt) {
+        fDjBhEdt->setText(number);
+        fDjBhEdt->setReadOnly(true);
+    }
+    return true;
+}
+
+void TFrmDanJuXinXiBase::Timer1Timer()
+{
+    const int mode = DanJuXianShiFangShi;
+    if (mode != shd::Add && !FillCtrls()) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (mode == shd::Add || mode == shd::CopyAdd)
+        newNumber();
+}
+
+bool TFrmDanJuXinXiBase::SaveToDb()
+{
+    QString error;
+    const QStringList exe = SetSaveSql();
+    if (exe.isEmpty())
+        return false; // SetSaveSql showed why
+    return danju::SaveToDb(m_dm, DanJuXianShiFangShi, exe, SetCmdSql(), target(), fLSH);
+}
+
+bool TFrmDanJuXinXiBase::DanJuSenHe(QString &ErStr)
+{
+    return danju::DanJuSenHe(m_dm, target(), Zbzd.GetSql(), fLSH, ErStr);
+}
+
+// Print seam: the template chooser and the print window come with client/printing; until
+// they are there the button leaves the window open and prints nothing.
+bool TFrmDanJuXinXiBase::DanJuDaYin(const QString &ErrStr)
+{
+    Q_UNUSED(ErrStr);
+    if (!CurUser.GetQuanXian(DjDyQx))
+        InfoBox(QxMeiYouText(DjDyQx));
+    return false;
+}
+
+void TFrmDanJuXinXiBase::saveClicked(int which)
+{
+    if (which == 4 && DanJuXianShiFangShi == shd::View) {
+        DanJuDaYin(QString());
+        return;
+    }
+    if (!BeforeSaveCheck() || !SaveToDb())
+        return; // a failed save keeps everything typed
+    if (which == 3 || which == 4) {
+        QString er;
+        if (!DanJuSenHe(er))
+            InfoBox(QStringLiteral("单据已保存成功，但审核时失败！如需审核请到单据管理窗口找到本单"
+                                   "据进行审核。错误：") +
+                    er);
+        else if (which == 4)
+            DanJuDaYin(QString());
+    }
+    afterSave();
+}
+
+void TFrmDanJuXinXiBase::afterSave()
+{
+    const int mode = DanJuXianShiFangShi;
+    if (m_ui->chkAfterSaveAdd->isChecked() && (mode == shd::Add || mode == shd::CopyAdd)) {
+        DelSelfText();
+        newNumber();
+        return;
+    }
+    close();
+}
+
+bool TFrmDanJuXinXiBase::JianCaJinSouRen(QLineEdit *EdtJinSouRen, QLineEdit *EdtJinSouRenId)
+{
+    danju::Registration reg(m_dm, XtszInfo, ClockKeys::process(), AppInfo.LogFile);
+    QString id;
+    const bool ok = reg.JianCaJinSouRen(EdtJinSouRen->text(), &id);
+    if (EdtJinSouRenId && !id.isEmpty())
+        EdtJinSouRenId->setText(id);
+    return ok;
+}
+
+bool TFrmDanJuXinXiBase::JianCaWangLaiDanWei(TWldwInfo &Wldw, const QString &LeiXin)
+{
+    danju::Registration reg(m_dm, XtszInfo, ClockKeys::process(), AppInfo.LogFile);
+    return reg.JianCaWangLaiDanWei(Wldw, LeiXin);
+}
+
+bool TFrmDanJuXinXiBase::JianCaSangPin(TMyStringGrid2 *grid)
+{
+    danju::Registration reg(m_dm, XtszInfo, ClockKeys::process(), AppInfo.LogFile);
+    return reg.JianCaSangPin(shd::productLines(grid->Content()));
+}
+
+void TFrmDanJuXinXiBase::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = focusWidget();
+    if (enter && focus && focus->property("tag").toInt() != 50) {
+        focusNextChild();
+        return;
+    }
+    TFrmBase::keyPressEvent(event);
+}
+
+void TFrmDanJuXinXiBase::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed && m_shown) {
+        m_closed = true;
+        IniWriteBool(kAfterSaveAdd, sName, m_ui->chkAfterSaveAdd->isChecked(), fIniFile);
+        IniWriteBool(kShowModal, sName, m_ui->RBtnDhkck->isChecked(), fIniFile);
+        Cbzd.SaveToFile(layoutFile());
+    }
+    TFrmBase::closeEvent(event);
+}
