@@ -3,12 +3,12 @@
 namespace shd {
 
 namespace {
-const QString kName = QStringLiteral("商品名称");
-const QString kModel = QStringLiteral("型号规格");
-const QString kUnit = QStringLiteral("单位");
-const QString kPrice = QStringLiteral("单价");
-const QString kQty = QStringLiteral("数量");
-const QString kAmount = QStringLiteral("金额");
+const QString &kName = CapName;
+const QString &kModel = CapModel;
+const QString &kUnit = CapUnit;
+const QString &kPrice = CapPrice;
+const QString &kQty = CapQty;
+const QString &kAmount = CapAmount;
 } // namespace
 
 Totals JiSuanJinE(TMyStringGrid2Model &grid, int row, Decimals d, const QString &yhje,

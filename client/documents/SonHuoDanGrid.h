@@ -9,6 +9,14 @@
 // recalculation, scanned products and row removal, on the grid's content without a widget.
 namespace shd {
 
+// The fixed captions the window finds its line columns by.
+inline const QString CapName = QStringLiteral("商品名称");
+inline const QString CapModel = QStringLiteral("型号规格");
+inline const QString CapUnit = QStringLiteral("单位");
+inline const QString CapPrice = QStringLiteral("单价");
+inline const QString CapQty = QStringLiteral("数量");
+inline const QString CapAmount = QStringLiteral("金额");
+
 // Recalculates one row (price, quantity, amount by the decimals) and answers the note's totals
 // from every row's shown amount and the discount text.  `overflowRow` (when given) is set
 // when the row's amount could not be held.

@@ -21,11 +21,10 @@ using namespace shdui;
 using platform::Currency;
 
 namespace {
-const QString kName = QStringLiteral("商品名称");
-const QString kModel = QStringLiteral("型号规格");
-const QString kUnit = QStringLiteral("单位");
-const QString kPrice = QStringLiteral("单价");
-const QString kQty = QStringLiteral("数量");
+const QString &kName = shd::CapName;
+const QString &kModel = shd::CapModel;
+const QString &kUnit = shd::CapUnit;
+const QString &kPrice = shd::CapPrice;
 } // namespace
 
 TMyStringGrid2 *TFrmSonHuoDanXinXi::StrGrd1() const
