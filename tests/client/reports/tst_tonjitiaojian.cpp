@@ -282,6 +282,7 @@ void TestTonJiTiaoJian::longTextsCutOnCharacters()
     t.danWei.minCen = QString(600, QChar(0x5BA2)); // 1200 GBK bytes
     t.jinSouRen.xuanZe = true;
     t.jinSouRen.minCen = "a" + QString(12, QChar(0x5F20)); // 25 bytes
+    ZhunBeiTiaoJian(t, TonJiLeiXin::XiaoSouZenTi);
     const TiaoJianJieGuo r = SqlTiaoJian(t, TonJiLeiXin::XiaoSouZenTi, TiaoJianZu{});
     QVERIFY(r.ok);
     const auto rec = TiaoJianJiLu(t, TonJiLeiXin::XiaoSouZenTi, TiaoJianZu{}, r.caXunTiaoJian);

@@ -320,8 +320,8 @@ void TestMainWindow::menuWaitsForItsWindow_data()
     QTest::addColumn<int>("as");
     QTest::newRow("management window, as a tab") << "业务管理/商品资料管理"
                                                  << "TFrmSangPinZiLiaoGuanLi" << int(OpenAs::Tab);
-    QTest::newRow("numbering rule, modal") << "系统维护/单据编号规则设置"
-                                           << "TFrmBianHaoBuiZe" << int(OpenAs::Modal);
+    QTest::newRow("reconciliation, modal") << "送货对账/送货单据对账"
+                                           << "TFrmSonHuoDanJuTonJi" << int(OpenAs::Modal);
     QTest::newRow("statistics, lower-case x")
         << "明细统计/商品报表"
         << "TFrmXiaoSouMinxiTonJiAnSangPin" << int(OpenAs::Tab);
