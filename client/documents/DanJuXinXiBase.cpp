@@ -1,5 +1,6 @@
 #include "client/documents/DanJuXinXiBase.h"
 
+#include "client/basedata/ShiShiTiShiFrames.h"
 #include "client/documents/SonHuoDanGrid.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
@@ -9,6 +10,7 @@
 #include "shared/MsgBox.h"
 #include "shared/MyStringGrid2.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFont>
 #include <QGroupBox>
@@ -20,6 +22,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 const QString kShowModal = QStringLiteral("IsShowModal");
@@ -98,6 +102,12 @@ TFrmDanJuXinXiBase::TFrmDanJuXinXiBase(TDm1 &dm, QWidget *parent)
     connect(m_ui->btn[2], &QPushButton::clicked, this, &QWidget::close);
     m_ui->Timer1.setSingleShot(true);
     connect(&m_ui->Timer1, &QTimer::timeout, this, &TFrmDanJuXinXiBase::Timer1Timer);
+
+    m_wldwSsTs = new TFrmWangLaiDanWeiShiShiTiShi(&dm, this);
+    m_spSsTs = new TFrmSangPinShiShiTiShi(&dm, this);
+    m_wldwSsTs->hide();
+    m_spSsTs->hide();
+    qApp->installEventFilter(this);
 }
 
 TFrmDanJuXinXiBase::~TFrmDanJuXinXiBase() = default;
@@ -136,7 +146,8 @@ QString TFrmDanJuXinXiBase::layoutFile() const
 
 bool TFrmDanJuXinXiBase::ChuShiUi()
 {
-    // The lookup frames take WldwSsTsSName / SpSsTsSname here once they are part of basedata.
+    m_wldwSsTs->sName = WldwSsTsSName;
+    m_spSsTs->sName = SpSsTsSname;
     return true;
 }
 
@@ -187,9 +198,96 @@ void TFrmDanJuXinXiBase::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
+    for (TFraShiShiTiShiBase *frame : {static_cast<TFraShiShiTiShiBase *>(m_wldwSsTs),
+                                       static_cast<TFraShiShiTiShiBase *>(m_spSsTs)}) {
+        frame->ChuShiHua();
+        frame->SetUi();
+    }
     setWindowTitle(title);
     m_ui->lbl1->setText(title);
     m_ui->Timer1.start(1);
+}
+
+void TFrmDanJuXinXiBase::PostSangPinShiShiTiShi()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { CuLiStrGrdSangPinShiShiTiShi(); }, Qt::QueuedConnection);
+}
+
+void TFrmDanJuXinXiBase::PostWangLaiDanWeiShiShiTiShi()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { CuLiStrGrdWangLaiDanWeiShiShiTiShi(); }, Qt::QueuedConnection);
+}
+
+namespace {
+
+// One lookup: placed and shown when the window asks for it, else hidden.
+template <class Ask>
+void runLookup(TFraShiShiTiShiBase *frame, int mode, Ask ask,
+               const std::function<void(TFraShiShiTiShiBase *)> &show)
+{
+    if (!XtszInfo.QiYonShiShiTiShi || mode == shd::View)
+        return;
+    QString text;
+    int left = 0, top = 0, width = 0;
+    if (!ask(text, left, top, width) || text.isEmpty()) {
+        frame->hide();
+        return;
+    }
+    frame->setGeometry(left, top, width, frame->height());
+    show(frame);
+    frame->ShiShiTiShi(text);
+}
+
+} // namespace
+
+void TFrmDanJuXinXiBase::CuLiStrGrdSangPinShiShiTiShi()
+{
+    runLookup(
+        m_spSsTs, DanJuXianShiFangShi,
+        [this](QString &t, int &l, int &y, int &w) { return GetGrpSangPinNeedTiShi(t, l, y, w); },
+        [this](TFraShiShiTiShiBase *f) { SetVisibleTrue(f); });
+}
+
+void TFrmDanJuXinXiBase::CuLiStrGrdWangLaiDanWeiShiShiTiShi()
+{
+    runLookup(
+        m_wldwSsTs, DanJuXianShiFangShi,
+        [this](QString &t, int &l, int &y, int &w) {
+            return GetGrpWangLaiDanWeiNeedTiShi(t, l, y, w);
+        },
+        [this](TFraShiShiTiShiBase *f) { SetVisibleTrue(f); });
+}
+
+void TFrmDanJuXinXiBase::SetVisibleTrue(TFraShiShiTiShiBase *Grpt)
+{
+    for (TFraShiShiTiShiBase *frame : {static_cast<TFraShiShiTiShiBase *>(m_wldwSsTs),
+                                       static_cast<TFraShiShiTiShiBase *>(m_spSsTs)})
+        if (frame != Grpt)
+            frame->hide();
+    Grpt->show();
+    Grpt->raise();
+}
+
+bool TFrmDanJuXinXiBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TFrmBase::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if ((key != Qt::Key_Up && key != Qt::Key_Down) || !widget ||
+        (widget != this && !isAncestorOf(widget)))
+        return TFrmBase::eventFilter(watched, event);
+    TFraShiShiTiShiBase *frame = m_wldwSsTs->isVisible()
+                                     ? static_cast<TFraShiShiTiShiBase *>(m_wldwSsTs)
+                                 : m_spSsTs->isVisible() ? m_spSsTs
+                                                         : nullptr;
+    if (frame && key == Qt::Key_Up)
+        frame->prior();
+    else if (frame)
+        frame->Next();
+    return true;
 }
 
 bool TFrmDanJuXinXiBase::newNumber()
@@ -232,13 +330,27 @@ bool TFrmDanJuXinXiBase::DanJuSenHe(QString &ErStr)
     return danju::DanJuSenHe(m_dm, target(), Zbzd.GetSql(), fLSH, ErStr);
 }
 
-// Print seam: the template chooser and the print window come with client/printing; until
-// they are there the button leaves the window open and prints nothing.
 bool TFrmDanJuXinXiBase::DanJuDaYin(const QString &ErrStr)
 {
     Q_UNUSED(ErrStr);
-    if (!CurUser.GetQuanXian(DjDyQx))
+    const std::optional<MuBanXuanZe> choice = XuanZeMuBan(this, DanJuMuBanName, &m_dm);
+    if (!choice)
+        return false;
+    if (!CurUser.GetQuanXian(DjDyQx)) {
         InfoBox(QxMeiYouText(DjDyQx));
+        return false;
+    }
+    const auto got = danju::query(
+        m_dm, danju::printSql(Zbzd.GetSql(), zStName, Cbzd.GetSql(), cStName, fLSH), DjDyQx);
+    if (!got)
+        return false; // the data module reported it
+    if (const QString refusal = danju::printRefusal(got->at(0)); !refusal.isEmpty()) {
+        InfoBox(refusal);
+        return false;
+    }
+    if (DanJuDaYinClass)
+        DaYinChuangKou(this, *choice, DanJuDaYinClass, got->at(0),
+                       cStName.isEmpty() ? platform::db::DataPacket{} : got->at(1), &m_dm);
     return false;
 }
 

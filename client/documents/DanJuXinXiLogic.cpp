@@ -205,4 +205,24 @@ bool DanJuSenHe(TDm1 &dm, const Target &t, const QString &zbSelect, const QStrin
     return true;
 }
 
+QStringList printSql(const QString &zbSelect, const QString &zStName, const QString &cbSelect,
+                     const QString &cStName, const QString &lsh)
+{
+    QStringList sql{zbSelect + QStringLiteral(" from ") + zStName +
+                    QStringLiteral(" where lsh = ") + SqlQuoted(lsh)};
+    if (!cStName.isEmpty())
+        sql << cbSelect + QStringLiteral(" from ") + cStName + QStringLiteral(" where lsh = ") +
+                   SqlQuoted(lsh) + QStringLiteral(" order by xh");
+    return sql;
+}
+
+QString printRefusal(const DataPacket &zb)
+{
+    if (zb.rowCount() != 1)
+        return QStringLiteral("此单据不存在！");
+    if (field(zb, 0, "ysh") != u"1")
+        return QStringLiteral("此单据未审核，不能打印！");
+    return QString();
+}
+
 } // namespace danju

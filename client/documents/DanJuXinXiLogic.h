@@ -71,4 +71,12 @@ bool SaveToDb(TDm1 &dm, int mode, const QStringList &exeSql, const QStringList &
 bool DanJuSenHe(TDm1 &dm, const Target &t, const QString &zbSelect, const QString &lsh,
                 QString &erStr);
 
+// The queries that read a document for printing: its master row from zStName and, with a
+// detail source, its lines in line order.
+QStringList printSql(const QString &zbSelect, const QString &zStName, const QString &cbSelect,
+                     const QString &cStName, const QString &lsh);
+// Why a read master result cannot be printed ("此单据不存在！" unless exactly one row,
+// "此单据未审核，不能打印！" unless approved), or "".
+QString printRefusal(const platform::db::DataPacket &zb);
+
 } // namespace danju

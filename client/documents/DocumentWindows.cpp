@@ -3,19 +3,48 @@
 #include "client/documents/SonHuoDanXinXi.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
-#include "client/shell/WindowCatalog.h"
+
+namespace {
+
+// The rights of the delivery-note window's modes: add 8, modify 9.
+constexpr int kShdAdd = 8;
+constexpr int kShdModify = 9;
+
+} // namespace
 
 void RegisterDocumentWindows(WindowCatalog &catalog)
 {
-    // Opened in add mode by default; the management window sets the mode and serial through
-    // OpenOptions::configure (DanJuXianShiFangShi, fLSH, CmdFormHwnd).
+    // Opened in add mode by default (the graphic menu); other openers set the mode and the
+    // serial through OpenSonHuoDanXinXi.
     WindowEntry entry;
     entry.className = QStringLiteral("TFrmSonHuoDanXinXi");
     entry.caption = QStringLiteral("新增送货单");
-    entry.permission = 8;
+    entry.permission = kShdAdd;
     entry.modalSection = QStringLiteral("ShdXxSname");
     entry.create = [](QWidget *owner) -> TFrmBase * {
         return Dm1 ? new TFrmSonHuoDanXinXi(*Dm1, owner) : nullptr;
     };
     catalog.add(entry);
+}
+
+OpenResult OpenSonHuoDanXinXi(int mode, const QString &lsh, TFrmBase *opener, OpenOptions options)
+{
+    if (!options.permission)
+        options.permission = mode == shd::View     ? QxNoneNeeded
+                             : mode == shd::Modify ? kShdModify
+                                                   : kShdAdd;
+    if (!options.owner)
+        options.owner = opener;
+    const auto more = std::move(options.configure);
+    const std::uint32_t hwnd = opener ? opener->Handle() : 0;
+    options.configure = [mode, lsh, hwnd, more](TFrmBase *w) {
+        if (auto *d = qobject_cast<TFrmDanJuXinXiBase *>(w)) {
+            d->DanJuXianShiFangShi = std::uint8_t(mode);
+            d->fLSH = lsh;
+            d->CmdFormHwnd = hwnd;
+        }
+        if (more)
+            more(w);
+    };
+    return Windows().open(QStringLiteral("TFrmSonHuoDanXinXi"), options);
 }

@@ -20,7 +20,12 @@ public:
     TMyStringGrid2 *StrGrd1() const;
     void JiSuanJinE(int row);
     platform::Currency GetLastJiaGe(int Row);
+    bool SangPinZiDonSangPin();
     void EdtBarCodeEnter();
+    void btn5Click();  // employee picker
+    void btn6Click();  // customer picker
+    void btn7Click();  // carrier picker
+    void btn10Click(); // column settings
 
 protected:
     bool FillCtrls() override;
@@ -30,7 +35,11 @@ protected:
     bool ChuShiUi() override;
     void SetSelfReadOnly() override;
     void DelSelfText() override;
+    bool GetGrpSangPinNeedTiShi(QString &Str1, int &vLeft, int &vTop, int &vWidth) override;
+    bool GetGrpWangLaiDanWeiNeedTiShi(QString &Str1, int &vLeft, int &vTop, int &vWidth) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     shd::Header header() const;
@@ -39,6 +48,11 @@ private:
     void wireControls();
     void scanClicked();
     void priceButton(int row);
+    void productPicker(int row);
+    void partnerEnter(int tag);
+    void gridKey(QChar &key);
+    bool isMode(int mode) const;
+    QString currentCellText() const;
     void buildGridColumns();
     QList<shd::SaveColumn> saveColumns() const;
     struct Ui;

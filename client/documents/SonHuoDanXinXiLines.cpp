@@ -1,5 +1,6 @@
 // The line grid of the delivery-note window: recalculation, prices by mode, scans, rows.
 
+#include "client/basedata/ShiShiTiShiFrames.h"
 #include "client/documents/CanKaoDanJia.h"
 #include "client/documents/SonHuoDanGrid.h"
 #include "client/documents/SonHuoDanXinXiUi.h"
@@ -141,27 +142,23 @@ void TFrmSonHuoDanXinXi::wireControls()
     grid->OnEditButtonClick = [this, grid](QObject *, int col, int row) {
         if (grid->Cells(col, 0) == kPrice)
             priceButton(row);
-        // The product picker of the name column opens through the catalog once the product
-        // list window is registered.
+        else if (grid->Cells(col, 0) == kName)
+            productPicker(row);
     };
     grid->OnSelectCell = [this, grid](int col, int, bool &) {
         grid->SetEditing(DanJuXianShiFangShi != shd::View);
         const int entry = Cbzd.IndexOfCxXsm(grid->Cells(col, 0));
         if (entry >= 0 && Cbzd.ColInfos.at(entry).SFZD)
             grid->SetEditing(false);
+        SpSsTs()->hide();
         JiSuanJinE(grid->Row());
     };
-    grid->OnKeyPress = [grid](QChar &key) {
-        if (key == QLatin1Char('\r')) {
-            const int next = grid->Col() + 1 < grid->ColCount() ? grid->Col() + 1 : 1;
-            const int row = next == 1 ? grid->Row() + 1 : grid->Row();
-            if (row >= grid->RowCount())
-                grid->AppendRows(1);
-            grid->SetCurrentCell(next, row);
-            key = QChar();
-        }
+    grid->OnKeyPress = [this](QChar &key) { gridKey(key); };
+    grid->OnExit = [this, grid] {
+        JiSuanJinE(grid->Row());
+        if (!SpSsTs()->IsFocused())
+            SpSsTs()->hide();
     };
-    grid->OnExit = [this, grid] { JiSuanJinE(grid->Row()); };
     auto *pm1 = new QMenu(grid);
     pm1->setObjectName(QStringLiteral("pm1"));
     QAction *n1 = pm1->addAction(QStringLiteral("删除当前行"));
@@ -170,8 +167,13 @@ void TFrmSonHuoDanXinXi::wireControls()
     n2->setObjectName(QStringLiteral("N2"));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid, pm1](QPoint at) {
-        if (DanJuXianShiFangShi != shd::View)
-            pm1->popup(grid->viewport()->mapToGlobal(at));
+        if (DanJuXianShiFangShi == shd::View)
+            return;
+        // The menu works on the cell under the mouse, as a left click would have chosen it.
+        const QModelIndex cell = grid->indexAt(at);
+        if (cell.isValid())
+            grid->SetCurrentCell(cell.column() + 1, cell.row() + 1);
+        pm1->popup(grid->viewport()->mapToGlobal(at));
     });
     connect(n1, &QAction::triggered, this, [this, grid] {
         shd::deleteRow(grid->Content(), grid->Row());
@@ -188,11 +190,14 @@ void TFrmSonHuoDanXinXi::wireControls()
                 if (DanJuXianShiFangShi != shd::View)
                     shd::removeLastRow(grid->Content());
             });
-    connect(findChild<QPushButton *>(QStringLiteral("btn10")), &QPushButton::clicked, this, [this] {
-        if (DanJuXianShiFangShi == shd::View)
-            InfoBox(QStringLiteral("在查看单据时不可以进行列设置！"));
-        // The column settings dialog comes with the shell's settings dialogs.
-    });
+    connect(findChild<QPushButton *>(QStringLiteral("btn10")), &QPushButton::clicked, this,
+            &TFrmSonHuoDanXinXi::btn10Click);
+    connect(findChild<QPushButton *>(QStringLiteral("btn5")), &QPushButton::clicked, this,
+            &TFrmSonHuoDanXinXi::btn5Click);
+    connect(findChild<QPushButton *>(QStringLiteral("btn6")), &QPushButton::clicked, this,
+            &TFrmSonHuoDanXinXi::btn6Click);
+    connect(findChild<QPushButton *>(QStringLiteral("btn7")), &QPushButton::clicked, this,
+            &TFrmSonHuoDanXinXi::btn7Click);
     connect(m_ui->chkScan, &QCheckBox::clicked, this, [this] { scanClicked(); });
     connect(m_ui->EdtBarCode, &QLineEdit::returnPressed, this,
             &TFrmSonHuoDanXinXi::EdtBarCodeEnter);

@@ -31,6 +31,7 @@ void TFrmSonHuoDanXinXi::ChuShiZhi()
     DjShQx = 11;
     DjDyQx = 13;
     DanJuMuBanName = QStringLiteral("ShdMb");
+    DanJuDaYinClass = SonHuoDanDaYinClass();
     WldwSsTsSName = QStringLiteral("ShdWldwSsts");
     SpSsTsSname = QStringLiteral("ShdSpSsts");
 }

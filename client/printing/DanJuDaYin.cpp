@@ -10,26 +10,46 @@
 using platform::OleVariant;
 using platform::db::DataPacket;
 
-bool DaYinDanJu(QWidget *owner, const QString &muBanLeiXin, const DanJuDaYinFactory &create,
-                const DataPacket &zb, const DataPacket &cb, TDm1 *dm)
+DanJuDaYinFactory SonHuoDanDaYinClass()
+{
+    return [](QWidget *owner, int copies) {
+        return std::make_unique<TFrmSonHuoDanDaYin>(owner, copies);
+    };
+}
+
+std::optional<MuBanXuanZe> XuanZeMuBan(QWidget *owner, const QString &muBanLeiXin, TDm1 *dm)
 {
     TfrmDanJuMuBanXuanZe chooser(owner, dm);
     chooser.MuBanLeiXin = muBanLeiXin;
     platform::prompts().execDialog(&chooser);
     if (chooser.XuanZeJieGuo == MbXzQx)
-        return false;
-    std::unique_ptr<TFrmDanJuDaYinBase> window = create(owner, chooser.Copies());
-    window->MuBanLeiXin = muBanLeiXin;
-    window->MuBanMin = chooser.MuBanMin;
-    window->MuBanFile = chooser.MubanFileName;
+        return std::nullopt;
+    return MuBanXuanZe{chooser.XuanZeJieGuo, muBanLeiXin, chooser.MuBanMin, chooser.MubanFileName,
+                       chooser.Copies()};
+}
+
+bool DaYinChuangKou(QWidget *owner, const MuBanXuanZe &choice, const DanJuDaYinFactory &create,
+                    const DataPacket &zb, const DataPacket &cb, TDm1 *dm)
+{
+    std::unique_ptr<TFrmDanJuDaYinBase> window = create(owner, choice.copies);
+    window->MuBanLeiXin = choice.muBanLeiXin;
+    window->MuBanMin = choice.muBanMin;
+    window->MuBanFile = choice.muBanFile;
     if (dm)
         window->SetDataModule(dm);
     window->SetZb(zb);
     window->SetCb(cb);
-    if (chooser.XuanZeJieGuo == MbXzDy)
+    if (choice.result == MbXzDy)
         return window->ZhiJieDaYin();
     platform::prompts().execDialog(window.get());
     return true;
+}
+
+bool DaYinDanJu(QWidget *owner, const QString &muBanLeiXin, const DanJuDaYinFactory &create,
+                const DataPacket &zb, const DataPacket &cb, TDm1 *dm)
+{
+    const std::optional<MuBanXuanZe> choice = XuanZeMuBan(owner, muBanLeiXin, dm);
+    return choice && DaYinChuangKou(owner, *choice, create, zb, cb, dm);
 }
 
 QString ShdZbSql(const QString &lsh)
@@ -59,8 +79,5 @@ bool DaYinSonHuoDan(QWidget *owner, const QString &lsh, TDm1 *dm)
         InfoBox(QStringLiteral("要打印的单据不存在！") + error);
         return false;
     }
-    return DaYinDanJu(
-        owner, QStringLiteral("ShdMb"),
-        [](QWidget *o, int copies) { return std::make_unique<TFrmSonHuoDanDaYin>(o, copies); }, *zb,
-        *cb, module);
+    return DaYinDanJu(owner, QStringLiteral("ShdMb"), SonHuoDanDaYinClass(), *zb, *cb, module);
 }

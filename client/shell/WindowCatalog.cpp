@@ -78,9 +78,10 @@ OpenResult WindowCatalog::open(const QString &className, const OpenOptions &opti
         return result;
     }
     const bool modal = opensModal(*entry, options);
-    if (!CurUser.GetQuanXian(entry->permission)) {
+    const int permission = options.permission.value_or(entry->permission);
+    if (!CurUser.GetQuanXian(permission)) {
         const Refusal kind = options.refusal.value_or(modal ? Refusal::Dialog : Refusal::Tab);
-        InfoBox(RefusalText(kind, entry->permission));
+        InfoBox(RefusalText(kind, permission));
         return result;
     }
     // Copies: the window's own code may register or replace entries while it runs.

@@ -40,6 +40,7 @@ struct OpenOptions
     QWidget *owner = nullptr;                  // a modal window's owner
     std::optional<OpenAs> openAs;              // overrides the entry (e.g. a forced modal open)
     std::optional<Refusal> refusal;            // default: Tab or Dialog by how it opens
+    std::optional<int> permission;             // overrides the entry's (a view needs none)
     std::function<void(TFrmBase *)> configure; // runs before ChuShiZhi
     std::function<void(TFrmBase *)> closed;    // a modal window, after exec, before it is freed
 };

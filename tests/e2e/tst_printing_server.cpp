@@ -2,6 +2,7 @@
 // local store, rename, delete and import go to the server first and then locally, and a
 // delivery note saved on the server prints to a PDF file that holds what the note says.
 
+#include "client/documents/SonHuoDanXinXi.h"
 #include "client/printing/DanJuDaYin.h"
 #include "client/printing/DanJuMuBanXuanZe.h"
 #include "client/printing/PrintTarget.h"
@@ -48,6 +49,8 @@ private slots:
     void change();
     void printedNoteAsPdf();
     void previewThroughChooser();
+    void entryWindowPrints_data();
+    void entryWindowPrints();
 
 private:
     bool start(const QString &operatorName);
@@ -337,13 +340,14 @@ void TestPrintingServer::change()
 
 // A delivery note saved on the server (seeded with SQL), printed by serial through the
 // chooser to a PDF file.
-static bool seedNote(testsupport::TestServer &server)
+static bool seedNote(testsupport::TestServer &server, bool approved = false)
 {
     QStringList sql{
         "insert into wldwzl(id, dwmc) values ('201601010000001', '甲公司')",
-        "insert into shdzb(lsh, djbh, wldw, jsr, ywrq, lrsj, lry, djje, yx) values "
-        "('L0001', 'SHD001', '甲公司', '默认员工', '2016-12-3', current_timestamp, '默认员工', "
-        "123.45, 1)"};
+        QStringLiteral("insert into shdzb(lsh, djbh, wldw, jsr, ywrq, lrsj, lry, djje, yx, ysh) "
+                       "values ('L0001', 'SHD001', '甲公司', '默认员工', '2016-12-3', "
+                       "current_timestamp, '默认员工', 123.45, 1, %1)")
+            .arg(approved ? 1 : 0)};
     const char *lines[][4] = {{"1", "螺丝钉", "2.5", "10"},
                               {"2", "内六方螺栓", "1.25", "20"},
                               {"3", "平垫圈", "0.81", "5"}};
@@ -372,6 +376,25 @@ static void answerChooser(testsupport::ScriptedPrompts &p, const QString &printe
     });
 }
 
+// The seeded note as pdftotext reads the PDF: customer, every line, the capital figures of
+// the amount, and blank lines 4 to 10 padding the three lines to the default minimum.
+static void checkPrintedNote(const QString &pdf)
+{
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY2(text.waitForFinished(30000), "pdftotext did not finish");
+    // The PDF's text gives some glyphs in their radical forms (角 as ⻆); NFKC folds most back.
+    const QString printed =
+        QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    for (const QString &s : {"甲公司", "螺丝钉", "内六方螺栓", "平垫圈", "伍拾肆元零伍分整"})
+        QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
+    for (int n = 4; n <= 10; ++n)
+        QVERIFY2(QRegularExpression(QStringLiteral("(^|\\n)\\s*%1\\s*(\\n|$)").arg(n))
+                     .match(printed)
+                     .hasMatch(),
+                 qPrintable(QString::number(n)));
+}
+
 void TestPrintingServer::printedNoteAsPdf()
 {
     QVERIFY(seedNote(*m_server));
@@ -384,20 +407,7 @@ void TestPrintingServer::printedNoteAsPdf()
     QVERIFY(DaYinSonHuoDan(nullptr, "L0001", m_dm.get()));
     QCOMPARE(p.messages(), QStringList{});
 
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    QVERIFY2(text.waitForFinished(30000), "pdftotext did not finish");
-    // The PDF's text gives some glyphs in their radical forms (角 as ⻆); NFKC folds most back.
-    const QString printed =
-        QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    for (const QString &s : {"甲公司", "螺丝钉", "内六方螺栓", "平垫圈", "伍拾肆元零伍分整"})
-        QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
-    // Blank lines 4 to 10 pad the three lines to the default minimum.
-    for (int n = 4; n <= 10; ++n)
-        QVERIFY2(QRegularExpression(QStringLiteral("(^|\\n)\\s*%1\\s*(\\n|$)").arg(n))
-                     .match(printed)
-                     .hasMatch(),
-                 qPrintable(QString::number(n)));
+    checkPrintedNote(pdf);
 }
 
 void TestPrintingServer::previewThroughChooser()
@@ -424,6 +434,58 @@ void TestPrintingServer::previewThroughChooser()
     QVERIFY(DaYinSonHuoDan(nullptr, "L0001", m_dm.get()));
     QCOMPARE(pages, 1);
     QCOMPARE(zoom, 2.0);
+}
+
+void TestPrintingServer::entryWindowPrints_data()
+{
+    QTest::addColumn<bool>("approved");
+    QTest::addColumn<bool>("printRight");
+    QTest::addColumn<QString>("button"); // of the chooser
+    QTest::addColumn<QString>("message");
+    QTest::newRow("approved: printed to a PDF file") << true << true << "btnDaYin" << QString();
+    QTest::newRow("not approved") << false << true << "btnDaYin"
+                                  << clienttest::infoText("此单据未审核，不能打印！");
+    QTest::newRow("no print right, asked after the chooser")
+        << true << false << "btnDaYin"
+        << clienttest::infoText("当前用户没有“" + QuanXianMinCen(13) + "”权限！");
+    QTest::newRow("chooser cancelled") << true << true << "btnQuXiao" << QString();
+}
+
+// The entry window's "打印" in view mode: the chooser, then the print window on the note it
+// shows, read again from the server; the window stays open.
+void TestPrintingServer::entryWindowPrints()
+{
+    QFETCH(bool, approved);
+    QFETCH(bool, printRight);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    QVERIFY(seedNote(*m_server, approved));
+    QVERIFY(start(kAdmin));
+    if (!printRight)
+        CurUser.QuanXian[13 - 1] = u'0';
+    TFrmSonHuoDanXinXi w(*m_dm);
+    w.DanJuXianShiFangShi = 1;
+    w.fLSH = "L0001";
+    w.ChuShiZhi();
+    w.show();
+    QTRY_COMPARE(child<QLineEdit>(&w, "EdtWangLaiDanWei")->text(), QStringLiteral("甲公司"));
+    auto &p = m_state->prompts();
+    answerChooser(p, QString::fromUtf16(PdfFilePrinter), button);
+    QTemporaryDir out;
+    const QString pdf = out.filePath("note.pdf");
+    p.fileAnswers.push_back(pdf);
+    QCOMPARE(w.button(4)->text(), QStringLiteral("打印"));
+    w.button(4)->click();
+    QCOMPARE(p.messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+    QVERIFY(p.dialogHandlers.empty()); // the chooser came first in every case
+    QVERIFY(w.isVisible());
+    const bool printed = message.isEmpty() && button == "btnDaYin";
+    QCOMPARE(QFile::exists(pdf), printed);
+    if (printed)
+        checkPrintedNote(pdf);
+    else
+        p.fileAnswers.clear();
+    w.close();
 }
 
 QTEST_MAIN(TestPrintingServer)

@@ -1,17 +1,24 @@
 // The delivery-note window offscreen against a real server: a note typed in add mode is
 // saved and approved, and another client's window receives the new note.
 
+#include "client/basedata/BaseDataWindows.h"
+#include "client/basedata/JiBenZiLiaoGuanLiBase.h"
+#include "client/basedata/ShiShiTiShiFrames.h"
 #include "client/documents/DanJuXinXiLogic.h"
 #include "client/documents/SonHuoDanXinXi.h"
 #include "client/shell/BaseForm.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
+#include "client/shell/WindowCatalog.h"
 #include "platform/db/DataPacket.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/DataGridModel.h"
 #include "shared/MD5.h"
 #include "shared/MyStringGrid2.h"
 #include "tests/client/shell/ClientFixture.h"
 #include "tests/support/TestServer.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -38,6 +45,23 @@ std::unique_ptr<TDm1> loggedIn(ProgramState &state, quint16 port, const QString 
         !dm->dmDenLuYanZen(who, MD5StringHex(QString()), text))
         return nullptr;
     return dm;
+}
+
+// Keys as a person types them: each goes to whatever has the focus then (a grid cell's
+// editor opens on the first).
+void typeText(const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(QApplication::focusWidget(), &release);
+    }
+}
+
+void key(Qt::Key k)
+{
+    QTest::keyClick(QApplication::focusWidget(), k);
 }
 
 } // namespace
@@ -117,6 +141,111 @@ private slots:
         w.close();
         a->CloseDm();
         b->CloseDm();
+    }
+
+    // Typing looks up customers and products in the frames; Up and Down move the frame's
+    // row, Enter takes it; Enter on an empty name opens the product list as a picker.
+    void lookupsAndPickers()
+    {
+        testsupport::TestServer server;
+        QVERIFY2(server.isValid(), qPrintable(server.error()));
+        QString error;
+        QVERIFY2(server.runSql(kZt,
+                               {"delete from spzl", "delete from wldwzl",
+                                "insert into wldwzl(id, dwmc, lxdz, lxdh, lxr) values "
+                                "('W1', '甲公司', '杭州文三路1号', '0571-1', '王经理')",
+                                "insert into spzl(id, spmc, xhgg, dw, dj) values "
+                                "('S1', '螺丝', 'M6', '个', 0.5)",
+                                "insert into spzl(id, spmc, xhgg, dw, dj) values "
+                                "('S2', '螺母', 'M8', '只', 0.25)"},
+                               &error),
+                 qPrintable(error));
+        ProgramState state;
+        state.setConnectionPassword(server.password());
+        auto dm = loggedIn(state, server.port(), kAdmin);
+        QVERIFY(dm);
+        dm->StopCmdHread();
+        XtszInfo.DanJiaXiaoSu = XtszInfo.SuLiangXiaoSu = XtszInfo.JinEXiaoSu = 2;
+        XtszInfo.QiYonShiShiTiShi = true;
+        XtszInfo.ShiShiTiShiHs = 10;
+        WindowCatalog catalog;
+        ScopedWindowCatalog scoped(&catalog);
+        Dm1 = dm.get();
+        RegisterBaseDataWindows(catalog);
+
+        TFrmSonHuoDanXinXi w(*dm);
+        w.DanJuXianShiFangShi = 2;
+        w.ChuShiZhi();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTRY_VERIFY(!w.findChild<QLineEdit *>(QStringLiteral("EdtDjbh"))->text().isEmpty());
+
+        auto *customer = w.findChild<QLineEdit *>(QStringLiteral("EdtWangLaiDanWei"));
+        customer->setFocus();
+        typeText(QStringLiteral("甲"));
+        QTRY_VERIFY(w.WldwSsTs()->isVisible() && w.WldwSsTs()->DbGrd1()->currentRow() == 0);
+        key(Qt::Key_Return);
+        QCOMPARE(customer->text(), QStringLiteral("甲公司"));
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("EdtDuiFangDiZhi"))->text(),
+                 QStringLiteral("杭州文三路1号"));
+        QVERIFY(!w.WldwSsTs()->isVisible());
+        QVERIFY(!customer->hasFocus()); // moved on
+
+        TMyStringGrid2 *grid = w.StrGrd1();
+        TMyStringGrid2Model &g = grid->Content();
+        grid->setFocus();
+        grid->SetCurrentCell(g.ColOfCaption(QStringLiteral("商品名称")), 1);
+        typeText(QStringLiteral("螺"));
+        TFrmSangPinShiShiTiShi *products = w.SpSsTs();
+        QTRY_VERIFY(products->isVisible() && products->DbGrd1()->dataPacket().rowCount() == 2);
+        const auto highlighted = [&] {
+            const auto &p = products->DbGrd1()->dataPacket();
+            return p.value(products->DbGrd1()->currentRow(), p.fieldIndex(u"spmc")).toString();
+        };
+        const QString first = highlighted();
+        key(Qt::Key_Down);
+        const QString second = highlighted();
+        QVERIFY(second != first);
+        QCOMPARE(g.GetCellValue(QStringLiteral("商品名称"), 1).isEmpty(), true);
+        key(Qt::Key_Up);
+        QCOMPARE(highlighted(), first);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QVERIFY(!products->isVisible());
+        QCOMPARE(g.GetCellValue(QStringLiteral("商品名称"), 1), second);
+        const bool nut = second == QStringLiteral("螺母");
+        QCOMPARE(g.GetCellValue(QStringLiteral("型号规格"), 1), nut ? "M8" : "M6");
+        QCOMPARE(g.GetCellValue(QStringLiteral("单位"), 1), nut ? "只" : "个");
+        QCOMPARE(g.GetCellValue(QStringLiteral("单价"), 1), nut ? "0.25" : "0.50");
+        QCOMPARE(grid->Col(), g.ColOfCaption(QStringLiteral("数量")));
+        typeText(QStringLiteral("4"));
+        key(Qt::Key_Return);
+        QCOMPARE(g.GetCellValue(QStringLiteral("商品名称"), 1), second); // not typed over
+
+        // Enter on an empty name: the product list as a picker, its row into the line.
+        state.prompts().dialogHandlers.push_back([](QDialog *d) {
+            d->show();
+            auto *list = qobject_cast<TFrmJiBenZiLiaoGuanLiBase *>(d);
+            auto *rows = d->findChild<platform::grid::DataGrid *>(QStringLiteral("DbGrdEh1"));
+            if (!list || !rows ||
+                !QTest::qWaitFor([&] { return rows->model()->rowCount() == 2; }, 10000))
+                return int(QDialog::Rejected);
+            const int row = rows->model()->findRow(u"SPMC", platform::OleVariant(u"螺丝"));
+            rows->setCurrentRow(row);
+            emit rows->enterPressed(row);
+            return d->result();
+        });
+        grid->setFocus();
+        grid->SetCurrentCell(g.ColOfCaption(QStringLiteral("商品名称")), 2);
+        key(Qt::Key_Return);
+        QVERIFY(state.prompts().dialogHandlers.empty());
+        QCOMPARE(g.GetCellValue(QStringLiteral("商品名称"), 2), QStringLiteral("螺丝"));
+        QCOMPARE(g.GetCellValue(QStringLiteral("单位"), 2), QStringLiteral("个"));
+        QCOMPARE(g.GetCellValue(QStringLiteral("单价"), 2), QStringLiteral("0.50"));
+        QCOMPARE(grid->Col(), g.ColOfCaption(QStringLiteral("单价"))); // before 数量
+        QVERIFY(state.prompts().messages().isEmpty());
+        w.close();
+        dm->CloseDm();
     }
 };
 
