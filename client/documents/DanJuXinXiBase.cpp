@@ -72,7 +72,8 @@ TFrmDanJuXinXiBase::TFrmDanJuXinXiBase(TDm1 &dm, QWidget *parent)
     bottom->addLayout(m_ui->extras);
     m_ui->chkAfterSaveAdd = new QCheckBox(QStringLiteral("保存后不关闭继续添加新记录"), pnl2);
     m_ui->chkAfterSaveAdd->setObjectName(kAfterSaveAdd);
-    bottom->addWidget(m_ui->chkAfterSaveAdd);
+    // Stacked with the descendant's extras, so the buttons keep their room.
+    m_ui->extras->addWidget(m_ui->chkAfterSaveAdd);
     auto *grp1 = new QGroupBox(QStringLiteral("下次启动方式"), pnl2);
     grp1->setObjectName(QStringLiteral("grp1"));
     auto *g = new QHBoxLayout(grp1);

@@ -33,6 +33,8 @@ OpenResult OpenSonHuoDanXinXi(int mode, const QString &lsh, TFrmBase *opener, Op
         options.permission = mode == shd::View     ? QxNoneNeeded
                              : mode == shd::Modify ? kShdModify
                                                    : kShdAdd;
+    if (!options.refusal)
+        options.refusal = Refusal::NewRecord; // "当前用户没有“x”权限！"
     if (!options.owner)
         options.owner = opener;
     const auto more = std::move(options.configure);

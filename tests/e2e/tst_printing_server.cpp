@@ -367,10 +367,10 @@ static void answerChooser(testsupport::ScriptedPrompts &p, const QString &printe
         if (!chooser)
             return int(QDialog::Rejected);
         chooser->LoadAll();
-        screenshot(d, "print-template-chooser.png");
         auto *list = child<QListWidget>(d, "lst1");
         list->setCurrentItem(list->findItems(kShd, Qt::MatchExactly).value(0));
         child<QComboBox>(d, "Cbb1")->setCurrentText(printer);
+        screenshot(d, "print-template-chooser.png");
         child<QPushButton>(d, button)->click();
         return d->result();
     });

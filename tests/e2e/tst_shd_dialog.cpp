@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(f.state.prompts().messages(),
                  QStringList{infoText(QStringLiteral("此条码的商品不存在！"))});
         scan->clear();
-        w.resize(900, 560);
+        w.resize(940, 600);
         QTest::qWait(50);
         shoot(w, "entry_delivery_note.png");
         w.close();

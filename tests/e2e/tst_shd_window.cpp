@@ -5,6 +5,7 @@
 #include "client/basedata/JiBenZiLiaoGuanLiBase.h"
 #include "client/basedata/ShiShiTiShiFrames.h"
 #include "client/documents/DanJuXinXiLogic.h"
+#include "client/documents/DocumentWindows.h"
 #include "client/documents/SonHuoDanXinXi.h"
 #include "client/shell/BaseForm.h"
 #include "client/shell/ClientGlobals.h"
@@ -245,6 +246,82 @@ private slots:
         QCOMPARE(grid->Col(), g.ColOfCaption(QStringLiteral("单价"))); // before 数量
         QVERIFY(state.prompts().messages().isEmpty());
         w.close();
+        dm->CloseDm();
+    }
+
+    // Other windows open the entry window by mode through the catalog: the mode's right is
+    // tested (a view needs none), the mode, serial and opener's id are set before ChuShiZhi.
+    void openedByMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("withoutRight");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("numberShown");
+        QTest::newRow("view without the add right") << 1 << 8 << QString() << "SHD9";
+        QTest::newRow("modify") << 4 << 8 << QString() << "SHD9";
+        QTest::newRow("modify without its right") << 4 << 9 << QxMeiYouText(9) << QString();
+        QTest::newRow("copy-add gets a new number") << 3 << 9 << QString() << "new";
+    }
+    void openedByMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, withoutRight);
+        QFETCH(QString, refusal);
+        QFETCH(QString, numberShown);
+        testsupport::TestServer server;
+        QVERIFY2(server.isValid(), qPrintable(server.error()));
+        QString error;
+        QVERIFY2(server.runSql(kZt,
+                               {"insert into wldwzl(id, dwmc) values ('W1', '甲公司')",
+                                "insert into shdzb(lsh, djbh, wldw, jsr, ywrq, lrsj, lry, yx) "
+                                "values ('L9', 'SHD9', '甲公司', '默认员工', '2016-12-3', "
+                                "current_timestamp, '默认员工', 1)"},
+                               &error),
+                 qPrintable(error));
+        ProgramState state;
+        state.setConnectionPassword(server.password());
+        auto dm = loggedIn(state, server.port(), kAdmin);
+        QVERIFY(dm);
+        dm->StopCmdHread();
+        CurUser.QuanXian[withoutRight - 1] = u'0';
+        WindowCatalog catalog;
+        ScopedWindowCatalog scoped(&catalog);
+        RegisterDocumentWindows(catalog);
+        RecordingWindow opener;
+        QString number, customer;
+        int shownMode = 0;
+        std::uint32_t cmdForm = 0;
+        state.prompts().dialogHandlers.push_back([&](QDialog *d) {
+            auto *w = qobject_cast<TFrmSonHuoDanXinXi *>(d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->show();
+            auto *edit = w->findChild<QLineEdit *>(QStringLiteral("EdtDjbh"));
+            QTest::qWaitFor([&] { return !edit->text().isEmpty(); }, 10000);
+            QTest::qWait(50); // the number preview follows the load in copy-add
+            number = edit->text();
+            customer = w->findChild<QLineEdit *>(QStringLiteral("EdtWangLaiDanWei"))->text();
+            shownMode = w->DanJuXianShiFangShi;
+            cmdForm = w->CmdFormHwnd;
+            w->close();
+            return int(QDialog::Rejected);
+        });
+        OpenOptions options;
+        options.openAs = OpenAs::Modal;
+        const OpenResult r = OpenSonHuoDanXinXi(mode, QStringLiteral("L9"), &opener, options);
+        QCOMPARE(r.opened, refusal.isEmpty());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(state.prompts().messages(), QStringList{infoText(refusal)});
+            state.prompts().dialogHandlers.clear();
+        } else {
+            QCOMPARE(shownMode, mode);
+            QCOMPARE(cmdForm, opener.Handle());
+            QCOMPARE(customer, QStringLiteral("甲公司"));
+            if (numberShown == u"new")
+                QVERIFY(!number.isEmpty() && number != u"SHD9");
+            else
+                QCOMPARE(number, numberShown);
+        }
         dm->CloseDm();
     }
 };
