@@ -249,6 +249,51 @@ private slots:
         dm->CloseDm();
     }
 
+    // A save whose link to the server breaks is refused, the data module queues 1129 (it
+    // reconnects from there), and the window keeps everything typed.
+    void lostLinkDuringSaveKeepsTheNote()
+    {
+        testsupport::TestServer server;
+        QVERIFY2(server.isValid(), qPrintable(server.error()));
+        ProgramState state;
+        state.setConnectionPassword(server.password());
+        auto dm = loggedIn(state, server.port(), kAdmin);
+        QVERIFY(dm);
+        dm->StopCmdHread();
+        dm->tmr1().stop();
+        XtszInfo.DanJiaXiaoSu = XtszInfo.SuLiangXiaoSu = XtszInfo.JinEXiaoSu = 2;
+        TFrmSonHuoDanXinXi w(*dm);
+        w.DanJuXianShiFangShi = 2;
+        w.ChuShiZhi();
+        w.show();
+        QTRY_VERIFY(!w.findChild<QLineEdit *>(QStringLiteral("EdtDjbh"))->text().isEmpty());
+        w.findChild<QLineEdit *>(QStringLiteral("EdtWangLaiDanWei"))
+            ->setText(QStringLiteral("甲公司"));
+        TMyStringGrid2Model &g = w.StrGrd1()->Content();
+        g.SetCellValue(QStringLiteral("商品名称"), 1, QStringLiteral("螺丝"));
+        g.SetCellValue(QStringLiteral("单价"), 1, QStringLiteral("0.5"));
+        g.SetCellValue(QStringLiteral("数量"), 1, QStringLiteral("3"));
+        while (dm->CmdList().CmdCount() > 0)
+            dm->CmdList().DelFirstCommand();
+        state.prompts().shown.clear();
+        server.stop();
+        w.button(1)->click();
+        const QStringList messages = state.prompts().messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(infoText(QStringLiteral("保存到数据库失败！"))),
+                 qPrintable(messages.first()));
+        QCOMPARE(dm->CmdList().PeekFirstCommand().MessageID, int(cmd::ConnectionLost));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.fLSH.isEmpty());
+        QCOMPARE(g.GetCellValue(QStringLiteral("商品名称"), 1), QStringLiteral("螺丝"));
+        QCOMPARE(g.GetCellValue(QStringLiteral("金额"), 1), QStringLiteral("1.50"));
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("EdtWangLaiDanWei"))->text(),
+                 QStringLiteral("甲公司"));
+        while (dm->CmdList().CmdCount() > 0)
+            dm->CmdList().DelFirstCommand();
+        w.close();
+    }
+
     // Other windows open the entry window by mode through the catalog: the mode's right is
     // tested (a view needs none), the mode, serial and opener's id are set before ChuShiZhi.
     void openedByMode_data()
