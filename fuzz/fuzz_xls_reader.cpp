@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static const fuzz::TempFile file(QStringLiteral("import.xls"));
     file.write(fuzz::view(data, size));
-    XlsReader reader;
+    XlsReader reader(XlsReader::Isolation::InProcess);
     QString error;
     if (!reader.open(file.path(), &error)) {
         fuzz::check(!error.isEmpty() && !reader.isOpen(), "a refused workbook gave no reason");

@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QString error;
     if (!book.save(file.path(), &error))
         fuzz::broken("the workbook could not be written");
-    XlsReader reader;
+    XlsReader reader(XlsReader::Isolation::InProcess);
     fuzz::check(reader.open(file.path(), &error), "our own workbook could not be opened");
     fuzz::check(reader.sheetNames().size() == sheets.size(), "sheets lost or gained");
     for (int s = 0; s < sheets.size(); ++s) {

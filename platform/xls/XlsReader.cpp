@@ -2,12 +2,22 @@
 
 #include "platform/xls/CompoundFile.h"
 
+#include "platform/variant/VariantCbor.h"
+
 #include <QCalendar>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTimeZone>
 
 #include <freexl.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace platform::xls {
 
@@ -91,6 +101,8 @@ void XlsReader::close()
     if (m_handle)
         freexl_close(m_handle);
     m_handle = nullptr;
+    m_open = false;
+    m_sheets.clear();
     m_sheetNames.clear();
 }
 
@@ -106,6 +118,12 @@ bool XlsReader::open(const QString &fileName, QString *error)
             return fail(error,
                         QStringLiteral("%1 (%2)").arg(freexlMessage(FREEXL_CRAFTED_FILE), problem));
     }
+    return m_isolation == Isolation::InProcess ? openHere(fileName, error)
+                                               : openInChild(fileName, error);
+}
+
+bool XlsReader::openHere(const QString &fileName, QString *error)
+{
     const void *handle = nullptr;
     const int rc = freexl_open(QFile::encodeName(fileName).constData(), &handle);
     if (rc != FREEXL_OK) {
@@ -127,6 +145,132 @@ bool XlsReader::open(const QString &fileName, QString *error)
         }
         m_sheetNames.append(QString::fromUtf8(name));
     }
+    m_open = true;
+    return true;
+}
+
+namespace {
+
+// What the child hands back: [opened, error, [names], [[ok, error, [[cells]]] per sheet]].
+QByteArray readWholeWorkbook(const QString &fileName)
+{
+    XlsReader inner(XlsReader::Isolation::InProcess);
+    QString error;
+    if (!inner.open(fileName, &error))
+        return encodeCbor(OleVariant::array({OleVariant(false), OleVariant(error)}));
+    QList<OleVariant> names, sheets;
+    for (const QString &name : inner.sheetNames())
+        names.append(OleVariant(name));
+    for (int i = 0; i < inner.sheetNames().size(); ++i) {
+        QList<QList<OleVariant>> rows;
+        QString sheetError;
+        const bool ok = inner.readSheet(i, &rows, &sheetError);
+        QList<OleVariant> packedRows;
+        packedRows.reserve(rows.size());
+        for (QList<OleVariant> &row : rows)
+            packedRows.append(OleVariant::array(std::move(row)));
+        sheets.append(OleVariant::array(
+            {OleVariant(ok), OleVariant(sheetError), OleVariant::array(std::move(packedRows))}));
+    }
+    return encodeCbor(OleVariant::array({OleVariant(true), OleVariant(QString()),
+                                         OleVariant::array(std::move(names)),
+                                         OleVariant::array(std::move(sheets))}));
+}
+
+bool writeAll(int fd, const char *p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t written = ::write(fd, p, n);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        p += written;
+        n -= size_t(written);
+    }
+    return true;
+}
+
+} // namespace
+
+bool XlsReader::openInChild(const QString &fileName, QString *error)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return fail(error, QStringLiteral("the workbook reader cannot be started"));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return fail(error, QStringLiteral("the workbook reader cannot be started"));
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        // A fault ends the child at once: crash handlers the program installed are not
+        // for it.
+        for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+            ::signal(sig, SIG_DFL);
+        ::signal(SIGPIPE, SIG_IGN);
+        const QByteArray packed = readWholeWorkbook(fileName);
+        ::_exit(writeAll(fds[1], packed.constData(), size_t(packed.size())) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray packed;
+    bool timedOut = false;
+    QDeadlineTimer deadline(ChildTimeoutMs);
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(qMax<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        char buffer[65536];
+        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        packed.append(buffer, got);
+    }
+    ::close(fds[0]);
+    if (timedOut)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut)
+        return fail(error, QStringLiteral("the workbook took too long to read"));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return fail(error, QStringLiteral("%1 (its reader stopped on it)")
+                               .arg(freexlMessage(FREEXL_CRAFTED_FILE)));
+
+    CborLimits limits;
+    limits.maxElements = qint64(MaxRows) * MaxColumns * 4;
+    limits.maxTotalBytes = qint64(packed.size()) + 1;
+    const OleVariant all = decodeCbor(packed, limits);
+    const auto &parts = all.isArray() ? all.elements() : QList<OleVariant>();
+    if (parts.size() < 2)
+        return fail(error, freexlMessage(FREEXL_CRAFTED_FILE));
+    if (!parts[0].toBool())
+        return fail(error, parts[1].toString());
+    if (parts.size() != 4 || !parts[2].isArray() || !parts[3].isArray())
+        return fail(error, freexlMessage(FREEXL_CRAFTED_FILE));
+    for (const OleVariant &name : parts[2].elements())
+        m_sheetNames.append(name.toString());
+    for (const OleVariant &sheet : parts[3].elements()) {
+        Sheet read;
+        if (sheet.isArray() && sheet.elements().size() == 3) {
+            read.ok = sheet.elements()[0].toBool();
+            read.error = sheet.elements()[1].toString();
+            for (const OleVariant &row : sheet.elements()[2].elements())
+                read.rows.append(row.elements());
+        }
+        m_sheets.append(std::move(read));
+    }
+    m_open = true;
     return true;
 }
 
@@ -210,6 +354,16 @@ bool XlsReader::cell(unsigned row, unsigned short column, OleVariant *value, QSt
 
 bool XlsReader::readSheet(int sheet, QList<QList<OleVariant>> *rows, QString *error)
 {
+    if (m_isolation == Isolation::ChildProcess) {
+        if (!m_open)
+            return fail(error, QStringLiteral("no workbook is open"));
+        if (sheet < 0 || sheet >= m_sheets.size())
+            return fail(error, freexlMessage(FREEXL_BIFF_ILLEGAL_SHEET_INDEX));
+        if (!m_sheets[sheet].ok)
+            return fail(error, m_sheets[sheet].error);
+        *rows = m_sheets[sheet].rows;
+        return true;
+    }
     unsigned rowCount = 0;
     unsigned short columnCount = 0;
     if (!select(sheet, &rowCount, &columnCount, error))
@@ -232,6 +386,17 @@ bool XlsReader::readSheet(int sheet, QList<QList<OleVariant>> *rows, QString *er
 
 bool XlsReader::headerRow(int sheet, QStringList *names, QString *error)
 {
+    if (m_isolation == Isolation::ChildProcess) {
+        QList<QList<OleVariant>> rows;
+        if (!readSheet(sheet, &rows, error))
+            return false;
+        names->clear();
+        if (!rows.isEmpty()) {
+            for (const OleVariant &value : rows.first())
+                names->append(value.displayText());
+        }
+        return true;
+    }
     unsigned rowCount = 0;
     unsigned short columnCount = 0;
     if (!select(sheet, &rowCount, &columnCount, error))

@@ -70,6 +70,8 @@ private slots:
     void declaredSheetSizeIsChecked_data();
     void declaredSheetSizeIsChecked();
     void damagedFilesFailWithoutHarm();
+    void childReadsWhatTheLibraryReads();
+    void workbooksThatBreakTheLibraryAreRefused();
     void impossibleCompoundFilesAreRefused_data();
     void impossibleCompoundFilesAreRefused();
     void libreOfficeReadsOurFile();
@@ -390,6 +392,64 @@ void TestXls::damagedFilesFailWithoutHarm()
 
 // A good workbook with one field of its compound file changed to what no file can hold:
 // the reader's library would read past its own buffers on it, so it is refused first.
+void TestXls::childReadsWhatTheLibraryReads()
+{
+    XlsWriter book;
+    const int first = book.addSheet(QStringLiteral("商品"));
+    const int second = book.addSheet(QStringLiteral("空表"));
+    Q_UNUSED(second);
+    for (int r = 0; r < 50; ++r) {
+        book.setText(first, r, 0, QStringLiteral("商品'%1").arg(r));
+        book.setNumber(first, r, 1, r * 0.25);
+        book.setInteger(first, r, 2, r - 25);
+        book.setDate(first, r, 3, at(2016, 2, 29, 13, 5, r % 60), r % 2 == 0);
+    }
+    book.setText(first, 60, 5, QStringLiteral("last"));
+    const QString path = m_dir.filePath(QStringLiteral("both.xls"));
+    QString error;
+    QVERIFY2(book.save(path, &error), qPrintable(error));
+
+    XlsReader here(XlsReader::Isolation::InProcess);
+    XlsReader child;
+    QVERIFY2(here.open(path, &error), qPrintable(error));
+    QVERIFY2(child.open(path, &error), qPrintable(error));
+    QCOMPARE(child.sheetNames(), here.sheetNames());
+    for (int s = 0; s < here.sheetNames().size(); ++s) {
+        Rows a, b;
+        QVERIFY(here.readSheet(s, &a, &error));
+        QVERIFY(child.readSheet(s, &b, &error));
+        QCOMPARE(b.size(), a.size());
+        for (int r = 0; r < a.size(); ++r) {
+            QCOMPARE(b[r].size(), a[r].size());
+            for (int c = 0; c < a[r].size(); ++c)
+                QCOMPARE(describe(b[r][c]), describe(a[r][c]));
+        }
+        QStringList ha, hb;
+        QVERIFY(here.headerRow(s, &ha, &error));
+        QVERIFY(child.headerRow(s, &hb, &error));
+        QCOMPARE(hb, ha);
+    }
+    QVERIFY(!child.readSheet(2, nullptr, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestXls::workbooksThatBreakTheLibraryAreRefused()
+{
+    // Workbooks on which libfreexl itself overruns its buffers: the reader's child dies
+    // on them, and the caller gets a refusal while this process goes on.
+    const QDir dir(qEnvironmentVariable("TALLYVAN_SOURCE_DIR") +
+                   QStringLiteral("/fuzz/open-faults/xls_reader"));
+    const QStringList files = dir.entryList(QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString &name : files) {
+        XlsReader reader;
+        QString error;
+        QVERIFY2(!reader.open(dir.filePath(name), &error), qPrintable(name));
+        QVERIFY2(error.contains(QStringLiteral("damaged")), qPrintable(error));
+        QVERIFY(!reader.isOpen());
+    }
+}
+
 void TestXls::impossibleCompoundFilesAreRefused_data()
 {
     QTest::addColumn<int>("at"); // -1: the name length of the first directory entry
