@@ -272,12 +272,9 @@ void TFrmExcelImport::btnImportClick()
             QStringLiteral(" 条。"));
 }
 
-bool ShowExcelImport(const ExcelImportConfig &config, QWidget *parent)
+void ShowExcelImport(TDm1 &dm, const ExcelImportConfig &config, QWidget *parent)
 {
-    if (!Dm1)
-        return false;
-    TFrmExcelImport dialog(*Dm1, config, parent);
+    TFrmExcelImport dialog(dm, config, parent);
     dialog.fIsShowModal = true;
     platform::prompts().execDialog(&dialog);
-    return true;
 }

@@ -35,5 +35,5 @@ private:
 };
 
 // Opens the import modally for a list window; its table, view, column list, id and add
-// permission come from `config`.  Answers false when there is no data module.
-bool ShowExcelImport(const ExcelImportConfig &config, QWidget *parent);
+// permission come from `config`.
+void ShowExcelImport(TDm1 &dm, const ExcelImportConfig &config, QWidget *parent);

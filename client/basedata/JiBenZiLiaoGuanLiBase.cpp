@@ -3,10 +3,12 @@
 #include "client/basedata/ExcelImport.h"
 #include "client/basedata/JiBenZiLiaoGuanLiUi.h"
 #include "client/basedata/JiBenZiLiaoSql.h"
+#include "client/basedata/JiBenZiLiaoXinXiBase.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/ColInfoSet.h"
 #include "client/shell/PaiXuSeZhi.h"
 #include "client/shell/SuJuMuKuai.h"
+#include "client/shell/WindowCatalog.h"
 #include "shared/IniUtils.h"
 #include "shared/MsgBox.h"
 #include "shared/TreeUtils.h"
@@ -385,9 +387,22 @@ void TFrmJiBenZiLiaoGuanLiBase::bindHandlers()
 
 void TFrmJiBenZiLiaoGuanLiBase::OpenRecordDialog(int mode, const QString &id)
 {
-    Q_UNUSED(mode);
-    Q_UNUSED(id);
-    InfoBox(QStringLiteral("记录对话框尚未提供！"));
+    // The dialog saves by itself; its change command comes back through ExecuteCmd.
+    OpenOptions options;
+    options.owner = this;
+    options.openAs = OpenAs::Modal;
+    options.configure = [this, mode, id](TFrmBase *w) {
+        auto *dialog = static_cast<TFrmJiBenZiLiaoXinXiBase *>(w);
+        dialog->DanJuXianShiFangShi = mode;
+        dialog->CmdFormHwnd = Handle();
+        if (mode == 1 || mode == 3 || mode == 4)
+            dialog->IDValue = id;
+        if (mode == 2 || mode == 3) {
+            dialog->CurentLbbh = CurentLbbh();
+            dialog->CurentLbPath = CurentLbPath();
+        }
+    };
+    Windows().open(m_config.XinXiFrmClass, options);
 }
 
 bool TFrmJiBenZiLiaoGuanLiBase::OpenColumnSettings()
@@ -408,7 +423,7 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenExcelImport()
     config.Lbzd = Lbzd;
     config.CmdFormHwnd = Handle();
     config.TjQx = m_config.ZlTjQx;
-    ShowExcelImport(config, this);
+    ShowExcelImport(m_dm, config, this);
 }
 
 std::optional<QString> TFrmJiBenZiLiaoGuanLiBase::AskClassName(const QString &prompt,

@@ -9,6 +9,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/xls/XlsReader.h"
 #include "shared/MD5.h"
+#include "shared/MyStringGrid2.h"
 #include "shared/TreeUtils.h"
 #include "tests/client/shell/ClientFixture.h"
 #include "tests/support/TestServer.h"
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -147,6 +149,8 @@ private slots:
     void titleSortTurnsAndMarks();
     void exportWritesEveryRowOfThePage();
     void recordCommandsOpenTheDialogInItsMode();
+    void listOpensTheRecordDialog();
+    void listOpensTheImportWithItsFields();
     void classCommandsGoThroughTheServer();
     void deletedClassMovesAnotherWindowsSelection();
     void rootDeleteLeavesAnEmptyTree();
@@ -447,6 +451,75 @@ void TestBaseDataLists::recordCommandsOpenTheDialogInItsMode()
              (QStringList{infoText("当前用户没有“商品资料添加”权限！"),
                           infoText("当前用户没有“商品资料修改”权限！")}));
     QCOMPARE(w.opened.size(), 4);
+}
+
+void TestBaseDataLists::listOpensTheRecordDialog()
+{
+    // The real window: "添加" opens the product dialog with the selected class, the save
+    // comes back to the list as its own change; "查看" opens the current row read-only.
+    TFrmSangPinZiLiaoGuanLi w(*m_a->dm);
+    w.ChuShiZhi();
+    QVERIFY(opened(w));
+    auto *tree = child<QTreeWidget>(&w, "tv1");
+    tree->setCurrentItem(nodeNamed(tree, "甲一"));
+    QString caption, path;
+    m_state->prompts().dialogHandlers.push_back([&](QDialog *d) {
+        d->show();
+        auto *label = d->findChild<QLabel *>("lbl1");
+        if (!QTest::qWaitFor([&] { return label && !label->text().isEmpty(); }, 5000))
+            return int(QDialog::Rejected);
+        caption = d->windowTitle();
+        path = child<QLineEdit>(d, "EdtLbPath")->text();
+        child<QCheckBox>(d, "chkAfterSaveAdd")->setChecked(false);
+        child<QLineEdit>(d, "edtSpmc")->setText("新加的'品");
+        child<QPushButton>(d, "btn1")->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, "btn5")->click();
+    QCOMPARE(caption, QString("商品资料信息 @ 添加"));
+    QCOMPARE(path, QString("(所有)\\甲类\\甲一"));
+    QCOMPARE(m_state->prompts().messages(),
+             QStringList{QCoreApplication::applicationName() + "|保存成功！"});
+    platform::grid::DataGridModel *model = gridOf(&w)->model();
+    QVERIFY(dispatchUntil([&] { return currentId(w).size() == 17; }));
+    const int row = gridOf(&w)->currentRow();
+    QCOMPARE(model->cellText(row, 0), QString("新加的'品"));
+
+    QString viewed;
+    bool readOnly = false;
+    m_state->prompts().dialogHandlers.push_back([&](QDialog *d) {
+        d->show();
+        auto *label = d->findChild<QLabel *>("lbl1");
+        if (!QTest::qWaitFor([&] { return label && !label->text().isEmpty(); }, 5000))
+            return int(QDialog::Rejected);
+        caption = d->windowTitle();
+        viewed = child<QLineEdit>(d, "edtSpmc")->text();
+        readOnly = child<QLineEdit>(d, "edtSpmc")->isReadOnly() &&
+                   !child<QPushButton>(d, "btn1")->isVisible();
+        return int(QDialog::Rejected);
+    });
+    child<QPushButton>(&w, "btn4")->click();
+    QCOMPARE(caption, QString("商品资料信息 @ 查看"));
+    QCOMPARE(viewed, QString("新加的'品"));
+    QVERIFY(readOnly);
+}
+
+void TestBaseDataLists::listOpensTheImportWithItsFields()
+{
+    // "Excel导入" offers the list's importable columns, in the list's order.
+    TFrmSangPinZiLiaoGuanLi w(*m_a->dm);
+    w.ChuShiZhi();
+    QVERIFY(opened(w));
+    QStringList offered;
+    m_state->prompts().dialogHandlers.push_back([&](QDialog *d) {
+        auto *grid = child<TMyStringGrid2>(d, "StrGrd1");
+        for (int r = 1; r < grid->Content().RowCount(); ++r)
+            offered << grid->Content().Cells(1, r);
+        return int(QDialog::Rejected);
+    });
+    child<QPushButton>(&w, "btn9")->click();
+    QCOMPARE(offered,
+             (QStringList{"商品名称", "型号规格", "单位", "单价", "备注", "助记码", "条形码"}));
 }
 
 void TestBaseDataLists::classCommandsGoThroughTheServer()
