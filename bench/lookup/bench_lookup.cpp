@@ -1,6 +1,7 @@
 // Type-ahead over 100,000 products: a client's product lookup frame asks a real server on
 // loopback for the rows matching a 1-, 2- and 3-character text, against the same SQL run
-// directly on the account set's database.  Median and p95 of each, side by side.
+// directly on the account set's database.  Median and p95 of each, side by side, with the
+// server call alone (the frame less its grid) between them.
 // TALLYVAN_LOOKUP_RUNS sets the answers timed per text (default 200).
 
 #include "bench/support/LargeAccountSet.h"
@@ -137,8 +138,8 @@ int main(int argc, char **argv)
     if (!direct.attach(server.databasePath(kZt), {}, &error))
         fail(error);
 
-    std::printf("%-8s %12s %12s %12s %12s %8s\n", "text", "frame med", "frame p95", "direct med",
-                "direct p95", "ratio");
+    std::printf("%-8s %12s %12s %12s %12s %12s %12s %8s\n", "text", "frame med", "frame p95",
+                "call med", "call p95", "direct med", "direct p95", "ratio");
     // "商" and "品0" are in every name; "999" in a few hundred, so the 3-character text must
     // scan far before it has its ten rows.
     for (const QString &typed :
@@ -153,14 +154,20 @@ int main(int argc, char **argv)
             if (!frame.ShiShiTiShi(typed))
                 fail(QStringLiteral("lookup failed"));
         });
+        // The server call alone: the frame's time less its grid.
+        const Figures viaCall = timed(runs, [&] {
+            platform::OleVariant results;
+            if (!dm.dmGetSj2(platform::OleVariant::array({platform::OleVariant(sql)}), results, 2))
+                fail(QStringLiteral("call failed"));
+        });
         const Figures viaDirect = timed(runs, [&] {
             platform::db::Transaction tr(direct, platform::db::TransactionMode::ReadOnly);
             if (tr.query(sql).rowCount() == 0)
                 fail(QStringLiteral("no rows for ") + typed);
         });
-        std::printf("%-8s %10.2f ms %10.2f ms %10.2f ms %10.2f ms %7.2fx\n",
-                    typed.toLocal8Bit().constData(), viaFrame.median, viaFrame.p95,
-                    viaDirect.median, viaDirect.p95, viaFrame.p95 / viaDirect.p95);
+        std::printf("%-8s %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %7.2fx\n",
+                    typed.toLocal8Bit().constData(), viaFrame.median, viaFrame.p95, viaCall.median,
+                    viaCall.p95, viaDirect.median, viaDirect.p95, viaFrame.p95 / viaDirect.p95);
     }
     if (!prompts.messages().isEmpty())
         fail(prompts.messages().join(u'\n'));
