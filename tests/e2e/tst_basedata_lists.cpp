@@ -19,7 +19,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -147,6 +150,7 @@ private slots:
     void classSelectionAndSubClasses();
     void searchAndCloseSearch();
     void titleSortTurnsAndMarks();
+    void columnAndSortSettingsReachTheList();
     void exportWritesEveryRowOfThePage();
     void recordCommandsOpenTheDialogInItsMode();
     void listOpensTheRecordDialog();
@@ -394,6 +398,72 @@ void TestBaseDataLists::titleSortTurnsAndMarks()
     emit grid->titleClicked(dj);
     QCOMPARE(currentId(w), QString("p120"));
     QCOMPARE(grid->columnTitle(dj), QString("单价↑"));
+}
+
+void TestBaseDataLists::columnAndSortSettingsReachTheList()
+{
+    // "设置": 单价 moved above 单位, 单位 hidden.  "多列排序": 单价 ascending, then the names.
+    TFrmSangPinZiLiaoGuanLi w(*m_a->dm);
+    w.ChuShiZhi();
+    QVERIFY(opened(w));
+    m_state->prompts().dialogHandlers.push_back([](QDialog *d) {
+        auto *grid = child<TMyStringGrid2>(d, "StrGrd1");
+        int price = -1;
+        for (int r = 1; r < grid->RowCount(); ++r) {
+            if (grid->Cells(1, r) == u"单价")
+                price = r;
+        }
+        grid->SetCurrentCell(1, price);
+        child<QPushButton>(d, "btnUp")->click();
+        grid->SetCurrentCell(1, price); // 单位, now below 单价
+        child<QPushButton>(d, "btnState")->click();
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, "btn13")->click();
+    platform::grid::DataGrid *grid = gridOf(&w);
+    QStringList shown;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        if (grid->column(i).visible)
+            shown << grid->column(i).fieldName;
+    }
+    QCOMPARE(shown, (QStringList{"SPMC", "XHGG", "DJ", "BZ", "JM", "TXM"}));
+
+    m_state->prompts().dialogHandlers.push_back([](QDialog *d) {
+        child<QRadioButton>(d, "rbDuoLie")->click();
+        auto *list = child<QListWidget>(d, "lst1");
+        list->setCurrentItem(list->findItems("单价", Qt::MatchExactly).value(0));
+        child<QPushButton>(d, "btnAdd")->click();
+        auto *rows = child<QTableWidget>(d, "ValLstEdt1");
+        rows->selectRow(1);
+        child<QPushButton>(d, "btnUp")->click();
+        if (auto *box = qobject_cast<QComboBox *>(rows->cellWidget(0, 1)))
+            box->setCurrentText("升");
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, "btn22")->click();
+    QCOMPARE(w.Lbzd.SortFields, (QStringList{"DJ", "SPMC"}));
+    QCOMPARE(w.Lbzd.SortValues, (QStringList{"asc", "desc"}));
+    QCOMPARE(child<QPushButton>(&w, "btn22")->text(), QString("多列排序"));
+    QCOMPARE(currentId(w), QString("p001")); // the cheapest first
+    auto columnOf = [grid](const QString &field) {
+        for (int i = 0; i < grid->columnCount(); ++i) {
+            if (grid->column(i).fieldName == field)
+                return i;
+        }
+        return -1;
+    };
+    QCOMPARE(grid->columnTitle(columnOf("DJ")), QString("单价↓"));
+    QCOMPARE(grid->columnTitle(columnOf("SPMC")), QString("商品名称↑"));
+
+    // A title outside the sort changes nothing; one inside turns its direction.
+    emit grid->titleClicked(columnOf("BZ"));
+    QCOMPARE(currentId(w), QString("p001"));
+    emit grid->titleClicked(columnOf("DJ"));
+    QCOMPARE(currentId(w), QString("p120"));
+    QCOMPARE(grid->columnTitle(columnOf("DJ")), QString("单价↑"));
+    QVERIFY(m_state->prompts().messages().isEmpty());
 }
 
 void TestBaseDataLists::exportWritesEveryRowOfThePage()

@@ -88,6 +88,7 @@ private slots:
     void saveIsWhatTheServerNumbersBy_data();
     void saveIsWhatTheServerNumbersBy();
     void duplicatePrefixRefused();
+    void nextNoteTakesTheSavedRule();
 };
 
 void TestNumberingRule::previewIsTheServersNumber_data()
@@ -259,6 +260,57 @@ void TestNumberingRule::duplicatePrefixRefused()
     TBianHaoGuiZeInfo other;
     QCOMPARE(s.serverNumber(QStringLiteral("QTDJ"), QDate(), &other), QString());
     QCOMPARE(other.QianZui, QStringLiteral("QT"));
+}
+
+void TestNumberingRule::nextNoteTakesTheSavedRule()
+{
+    // The rule saved in the dialog numbers the next delivery note the server saves.
+    Setup s;
+    QVERIFY2(s.ready, qPrintable(s.server.error()));
+    QString error;
+    QVERIFY2(
+        s.server.runSql(kZt,
+                        {QStringLiteral("delete from bhgz"),
+                         QStringLiteral("insert into wldwzl (id, dwmc) values ('w1', '甲方')")},
+                        &error),
+        qPrintable(error));
+    const QDate today = QDate::currentDate();
+    auto dlg = s.dialog(today);
+    QVERIFY(dlg->LoadRule());
+    child<QLineEdit>(dlg.get(), "edtQianZui")->setText(QStringLiteral("XS-"));
+    child<QComboBox>(dlg.get(), "cbbSun")->setCurrentText(QStringLiteral("2"));
+    child<QComboBox>(dlg.get(), "cbbNian")->setCurrentText(QStringLiteral("4"));
+    child<QComboBox>(dlg.get(), "cbbYue")->setCurrentText(QStringLiteral("2"));
+    child<QComboBox>(dlg.get(), "cbbRi")->setCurrentText(QStringLiteral("2"));
+    const QString preview = child<QLineEdit>(dlg.get(), "edtShiLi")->text();
+    QCOMPARE(preview, QStringLiteral("XS-") + today.toString(QStringLiteral("yyyyMMdd")) + "01");
+    child<QPushButton>(dlg.get(), "btnSave")->click();
+    QCOMPARE(dlg->result(), int(QDialog::Accepted));
+
+    const platform::OleVariant statements = platform::OleVariant::array(
+        {platform::OleVariant(QStringLiteral(
+             "insert into shdzb(lsh, djbh, wldw, jsr, ywrq, lrsj, lry, yx) values "
+             "('||L|S|H||', '||D|J|B|H||', '甲方', '默认员工', current_date, current_timestamp, "
+             "'默认员工', 1)")),
+         platform::OleVariant(
+             QStringLiteral("insert into shdcb(lsh, xh, spmc, dw, dj, sl, je) "
+                            "values ('||L|S|H||', 1, '商品1', '个', 2.5, 2, 5)"))});
+    TCommandInfo added;
+    added.MessageID = cmd::RecordAdded;
+    added.Par1 = platform::OleVariant(QStringLiteral("shdzbst"));
+    QString text, lsh;
+    QVERIFY2(s.dm->dmDjbcA(statements,
+                           platform::OleVariant::array({platform::OleVariant(
+                               QStringLiteral("select djbh from shdzb where lsh = '||L|S|H||'"))}),
+                           QxNoneNeeded, added, QStringLiteral("Shdzbst"), text, lsh),
+             qPrintable(text));
+    platform::db::Database db;
+    QVERIFY2(db.attach(s.server.databasePath(kZt), {}, &error), qPrintable(error));
+    platform::db::Transaction tr(db, platform::db::TransactionMode::ReadOnly);
+    const platform::db::DataPacket saved =
+        tr.query(QStringLiteral("select djbh from shdzb where lsh = ") + SqlQuoted(lsh));
+    QCOMPARE(saved.rowCount(), 1);
+    QCOMPARE(saved.value(0, 0).displayText(), preview);
 }
 
 QTEST_MAIN(TestNumberingRule)
