@@ -14,6 +14,7 @@
 #include "tests/support/TestServer.h"
 #include "tests/support/WidgetChild.h"
 
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -178,9 +179,19 @@ void TestExcelImport::preMappingAndTwoFieldsOnOneColumn()
     grid->Content().SetCells(2, 5, QStringLiteral("品名"));
     dialog.show();
     testsupport::screenshot(&dialog, QStringLiteral("excel_import.png"));
+    // The progress bar runs over the sheet's rows while the import goes on, then hides.
+    auto *progress = child<QProgressBar>(&dialog, QStringLiteral("pb1"));
+    QList<int> seen;
+    connect(progress, &QProgressBar::valueChanged, progress, [&](int v) {
+        if (progress->isVisible())
+            seen << v;
+    });
     dialog.btnImportClick();
     QCOMPARE(m_state->prompts().messages().last().section(u'|', 1),
              QStringLiteral("Excel文件共有：2 条数据，其中导入失败：0 条。"));
+    QCOMPARE(progress->maximum(), 2);
+    QCOMPARE(seen.value(seen.size() - 1), 2);
+    QVERIFY(!progress->isVisible());
     QCOMPARE(column(QStringLiteral("select spmc, xhgg, dw, bz, jm from spzl order by id")),
              (QStringList{"螺丝|M3|个|螺丝|螺丝", "螺母|M4|包|螺母|螺母"}));
 }
