@@ -267,7 +267,10 @@ END^
 
 SET TERM ; ^
 
-/* Notes for lists, numbering and statistics. */
+/* Notes for lists, numbering and statistics.  Partner and handler come from subqueries
+   (names are unique) rather than outer joins: an outer join would keep the engine from
+   reaching a note by its key when SHDMXST joins its lines to it, so every price look-up of
+   one product would read every note. */
 CREATE VIEW SHDZBST (
   LSH, DJBH, DDH, WLDW, DFLXR, DFDH, DFDZ, JSR, CYDW, CYR, CYDH, YDHM, YF, DJJE, YHJE, YJJE,
   FPHM, YWRQ, LRSJ, LRY, BZ, WLDWXX, WLXX, YX, YSH, SHR, SHSJ,
@@ -280,10 +283,11 @@ SELECT Z.LSH, Z.DJBH, Z.DDH, Z.WLDW, Z.DFLXR, Z.DFDH, Z.DFDZ, Z.JSR, Z.CYDW, Z.C
        COALESCE(Z.DJJE, 0) - COALESCE(Z.YHJE, 0) - COALESCE(Z.YJJE, 0),
        CASE WHEN COALESCE(Z.DJJE, 0) - COALESCE(Z.YHJE, 0) - COALESCE(Z.YJJE, 0) <= 0
             THEN 1 ELSE 0 END,
-       W.ID, W.LBBH, Y.ID, Y.LBBH
-FROM SHDZB Z
-LEFT JOIN WLDWZL W ON W.DWMC = Z.WLDW
-LEFT JOIN YGZL Y ON Y.YGXM = Z.JSR;
+       (SELECT W.ID FROM WLDWZL W WHERE W.DWMC = Z.WLDW),
+       (SELECT W.LBBH FROM WLDWZL W WHERE W.DWMC = Z.WLDW),
+       (SELECT Y.ID FROM YGZL Y WHERE Y.YGXM = Z.JSR),
+       (SELECT Y.LBBH FROM YGZL Y WHERE Y.YGXM = Z.JSR)
+FROM SHDZB Z;
 
 /* One row per note line.  Products are not unique by name and model, so the product's
    classification is the first match rather than a join that would repeat lines. */

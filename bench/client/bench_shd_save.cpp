@@ -1,10 +1,13 @@
 // Saving a delivery note of 100 lines: through dmDjbcA over loopback with the read-back of
 // its master row and its lines, against the same statements run directly on the account
-// set (own attachment, serial and number filled in by hand).
+// set (one attachment held open, one transaction, serial and number filled in by hand, the
+// same read-back).
 
 #include "client/documents/DanJuXinXiLogic.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
+#include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 #include "platform/prompts/Prompts.h"
 #include "shared/IniUtils.h"
 #include "shared/MD5.h"
@@ -108,20 +111,33 @@ void BM_SaveThroughServer(benchmark::State &state)
     }
 }
 
+// What the server does for one save, on an attachment of the bench's own: the statements in
+// one transaction with serial and number filled in, then the same read-back.
 void BM_SaveDirect(benchmark::State &state)
 {
     Setup s;
     const QStringList exe = note100();
+    platform::db::Database db;
+    QString error;
+    if (!db.attach(s.server.databasePath(kZt), {}, &error))
+        fail(error);
     qint64 n = 0;
     for (auto _ : state) {
         const QString lsh = QStringLiteral("D%1").arg(++n);
-        QStringList direct;
-        for (QString sql : exe)
-            direct << sql.replace(shd::SerialPlaceholder, lsh)
-                          .replace(shd::NumberPlaceholder, QStringLiteral("DB%1").arg(n));
-        QString error;
-        if (!s.server.runSql(kZt, direct, &error))
-            fail(error);
+        try {
+            platform::db::Transaction tr(db);
+            for (QString sql : exe)
+                tr.execute(sql.replace(shd::SerialPlaceholder, lsh)
+                               .replace(shd::NumberPlaceholder, QStringLiteral("DB%1").arg(n)));
+            tr.commit();
+            platform::db::Transaction read(db, platform::db::TransactionMode::ReadOnly);
+            const QStringList back = shd::loadSql("select *", "select *", lsh);
+            read.query(back.at(0));
+            if (read.query(back.at(1)).rowCount() != 100)
+                fail(QStringLiteral("read-back"));
+        } catch (const std::exception &e) {
+            fail(QString::fromUtf8(e.what()));
+        }
     }
 }
 
