@@ -289,6 +289,15 @@ SELECT Z.LSH, Z.DJBH, Z.DDH, Z.WLDW, Z.DFLXR, Z.DFDH, Z.DFDZ, Z.JSR, Z.CYDW, Z.C
        (SELECT Y.LBBH FROM YGZL Y WHERE Y.YGXM = Z.JSR)
 FROM SHDZB Z;
 
+/* Over one table the view would take changes; notes change only through SHDZB. */
+CREATE EXCEPTION VIEW_READ_ONLY 'cannot update read-only view';
+SET TERM ^ ;
+CREATE TRIGGER SHDZBST_BIUD0 FOR SHDZBST ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
+BEGIN
+  EXCEPTION VIEW_READ_ONLY;
+END^
+SET TERM ; ^
+
 /* One row per note line.  Products are not unique by name and model, so the product's
    classification is the first match rather than a join that would repeat lines. */
 CREATE VIEW SHDMXST (
