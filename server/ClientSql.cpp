@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "server/WritePolicy.h"
 
 using platform::OleVariant;
 using platform::db::DbError;
@@ -20,6 +21,8 @@ QString TransactionControlRefusal()
 
 QString ClientSqlMessage(const DbError &e, const QString &otherwise)
 {
+    if (const auto *refused = dynamic_cast<const WriteRefused *>(&e))
+        return refused->UserText();
     return dynamic_cast<const TransactionControlError *>(&e) ? TransactionControlRefusal()
                                                              : otherwise;
 }

@@ -17,7 +17,7 @@ class DbError;
 QString TransactionControlRefusal();
 
 // The text for the user of a failure of client SQL: the refusal above for a refused
-// statement, otherwise `otherwise`.
+// statement, the write policy's answer for a write it refused, otherwise `otherwise`.
 QString ClientSqlMessage(const platform::db::DbError &e, const QString &otherwise);
 
 // Checks the follow-up queries of a change before the change runs, so that a refused one

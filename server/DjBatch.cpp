@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 #include "server/ClientSql.h"
 #include "server/SuJuKuCaoZuo.h"
+#include "server/WritePolicy.h"
 #include "shared/SqlText.h"
 
 using platform::OleVariant;
@@ -159,7 +160,9 @@ void noteFailure(const TDjEnv &env, const DbError &e)
 bool dbFailure(const TDjEnv &env, const DbError &e, const QString &logText, qint64 code,
                const QString &answer, QString *ReStr)
 {
-    noteFailure(env, e);
+    // A refused write never reached the engine: the attachment is as sound as before.
+    if (!dynamic_cast<const WriteRefused *>(&e))
+        noteFailure(env, e);
     LogDbFailure(env.LogFile, logText, code);
     setText(ReStr, answer);
     return false;
@@ -245,6 +248,8 @@ bool runSaveStatements(Transaction &tr, const TDjEnv &env, const QStringList &st
     for (const QString &statement : statements) {
         const QString sql = prepare(statement.trimmed());
         try {
+            if (env.Admit)
+                env.Admit(tr, sql);
             tr.execute(sql);
         } catch (const DbError &e) {
             return dbFailure(env, e, e.text() + QStringLiteral(" sql: ") + sql, 201102131138,
@@ -318,7 +323,12 @@ bool ExeSql(Database &db, const TDjEnv &env, const QStringList &ExeSql, QString 
         Transaction tr(db);
         for (const QString &statement : ExeSql) {
             try {
+                if (env.Admit)
+                    env.Admit(tr, statement);
                 tr.execute(statement);
+            } catch (const WriteRefused &e) {
+                return dbFailure(env, e, e.text() + QStringLiteral(" ML:") + statement,
+                                 201101261431, e.UserText(), ReStr);
             } catch (const DbError &e) {
                 return dbFailure(env, e, e.text() + QStringLiteral(" ML:") + statement,
                                  201101261431, code + ClientSqlMessage(e, e.text()), ReStr);

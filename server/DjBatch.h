@@ -17,6 +17,7 @@
 namespace platform::db {
 class Database;
 class DbError;
+class Transaction;
 } // namespace platform::db
 
 // The placeholders a client writes into the statements of a new document.
@@ -125,6 +126,9 @@ struct TDjEnv
     std::function<QDate()> Today;                // the date numbers carry; empty: today
     // Told of every database failure, so that a broken attachment is not lent again.
     std::function<void(const platform::db::DbError &)> NoteFailure;
+    // Asked before each statement a client sent runs, in the statement's transaction; throws
+    // WriteRefused (server/WritePolicy.h) to refuse it.  Empty: every statement runs.
+    std::function<void(platform::db::Transaction &, const QString &)> Admit;
 };
 
 // The work of the statement-batch, document and template methods, each in one transaction of

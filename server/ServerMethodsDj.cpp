@@ -6,6 +6,7 @@
 #include "server/DjBatch.h"
 #include "server/ServerMethodsUnit1.h"
 #include "server/SuJuKuCaoZuo.h"
+#include "server/WritePolicy.h"
 
 #include <exception>
 
@@ -25,6 +26,47 @@ TDjEnv djEnv(const TServerMethods1 &methods, TDbConLease &lease)
     env.LogFile = methods.LogFile();
     env.NoteFailure = [&lease](const DbError &e) { lease.NoteFailure(e); };
     return env;
+}
+
+// Whether `name` selects exactly the calling operator's own ygzl row, as the engine compares.
+bool isCaller(Transaction &tr, const TUser &user, const QString &name)
+{
+    const DataPacket rows =
+        tr.query(QStringLiteral("select count(*), sum(iif(id = ?, 1, 0)) from ygzl where ygxm = ?"),
+                 {OleVariant(user.ID), OleVariant(name)});
+    if (rows.rowCount() != 1 || rows.value(0, 1).isNull())
+        return false;
+    return rows.value(0, 0).toInt64() == 1 && rows.value(0, 1).toInt64() == 1;
+}
+
+// The environment of a method that runs client statements: each one passes the write policy
+// for `user` (its rights as the database holds them) before it runs.
+TDjEnv writeEnv(const TServerMethods1 &methods, TDbConLease &lease, const TUser &user,
+                TWriteMethod method, const QString &lsh = {})
+{
+    TDjEnv env = djEnv(methods, lease);
+    env.Admit = [user, method, lsh](Transaction &tr, const QString &sql) {
+        TWriteContext context;
+        context.Method = method;
+        context.Lsh = lsh;
+        context.IsCaller = [&tr, &user](const QString &name) { return isCaller(tr, user, name); };
+        AdmitStatement(tr, sql, context, user.QuanXian);
+    };
+    return env;
+}
+
+// Tests what a method's own change needs; refused: logged, with the answer in ReStr.
+bool admitted(const TServerMethods1 &methods, const TWriteNeed &need, const TUser &user,
+              qint64 errNo, QString &ReStr)
+{
+    try {
+        RequireRights(need, user.QuanXian);
+        return true;
+    } catch (const WriteRefused &e) {
+        LogDbFailure(methods.LogFile(), e.text(), errNo);
+        ReStr = e.UserText();
+        return false;
+    }
 }
 
 // The statements of a request; an absent list is an empty one.
@@ -74,10 +116,17 @@ bool TServerMethods1::smExCmd(const OleVariant &VarIn, OleVariant &VarOut)
 {
     return RightsChecked<TsmExCmd_in, TsmExCmd_Out>(
         VarIn, VarOut, true,
-        [this](TsmExCmd_in &in, TsmExCmd_Out &out, TDbConLease &lease, const TUser &) {
+        [this](TsmExCmd_in &in, TsmExCmd_Out &out, TDbConLease &lease, const TUser &user) {
+            const QStringList sqls = statements(in.ExeSql);
+            // A fixed batch of the client's own is admitted as a whole; any other statement
+            // passes the policy on its own.
+            const TWriteNeed batch = NeedOfBatch(sqls, TWriteMethod::ExCmd);
+            if (batch.Known && !admitted(*this, batch, user, 201101261431, out.ReStr))
+                return false;
+            const TDjEnv env = batch.Known ? djEnv(*this, lease)
+                                           : writeEnv(*this, lease, user, TWriteMethod::ExCmd);
             if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr) ||
-                !djbatch::ExeSql(lease.Database(), djEnv(*this, lease), statements(in.ExeSql),
-                                 &out.ReStr))
+                !djbatch::ExeSql(lease.Database(), env, sqls, &out.ReStr))
                 return false;
             bool synced = false;
             try {
@@ -98,11 +147,11 @@ bool TServerMethods1::smDjbcA(const OleVariant &VarIn, OleVariant &VarOut)
 {
     return RightsChecked<TsmDjbcA_in, TsmDjbcA_out>(
         VarIn, VarOut, true,
-        [this](TsmDjbcA_in &in, TsmDjbcA_out &out, TDbConLease &lease, const TUser &) {
+        [this](TsmDjbcA_in &in, TsmDjbcA_out &out, TDbConLease &lease, const TUser &user) {
             if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
                 return false;
-            if (!djbatch::DjbcA(lease.Database(), djEnv(*this, lease), in.StName,
-                                statements(in.ExeSql), &out.Lsh, &out.ReStr))
+            if (!djbatch::DjbcA(lease.Database(), writeEnv(*this, lease, user, TWriteMethod::DjbcA),
+                                in.StName, statements(in.ExeSql), &out.Lsh, &out.ReStr))
                 return false;
             syncDocument(*this, in.ID, out.Cmd, lease, djbatch::WithLsh(in.OpenSql, out.Lsh),
                          out.ReStr);
@@ -114,11 +163,12 @@ bool TServerMethods1::smDjbcU(const OleVariant &VarIn, OleVariant &VarOut)
 {
     return RightsChecked<TsmDjbcU_in, TsmDjbcU_out>(
         VarIn, VarOut, true,
-        [this](TsmDjbcU_in &in, TsmDjbcU_out &out, TDbConLease &lease, const TUser &) {
+        [this](TsmDjbcU_in &in, TsmDjbcU_out &out, TDbConLease &lease, const TUser &user) {
             if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
                 return false;
-            if (!djbatch::DjbcU(lease.Database(), djEnv(*this, lease), in.StName, in.Lsh,
-                                statements(in.ExeSql), &out.ReStr))
+            if (!djbatch::DjbcU(lease.Database(),
+                                writeEnv(*this, lease, user, TWriteMethod::DjbcU, in.Lsh),
+                                in.StName, in.Lsh, statements(in.ExeSql), &out.ReStr))
                 return false;
             syncDocument(*this, in.ID, out.Cmd, lease, in.OpenSql, out.ReStr);
             return true;
@@ -131,6 +181,11 @@ bool TServerMethods1::smDjSh(const OleVariant &VarIn, OleVariant &VarOut)
         VarIn, VarOut, true,
         [this](TsmDjSh_in &in, TsmDjSh_out &out, TDbConLease &lease, const TUser &user) {
             // The approver is the operator the gate checked.
+            if (!admitted(*this,
+                          NeedOfMethod(in.IsSenHe ? TWriteKind::Approve : TWriteKind::Unapprove,
+                                       in.Tbname, TWriteMethod::DjSh),
+                          user, 201102151218, out.ReStr))
+                return false;
             if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
                 return false;
             if (!djbatch::DjSh(lease.Database(), djEnv(*this, lease), in.Tbname, in.Lsh, in.IsSenHe,
@@ -145,7 +200,12 @@ bool TServerMethods1::smDjZfHf(const OleVariant &VarIn, OleVariant &VarOut)
 {
     return RightsChecked<TsmDjZfHf_in, TsmDjZfHf_out>(
         VarIn, VarOut, true,
-        [this](TsmDjZfHf_in &in, TsmDjZfHf_out &out, TDbConLease &lease, const TUser &) {
+        [this](TsmDjZfHf_in &in, TsmDjZfHf_out &out, TDbConLease &lease, const TUser &user) {
+            if (!admitted(*this,
+                          NeedOfMethod(in.YouXiao ? TWriteKind::Restore : TWriteKind::Void,
+                                       in.Tbname, TWriteMethod::DjZfHf),
+                          user, 201102151218, out.ReStr))
+                return false;
             if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
                 return false;
             if (!djbatch::DjZfHf(lease.Database(), djEnv(*this, lease), in.Tbname, in.Lsh,
@@ -160,7 +220,10 @@ bool TServerMethods1::smDjSc(const OleVariant &VarIn, OleVariant &VarOut)
 {
     return RightsChecked<TsmDjSc_in, TsmDjSc_out>(
         VarIn, VarOut, true,
-        [this](TsmDjSc_in &in, TsmDjSc_out &out, TDbConLease &lease, const TUser &) {
+        [this](TsmDjSc_in &in, TsmDjSc_out &out, TDbConLease &lease, const TUser &user) {
+            if (!admitted(*this, NeedOfMethod(TWriteKind::Delete, in.Tbname, TWriteMethod::DjSc),
+                          user, 201102151218, out.ReStr))
+                return false;
             if (!djbatch::DjSc(lease.Database(), djEnv(*this, lease), in.Tbname, in.Lsh,
                                &out.ReStr))
                 return false;
@@ -174,7 +237,12 @@ bool TServerMethods1::smMbJr(const OleVariant &VarIn, OleVariant &VarOut)
 {
     return RightsChecked<TsmMbJr_in, TsmMbJr_out>(
         VarIn, VarOut, true,
-        [this](TsmMbJr_in &in, TsmMbJr_out &out, TDbConLease &lease, const TUser &) {
+        [this](TsmMbJr_in &in, TsmMbJr_out &out, TDbConLease &lease, const TUser &user) {
+            if (!admitted(
+                    *this,
+                    NeedOfMethod(TWriteKind::Insert, QStringLiteral("dymb"), TWriteMethod::MbJr),
+                    user, 201101261431, out.ReStr))
+                return false;
             return djbatch::MbBaoCun(lease.Database(), djEnv(*this, lease), true, in.MbLx, in.Mbm,
                                      templateFile(in.Mb), &out.ReStr);
         });
@@ -184,7 +252,12 @@ bool TServerMethods1::smMbXg(const OleVariant &VarIn, OleVariant &VarOut)
 {
     return RightsChecked<TsmMbXg_in, TsmMbXg_out>(
         VarIn, VarOut, true,
-        [this](TsmMbXg_in &in, TsmMbXg_out &out, TDbConLease &lease, const TUser &) {
+        [this](TsmMbXg_in &in, TsmMbXg_out &out, TDbConLease &lease, const TUser &user) {
+            if (!admitted(
+                    *this,
+                    NeedOfMethod(TWriteKind::Update, QStringLiteral("dymb"), TWriteMethod::MbXg),
+                    user, 201101261431, out.ReStr))
+                return false;
             return djbatch::MbBaoCun(lease.Database(), djEnv(*this, lease), false, in.MbLx, in.Mbm,
                                      templateFile(in.Mb), &out.ReStr);
         });

@@ -2,6 +2,7 @@
 
 #include "client/shell/BaseForm.h"
 #include "client/shell/UpdateForm.h"
+#include "shared/DbUpgrade.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -32,9 +33,6 @@ TAppInfo_vm MakeAppInfo(const QString &programFolder, const QString &root);
 // The version check that ends every connection: "not_need_update", "update_true",
 // "update_false" or "false".
 QString CheckClientVersion(TDm1 &dm, const TUpdatePaths &paths);
-
-// The statements that add the barcode column to an account set made before it existed.
-QStringList DbStructUpgradeSqls();
 
 // The main window: MDI area with a tab per window, menus, status bar, wait panel, and the
 // start-up sequence run by a one-shot timer once the window shows.
