@@ -28,7 +28,7 @@ bool TFrmBaoBiaoDaYinBase::LoadCds1(const QString &xml, QString *error)
 void TFrmBaoBiaoDaYinBase::SetCds1(DataPacket packet)
 {
     Cds1 = std::move(packet);
-    Report().setDataset(ColsDataset(QStringLiteral("主表"), Cds1, Zbzd));
+    Report().setDataset(ColsDataset(Cds1Name, Cds1, Zbzd));
 }
 
 void TFrmBaoBiaoDaYinBase::SetTonJiTiaoJian(DataPacket record, const QStringList &fields,

@@ -7,7 +7,7 @@
 #include "shared/Cols_vm.h"
 
 // "报表打印基础窗口": the printouts of the statistics and reconciliation windows: the result
-// ("主表", aliased by Zbzd) and the condition record ("统计条件").
+// ("主表" or Cds1Name, aliased by Zbzd) and the condition record ("统计条件").
 class TFrmBaoBiaoDaYinBase : public TFrmDaYinBase
 {
     Q_OBJECT
@@ -34,4 +34,6 @@ protected:
     void FormCreate() override;
 
     TLbzdSetProcedure ZbzdSetPro = nullptr;
+    // The list dataset's name; the per-line reconciliation's templates call it "明细表".
+    QString Cds1Name = QStringLiteral("主表");
 };

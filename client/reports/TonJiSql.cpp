@@ -208,3 +208,18 @@ QString XiaoSouTonJiSql(const TonJiChuangKou &w, const QString &sqlTiaoJian)
                           "sum(yjye) YSZYE, sum(yf) yfze from  shdzbst ") +
            sqlTiaoJian + groupTail(w.fenZu);
 }
+
+QStringList HeJiZiDuan(TonJiLeiXin leiXin)
+{
+    switch (leiXin) {
+    case TonJiLeiXin::DanJuDuiZang:
+        return {"djje", "yhje", "bdys", "yjje", "yf", "yjye"};
+    case TonJiLeiXin::MinXiDuiZang:
+        return {"sl", "je"};
+    case TonJiLeiXin::XiaoSouMinXi:
+        return {"zsl", "zje"};
+    case TonJiLeiXin::XiaoSouZenTi:
+        break;
+    }
+    return {"djze", "yhze", "yinsze", "yisze", "yszye", "yfze"};
+}

@@ -45,3 +45,7 @@ const TonJiChuangKou *TonJiChuangKouOf(const QString &className);
 
 // The statistics statement of a window over a where clause.
 QString XiaoSouTonJiSql(const TonJiChuangKou &w, const QString &sqlTiaoJian);
+
+// Fields that get a sum under the list, per window kind (compared without case); the
+// average price of the detail statistics is never summed.
+QStringList HeJiZiDuan(TonJiLeiXin leiXin);

@@ -1,7 +1,11 @@
 #include "client/reports/TonJiTiaoJian.h"
 
+#include "platform/db/DataPacket.h"
 #include "shared/SqlText.h"
 #include "shared/TextCodec.h"
+
+#include <QDateTime>
+#include <QHash>
 
 namespace {
 
@@ -287,4 +291,41 @@ QList<TiaoJianZiDuan> TiaoJianJiLu(const TonJiTiaoJian &t, TonJiLeiXin leiXin,
         productFields(out, t.sangPin, kindGroups(leiXin, shown).sangPin);
     }
     return out;
+}
+
+platform::db::DataPacket TiaoJianJiLuPacket(const QList<TiaoJianZiDuan> &fields)
+{
+    using platform::OleVariant;
+    using platform::db::FieldType;
+    static const QHash<QString, int> widths = {
+        {"ZangKuanZuangTai", 6},   {"SenHeZuangTai", 6},
+        {"ZonTiaoJian", 1024},     {"WangLaiDanWeiMinGx", 10},
+        {"WangLaiDanWeiMin", 200}, {"WangLaiDanWeiFenLei", 500},
+        {"JinSouRenMin", 20},      {"JinSouRenMinGx", 10},
+        {"JinSouRenFenLei", 200},  {"PinMin", 200},
+        {"PinMinGx", 10},          {"XinHao", 100},
+        {"XinHaoGx", 10},          {"SangPinFenLei", 500}};
+    platform::db::DataPacket p;
+    QList<OleVariant> row;
+    for (const TiaoJianZiDuan &f : fields) {
+        platform::db::FieldDef def{f.name};
+        OleVariant value;
+        if (f.name == u"QiRi" || f.name == u"ZhiRi") {
+            def.type = FieldType::Date;
+            if (!f.value.isNull())
+                value = OleVariant(QDateTime(f.value.toDate(), QTime(0, 0)));
+        } else if (f.name.endsWith(u"HanZiLei")) {
+            def.type = FieldType::Boolean;
+            if (!f.value.isNull())
+                value = OleVariant(f.value.toBool());
+        } else {
+            def.size = widths.value(f.name, 200);
+            if (!f.value.isNull())
+                value = OleVariant(f.value.toString());
+        }
+        p.fields << def;
+        row << (value.isEmpty() ? OleVariant::null() : value);
+    }
+    p.rows << row;
+    return p;
 }

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace platform::db {
+class DataPacket;
+}
+
 // The shared filter pane of the reconciliation and statistics windows as plain data, and
 // what is made from it: the checks, the where clause, the readable condition text and the
 // condition record ("统计条件") handed to the print window.
@@ -101,3 +105,7 @@ struct TiaoJianZiDuan
 // cut to their widths in GBK bytes.
 QList<TiaoJianZiDuan> TiaoJianJiLu(const TonJiTiaoJian &t, TonJiLeiXin leiXin, const TiaoJianZu &zu,
                                    const QString &caXunTiaoJian);
+
+// The condition record as the one-row data packet the print window receives: dates, the
+// "含子类" ticks as Booleans, texts with their declared widths.
+platform::db::DataPacket TiaoJianJiLuPacket(const QList<TiaoJianZiDuan> &fields);

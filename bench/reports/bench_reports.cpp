@@ -1,0 +1,202 @@
+// The reconciliation and statistics windows over loopback on a large account set (300,000
+// delivery notes with 2 to 5 lines each, about 1,050,000 lines, over three years): detail
+// statistics by customer and by product for a year, overall statistics by month for a year
+// and the per-line reconciliation of one customer for a year.  Each figure is the window's
+// "生成报表" (statement, transfer, grid and footer) against the same SQL run directly on the
+// database (with the packet written as XML, as the server sends it).  Prints medians in ms.
+// TALLYVAN_BENCH_ROUNDS sets the rounds per figure (default 5); TALLYVAN_BENCH_NOTES the notes.
+
+#include "bench/support/LargeAccountSet.h"
+#include "client/reports/DanJuTonJiBase.h"
+#include "client/reports/TonJiMianBan.h"
+#include "client/reports/XiaoSouTonJiBase.h"
+#include "client/shell/ClientGlobals.h"
+#include "client/shell/SuJuMuKuai.h"
+#include "platform/db/Database.h"
+#include "platform/grid/DataGrid.h"
+#include "shared/IniUtils.h"
+#include "shared/MD5.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/support/TestServer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const QString kZt = QStringLiteral("zt001");
+const QDate kFrom(2025, 1, 1);
+const QDate kTo(2025, 12, 31);
+
+[[noreturn]] void fail(const QString &what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::exit(1);
+}
+
+double medianMs(int rounds, const std::function<void()> &run)
+{
+    std::vector<double> ms;
+    run(); // warm the page cache and the statement cache once
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        run();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+int directRows = 0;
+
+void direct(platform::db::Database &db, const QString &sql)
+{
+    QString error;
+    const auto packet = db.query(sql, {}, &error);
+    if (!packet)
+        fail(sql + QStringLiteral(" -> ") + error);
+    packet->toXml();
+    directRows = packet->rowCount();
+}
+
+struct Figure
+{
+    const char *name;
+    double window, direct;
+    int rows;
+};
+
+template <class W>
+Figure measure(TDm1 &dm, platform::db::Database &db, int rounds, const char *name,
+               const std::function<void(TFrmTonJiChuangKouBase &)> &set)
+{
+    W w(dm);
+    w.ChuShiZhi();
+    w.show();
+    w.template findChild<QDateEdit *>(QStringLiteral("dtpQ"))->setDate(kFrom);
+    w.template findChild<QDateEdit *>(QStringLiteral("dtpZ"))->setDate(kTo);
+    if (set)
+        set(w);
+    auto *make = w.template findChild<QPushButton *>(QStringLiteral("btn5"));
+    const double windowMs = medianMs(rounds, [&] {
+        make->click();
+        QApplication::processEvents();
+    });
+    const int rows = w.DbGrdEh1()->dataPacket().rowCount();
+    const QString sql = w.Row().leiXin == TonJiLeiXin::MinXiDuiZang
+                            ? DuiZangSql(w.Zbzd, w.Row().stName, w.fSqlTiaoJian)
+                            : XiaoSouTonJiSql(w.Row(), w.fSqlTiaoJian);
+    const double directMs = medianMs(rounds, [&] { direct(db, sql); });
+    if (directRows != rows)
+        fail(QStringLiteral("%1: the window shows %2 rows, the statement gives %3")
+                 .arg(QString::fromLatin1(name))
+                 .arg(rows)
+                 .arg(directRows));
+    w.close();
+    return {name, windowMs, directMs, rows};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const auto env = [](const char *name, int fallback) {
+        const int v = qEnvironmentVariableIntValue(name);
+        return v > 0 ? v : fallback;
+    };
+    const int rounds = env("TALLYVAN_BENCH_ROUNDS", 5);
+
+    testsupport::TestServer::Options options;
+    options.start = false;
+    testsupport::TestServer server(options);
+    if (!server.isValid())
+        fail(server.error());
+    QString error;
+    platform::db::Database db;
+    if (!db.attach(server.databasePath(kZt), {}, &error))
+        fail(error);
+    benchdata::LargeAccountSetSpec spec;
+    spec.notes = env("TALLYVAN_BENCH_NOTES", 300000);
+    spec.minLines = 2;
+    spec.maxLines = 5;
+    spec.firstDay = QDate(2024, 1, 1);
+    const auto fillStart = Clock::now();
+    if (!benchdata::fillAccountSet(db, spec, &error))
+        fail(error);
+    const auto lines = db.query(QStringLiteral("select count(*) from shdcb"), {}, &error);
+    std::printf("filled %d notes, %s lines in %.1f s\n", spec.notes,
+                qPrintable(lines ? lines->value(0, 0).displayText() : error),
+                std::chrono::duration<double>(Clock::now() - fillStart).count());
+    if (!server.start(&error))
+        fail(error);
+
+    QTemporaryDir root;
+    const QString setPath = root.path() + QStringLiteral("/set/");
+    QDir().mkpath(setPath);
+    QDir().mkpath(root.path() + QStringLiteral("/data/zt001"));
+    AppInfo.SetPath = setPath;
+    AppInfo.IniFile = setPath + QStringLiteral("Set.Ini");
+    AppInfo.LogFile = setPath + QStringLiteral("Log.txt");
+    ZtInfo.DirName = kZt;
+    ZtInfo.Path = root.path() + QStringLiteral("/data/zt001/");
+    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
+    IniWriteString(QStringLiteral("LianJieMiMa"), QStringLiteral("FuWuSeZhi"), server.password(),
+                   AppInfo.IniFile);
+    IniWriteString(QStringLiteral("HostName"), QStringLiteral("FuWuSeZhi"),
+                   QStringLiteral("127.0.0.1"), AppInfo.IniFile);
+    IniWriteInteger(QStringLiteral("SuJuFuWuDuanKou"), QStringLiteral("FuWuSeZhi"), server.port(),
+                    AppInfo.IniFile);
+
+    testsupport::ScriptedPrompts prompts;
+    platform::ScopedPrompts scope(&prompts);
+    TDm1 dm;
+    dm.tmr1().stop();
+    prompts.dialogHandlers.push_back([](QDialog *d) {
+        d->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+        return d->result();
+    });
+    QString text;
+    if (!dm.dmConToServer() ||
+        !dm.dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text))
+        fail(QStringLiteral("could not log in: ") + text);
+
+    const QString customer = benchdata::keys::customer(7);
+    QList<Figure> figures;
+    figures << measure<TFrmXiaoSouMinxiTonJiAnKeHu>(dm, db, rounds, "detail by customer, a year",
+                                                    nullptr);
+    figures << measure<TFrmXiaoSouMinxiTonJiAnSangPin>(dm, db, rounds, "detail by product, a year",
+                                                       nullptr);
+    figures << measure<TFrmXiaoSouZenTiTonJiAnYue>(dm, db, rounds, "overall by month, a year",
+                                                   nullptr);
+    figures << measure<TFrmSonHuoMinXiTonJi>(
+        dm, db, rounds, "lines of one customer, a year", [&](TFrmTonJiChuangKouBase &w) {
+            w.findChild<QCheckBox *>(QStringLiteral("ChkDanWei"))->setChecked(true);
+            w.findChild<QLineEdit *>(QStringLiteral("EdtDanWeiMin"))->setText(customer);
+        });
+    if (!prompts.messages().isEmpty())
+        fail(prompts.messages().join(u'\n'));
+
+    std::printf("%-32s %8s %10s %10s %8s\n", "median of rounds (ms)", "rows", "window", "direct",
+                "ratio");
+    for (const Figure &f : figures)
+        std::printf("%-32s %8d %10.1f %10.1f %8.2f\n", f.name, f.rows, f.window, f.direct,
+                    f.window / f.direct);
+    dm.CloseDm();
+    db.detach();
+    return 0;
+}
