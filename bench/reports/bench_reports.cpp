@@ -4,7 +4,7 @@
 // and the per-line reconciliation of one customer for a year.  Each figure is the window's
 // "生成报表" (statement, transfer, grid and footer) against the same SQL run directly on the
 // database (with the packet written as XML, as the server sends it).  Prints medians in ms.
-// TALLYVAN_BENCH_ROUNDS sets the rounds per figure (default 5); TALLYVAN_BENCH_NOTES the notes.
+// TALLYVAN_BENCH_ROUNDS sets the rounds per figure (default 5), TALLYVAN_BENCH_NOTES the notes.
 
 #include "bench/support/LargeAccountSet.h"
 #include "client/reports/DanJuTonJiBase.h"
@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -135,9 +136,26 @@ int main(int argc, char **argv)
     spec.minLines = 2;
     spec.maxLines = 5;
     spec.firstDay = QDate(2024, 1, 1);
+    // TALLYVAN_BENCH_DATABASE: a database file filled by an earlier run is used as it is; a
+    // missing one is filled and kept there for the next run.
+    const QString kept = qEnvironmentVariable("TALLYVAN_BENCH_DATABASE");
     const auto fillStart = Clock::now();
-    if (!benchdata::fillAccountSet(db, spec, &error))
-        fail(error);
+    if (!kept.isEmpty() && QFile::exists(kept)) {
+        db.detach();
+        QFile::remove(server.databasePath(kZt));
+        if (!QFile::copy(kept, server.databasePath(kZt)) ||
+            !db.attach(server.databasePath(kZt), {}, &error))
+            fail(QStringLiteral("cannot use ") + kept + u' ' + error);
+    } else {
+        if (!benchdata::fillAccountSet(db, spec, &error))
+            fail(error);
+        if (!kept.isEmpty()) {
+            db.detach();
+            if (!QFile::copy(server.databasePath(kZt), kept) ||
+                !db.attach(server.databasePath(kZt), {}, &error))
+                fail(QStringLiteral("cannot keep ") + kept + u' ' + error);
+        }
+    }
     const auto lines = db.query(QStringLiteral("select count(*) from shdcb"), {}, &error);
     std::printf("filled %d notes, %s lines in %.1f s\n", spec.notes,
                 qPrintable(lines ? lines->value(0, 0).displayText() : error),

@@ -6,6 +6,7 @@
 #include "client/basedata/BaseDataWindows.h"
 #include "client/basedata/FenLeiXuanZe.h"
 #include "client/basedata/JiBenZiLiaoGuanLiBase.h"
+#include "client/documents/SonHuoDanXinXi.h"
 #include "client/printing/DanJuMuBanXuanZe.h"
 #include "client/printing/PrintTarget.h"
 #include "client/reports/DanJuTonJiBase.h"
@@ -237,6 +238,7 @@ private slots:
     void customerStatementOfLastMonth();
     void perLineWindowWithoutLayoutFile();
     void titleClickSortsAndMarks();
+    void viewNoteOpensTheEntryWindow();
     void detailByProductFooters();
     void overallByMonthUpperCasesTheName();
     void refusalsBeforeAnyStatement_data();
@@ -348,6 +350,8 @@ void TestReportsWindows::customerStatementOfLastMonth()
     QCOMPARE(record.fieldCount(), 12);
     QCOMPARE(record.value(0, record.fieldIndex(u"WangLaiDanWeiMin")).toString(), QString("甲公司"));
     QCOMPARE(record.value(0, record.fieldIndex(u"JinSouRenMinGx")).toString(), QString("无"));
+    w->resize(1280, 720);
+    screenshot(w.get(), "reconciliation-window.png");
 }
 
 void TestReportsWindows::perLineWindowWithoutLayoutFile()
@@ -389,6 +393,33 @@ void TestReportsWindows::titleClickSortsAndMarks()
     w->close();
 }
 
+void TestReportsWindows::viewNoteOpensTheEntryWindow()
+{
+    auto w = open<TFrmSonHuoDanJuTonJi>();
+    auto &p = m_state->prompts();
+    child<QPushButton>(w.get(), "btn1")->click();
+    QCOMPARE(p.messages(), QStringList{"友情提示：|当前没有可供操作的记录！"});
+    p.shown.clear();
+    make(*w);
+    w->DbGrdEh1()->setCurrentRow(1);
+    QString lsh;
+    int mode = 0;
+    std::uint32_t from = 0;
+    p.dialogHandlers.push_back([&](QDialog *d) {
+        if (auto *note = qobject_cast<TFrmSonHuoDanXinXi *>(d)) {
+            lsh = note->fLSH;
+            mode = note->DanJuXianShiFangShi;
+            from = note->CmdFormHwnd;
+        }
+        return int(QDialog::Rejected);
+    });
+    child<QPushButton>(w.get(), "btn1")->click();
+    QCOMPARE(lsh, column(w->DbGrdEh1(), "lsh").value(1));
+    QCOMPARE(mode, 1);
+    QCOMPARE(from, w->Handle());
+    w->close();
+}
+
 void TestReportsWindows::detailByProductFooters()
 {
     auto w = open<TFrmXiaoSouMinxiTonJiAnSangPin>();
@@ -426,6 +457,8 @@ void TestReportsWindows::detailByProductFooters()
     QVERIFY(row >= 0);
     const auto &p = grid->dataPacket();
     QCOMPARE(p.value(row, p.fieldIndex(u"pjj")).toCurrency().toString(4), QString("10.0400"));
+    w->resize(1280, 720);
+    screenshot(w.get(), "statistics-window.png");
     w->close();
 }
 
