@@ -275,6 +275,8 @@ void TestReportsWindows::initTestCase()
     QVERIFY2(m_server->runSql(kZt, seed(), &error), qPrintable(error));
     m_state = std::make_unique<clienttest::ProgramState>();
     m_state->setConnectionPassword(m_server->password());
+    // Two decimals, as an account set's settings usually give them.
+    XtszInfo.DanJiaXiaoSu = XtszInfo.SuLiangXiaoSu = XtszInfo.JinEXiaoSu = 2;
     m_dm = std::make_unique<TDm1>();
     QVERIFY(m_state->connectOnLoopback(*m_dm, m_server->port()));
     QString reStr;
