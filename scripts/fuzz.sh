@@ -26,6 +26,9 @@ declare -A maxlen=(
   [datapacket_xml]=16384 [datapacket_binary]=16384 [report_template]=65536
   [xls_reader]=131072 [xls_roundtrip]=4096 [cols]=8192 [ini]=8192
 )
+# Seconds one input may take; libfreexl itself needs 15-20 s on some small workbooks that
+# declare a sheet of the largest size (the program's reader gives it 120 s in its child).
+declare -A timeout=([xls_reader]=60)
 all=(variant_cbor rpc_frame rpc_message records datapacket_xml datapacket_binary
   report_template xls_reader xls_roundtrip cols ini)
 targets=("$@")
@@ -53,7 +56,7 @@ run() {
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="${maxlen[$t]}" -seed="$seed" \
-    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -rss_limit_mb=2048 -timeout="${timeout[$t]:-10}" -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "${dirs[@]}" >"$logs/$t.log" 2>&1
 }
 
