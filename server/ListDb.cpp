@@ -75,3 +75,28 @@ void TListDb::FoldersChanged()
     m_loaded = false;
     m_spelling.clear();
 }
+
+std::optional<QString> TListDb::FirstFolder(const QString &listFile)
+{
+    const QString sql = QStringLiteral("select first 1 ZTDIR from ZTLB order by JLRQ asc");
+    auto first = [&](platform::db::Database &db) -> std::optional<QString> {
+        QString why;
+        const auto packet = db.query(sql, {}, &why);
+        if (!packet || packet->rowCount() == 0)
+            return std::nullopt;
+        const QString folder = packet->value(0, 0).displayText().trimmed();
+        if (!TDbCons::IsPlainFolderName(folder))
+            return std::nullopt;
+        return folder;
+    };
+    {
+        std::lock_guard guard(m_lock);
+        if (m_con.isAttached())
+            return first(m_con);
+    }
+    platform::db::Database db;
+    QString why;
+    if (!db.attach(listFile, {}, &why))
+        return std::nullopt;
+    return first(db);
+}

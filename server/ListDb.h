@@ -32,6 +32,10 @@ public:
     // list spells it; nothing for a name that is not plain letters and digits or not listed.
     // Served from a copy of the list that is read again when a name is missing from it.
     std::optional<QString> FindFolder(const QString &dbDir);
+    // The folder of the oldest account set of the list; read from `listFile` through an
+    // attachment of its own while the list is not open.  Nothing when the list holds none or
+    // cannot be read.
+    std::optional<QString> FirstFolder(const QString &listFile);
     // Drops the copy; the main window calls it after it added, renamed or removed a set.
     void FoldersChanged();
 

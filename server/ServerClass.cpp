@@ -1,6 +1,7 @@
 #include "server/ServerClass.h"
 
 #include "platform/db/Transaction.h"
+#include "server/DbServer.h"
 #include "shared/ErrLog.h"
 
 #include <QDir>
@@ -234,7 +235,7 @@ bool TDbCons::IsPlainFolderName(const QString &name)
     });
 }
 
-bool TDbCons::GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error)
+bool TDbCons::GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error, bool fresh)
 {
     DbCon.Release();
     auto fail = [&](const QString &why) {
@@ -260,7 +261,7 @@ bool TDbCons::GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error)
     {
         std::lock_guard guard(m_cmdLock);
         for (const auto &entry : m_dbConArr) {
-            if (entry->DbDir() == key && !entry->Used.load(std::memory_order_acquire)) {
+            if (!fresh && entry->DbDir() == key && !entry->Used.load(std::memory_order_acquire)) {
                 entry->Used.store(true, std::memory_order_release);
                 DbCon = TDbConLease(this, entry.get());
                 return true;
@@ -278,9 +279,13 @@ bool TDbCons::GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error)
     const QString path = QDir(m_settings.DataPath).filePath(*folder + QStringLiteral("/data.mdb"));
     QString why;
     bool opened = false;
-    if (!m_settings.Host.isEmpty())
-        opened = opening->SqlCon.attach(m_settings.Host + u':' + path, m_settings.Options, &why);
-    else if (QFileInfo::exists(path))
+    if (!m_settings.Host.isEmpty()) {
+        TDbServer server;
+        server.Host = m_settings.Host;
+        server.DataPath =
+            m_settings.ServerDataPath.isEmpty() ? m_settings.DataPath : m_settings.ServerDataPath;
+        opened = opening->SqlCon.attach(server.Location(*folder), m_settings.Options, &why);
+    } else if (QFileInfo::exists(path))
         opened = opening->SqlCon.attach(path, m_settings.Options, &why);
     else
         why = QStringLiteral("database file not found: ") + path;

@@ -112,6 +112,7 @@ struct TDbConSettings
 {
     QString DataPath; // the data folder; "<DataPath>/<folder>/data.mdb" is opened
     QString Host; // empty: the embedded engine; else the Firebird server ("host" or "host/port")
+    QString ServerDataPath; // the data folder as that server sees it; empty: DataPath
     platform::db::ConnectOptions Options;
     QString LogFile; // error log; empty: no log
 };
@@ -183,10 +184,12 @@ public:
     TDbCons(const TDbCons &) = delete;
     TDbCons &operator=(const TDbCons &) = delete;
 
-    // Leases a free connection of the account set, or opens a new one.  False (nothing
-    // leased, the reason in `error` and in the log) when the name is refused or the
-    // database cannot be opened.
-    bool GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error = nullptr);
+    // Leases a free connection of the account set, or opens a new one (always a new one with
+    // `fresh`: the retry of a request whose pooled connection broke).  False (nothing leased,
+    // the reason in `error` and in the log) when the name is refused or the database cannot
+    // be opened.
+    bool GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error = nullptr,
+                bool fresh = false);
 
     // Connections held, of every account set or of one.
     int Count() const;

@@ -2,6 +2,7 @@
 
 #include "platform/rpc/RpcMessage.h"
 #include "platform/rpc/RpcServer.h"
+#include "server/DbServer.h"
 #include "server/ListDb.h"
 #include "shared/IniUtils.h"
 
@@ -14,6 +15,11 @@ QString logFileOf(const TServerSettings &settings)
     if (!settings.LogFile.isEmpty())
         return settings.LogFile;
     return QDir(settings.SetPath).filePath(QStringLiteral("Log.txt"));
+}
+
+QString listFileOf(const TServerSettings &settings)
+{
+    return QDir(settings.DataPath).filePath(QStringLiteral("main.mdb"));
 }
 
 } // namespace
@@ -77,13 +83,29 @@ bool TServerContainer1::StartServer(QString *error)
 {
     StopServer();
     std::lock_guard guard(m_lock);
+    m_startFailure = StartFailure::None;
     const QString logFile = logFileOf(m_settings);
+    if (!m_settings.DbHost.isEmpty()) {
+        TDbServer db;
+        db.Host = m_settings.DbHost;
+        db.DataPath = m_settings.DbDataPath.isEmpty() ? m_settings.DataPath : m_settings.DbDataPath;
+        db.SamePc = QDir::cleanPath(db.DataPath) == QDir::cleanPath(m_settings.DataPath);
+        db.Options = m_settings.DbOptions;
+        QString why;
+        if (!CheckDbServer(db, m_listDb.FirstFolder(listFileOf(m_settings)), &why)) {
+            m_startFailure = StartFailure::DbServer;
+            if (error)
+                *error = why;
+            return false;
+        }
+    }
     m_methods.SetPaths(m_settings.SetPath, logFile);
     m_methods.SetMaxAnswerBytes(m_settings.Limits.maxAnswerBytes);
 
     TDbConSettings poolSettings;
     poolSettings.DataPath = m_settings.DataPath;
     poolSettings.Host = m_settings.DbHost;
+    poolSettings.ServerDataPath = m_settings.DbDataPath;
     poolSettings.Options = m_settings.DbOptions;
     poolSettings.LogFile = logFile;
     m_pool = std::make_unique<TDbCons>(
@@ -96,6 +118,7 @@ bool TServerContainer1::StartServer(QString *error)
     server->setLimits(m_settings.Limits);
     m_methods.RegisterMethods(*server);
     if (!server->start(m_settings.Port, error, m_settings.ListenAddress)) {
+        m_startFailure = StartFailure::Port;
         server.reset();
         m_methods.SetDbCons(nullptr);
         m_pool.reset();
@@ -114,6 +137,12 @@ void TServerContainer1::StopServer()
     }
     m_methods.SetDbCons(nullptr);
     m_pool.reset();
+}
+
+TServerContainer1::StartFailure TServerContainer1::LastStartFailure() const
+{
+    std::lock_guard guard(m_lock);
+    return m_startFailure;
 }
 
 bool TServerContainer1::IsRunning() const

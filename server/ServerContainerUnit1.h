@@ -25,8 +25,9 @@ struct TServerSettings
     QString ConnectionPassword;             // every client must prove it before any method runs
     platform::db::ConnectOptions DbOptions; // user and password of the account-set databases
     QString DbHost;                         // empty: the embedded engine
-    quint16 Port = 1687;                    // 0: any free port (tests)
-    QString ListenAddress;                  // empty: every IPv4 address
+    QString DbDataPath;    // the account-set folder as the database server sees it; empty: DataPath
+    quint16 Port = 1687;   // 0: any free port (tests)
+    QString ListenAddress; // empty: every IPv4 address
     platform::rpc::RpcLimits Limits;
 };
 
@@ -49,8 +50,12 @@ public:
     void SetSettings(const TServerSettings &settings);
     TServerSettings Settings() const;
 
-    // Stops a running service first; false with the reason when the port cannot be opened.
+    // Stops a running service first.  With a database server, checks it first (user,
+    // password, host and one listed account set).  False with the reason when the server
+    // refused or did not answer (its own message), or when the port cannot be opened.
     bool StartServer(QString *error);
+    enum class StartFailure { None, DbServer, Port };
+    StartFailure LastStartFailure() const;
     // Closes every connection and joins its thread, then frees the pool.  Sessions stay.
     void StopServer();
     bool IsRunning() const;
@@ -70,4 +75,5 @@ private:
     TServerMethods1 m_methods;
     std::unique_ptr<platform::rpc::RpcServer> m_server;
     std::unique_ptr<TDbCons> m_pool;
+    StartFailure m_startFailure = StartFailure::None;
 };

@@ -272,25 +272,31 @@ bool TServerMethods1::smGetNewBianHao(const OleVariant &VarIn, OleVariant &VarOu
     TsmGetNewBianHao_Out out;
     TDbConLease lease;
     TDbCons *pool = DbCons();
-    if (!pool || !pool->GetCon(in.DbDir, lease)) {
-        out.ReStr = QStringLiteral("服务端错误2");
-        VarOut = out.ToOle();
-        return false;
-    }
     bool ok = false;
-    try {
-        Transaction tr(lease.Database(), TransactionMode::ReadOnly);
-        TBianHaoGuiZeInfo rule;
-        if (!GetBianHaoGuiZe(tr, in.StName, rule, LogFile())) {
-            out.ReStr = QStringLiteral("取编号规则失败！");
-        } else {
-            out.ReStr = GetNewBianHao(tr, rule, in.StName, QDate::currentDate(), LogFile());
-            ok = !out.ReStr.isEmpty();
+    // A read: tried once more on a fresh attachment when the pooled one had broken.
+    for (bool fresh : {false, true}) {
+        if (!pool || !pool->GetCon(in.DbDir, lease, nullptr, fresh)) {
+            out.ReStr = QStringLiteral("服务端错误2");
+            VarOut = out.ToOle();
+            return false;
         }
-    } catch (const DbError &e) {
-        lease.NoteFailure(e);
-        LogDbFailure(LogFile(), e.text(), 20100316);
-        out.ReStr.clear();
+        try {
+            Transaction tr(lease.Database(), TransactionMode::ReadOnly);
+            TBianHaoGuiZeInfo rule;
+            if (!GetBianHaoGuiZe(tr, in.StName, rule, LogFile())) {
+                out.ReStr = QStringLiteral("取编号规则失败！");
+            } else {
+                out.ReStr = GetNewBianHao(tr, rule, in.StName, QDate::currentDate(), LogFile());
+                ok = !out.ReStr.isEmpty();
+            }
+            break;
+        } catch (const DbError &e) {
+            lease.NoteFailure(e);
+            LogDbFailure(LogFile(), e.text(), 20100316);
+            out.ReStr.clear();
+            if (!lease.IsBroken())
+                break;
+        }
     }
     lease.Release();
     VarOut = out.ToOle();

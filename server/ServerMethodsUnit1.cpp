@@ -154,7 +154,20 @@ bool TServerMethods1::YanZenQuanXian(const QString &DbDir, TDbConLease &DbCon, s
         return false;
     }
     OleVariant user = User;
-    if (!CheckUser(lease, user, ReStr))
+    bool valid = CheckUser(lease, user, ReStr);
+    // The check only reads: when it failed because the pooled connection had broken (the
+    // database server restarted), it runs once more on a fresh attachment.
+    if (!valid && lease.IsBroken()) {
+        lease.Release();
+        if (!pool->GetCon(DbDir, lease, nullptr, true)) {
+            ReStr = QStringLiteral("服务器错误2");
+            log(QStringLiteral("GetDbConFail"), ErrNoConnection);
+            return false;
+        }
+        user = User;
+        valid = CheckUser(lease, user, ReStr);
+    }
+    if (!valid)
         return false;
     // The right is tested on the operator as the database holds it, never on the client's copy.
     TUser known;
@@ -242,21 +255,27 @@ bool TServerMethods1::smGetYhLb(const OleVariant &VarIn, OleVariant &VarOut)
     in.FromOle(VarIn);
     TDbCons *pool = DbCons();
     TDbConLease lease;
-    if (!pool || !pool->GetCon(in.DbDir, lease)) {
-        log(QStringLiteral("Get Connection Fail！"), ErrNoYhLbConnection);
-        return false;
+    // A read: tried once more on a fresh attachment when the pooled one had broken.
+    for (bool fresh : {false, true}) {
+        if (!pool || !pool->GetCon(in.DbDir, lease, nullptr, fresh)) {
+            log(QStringLiteral("Get Connection Fail！"), ErrNoYhLbConnection);
+            return false;
+        }
+        try {
+            TMyDataSet ds(&lease.Database());
+            ds.SetCommandText(
+                QStringLiteral("Select ygxm from ygzl where kdl = 1 order by ygxm asc"));
+            ds.Open();
+            VarOut = ds.XmlData();
+            return true;
+        } catch (const DbError &e) {
+            lease.NoteFailure(e);
+            log(e.text(), ErrNoYhLbQuery);
+            if (!lease.IsBroken())
+                return false;
+        }
     }
-    try {
-        TMyDataSet ds(&lease.Database());
-        ds.SetCommandText(QStringLiteral("Select ygxm from ygzl where kdl = 1 order by ygxm asc"));
-        ds.Open();
-        VarOut = ds.XmlData();
-    } catch (const DbError &e) {
-        lease.NoteFailure(e);
-        log(e.text(), ErrNoYhLbQuery);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool TServerMethods1::smDlYz(const OleVariant &VarIn, OleVariant &VarOut)
@@ -277,7 +296,21 @@ bool TServerMethods1::smDlYz(const OleVariant &VarIn, OleVariant &VarOut)
             return false;
         }
         dbDir = lease.DbDir();
-        if (!CheckUser(lease, out.YhOle, out.ReStr)) {
+        const OleVariant typed = out.YhOle;
+        bool known = CheckUser(lease, out.YhOle, out.ReStr);
+        // Only read so far: once more on a fresh attachment when the pooled one had broken.
+        if (!known && lease.IsBroken()) {
+            lease.Release();
+            out.YhOle = typed;
+            if (!pool->GetCon(in.DbDir, lease, nullptr, true)) {
+                out.ReStr = QStringLiteral("服务端出错！1");
+                log(QStringLiteral("GetFail1"), ErrNoLoginConnection);
+                VarOut = out.ToOle();
+                return false;
+            }
+            known = CheckUser(lease, out.YhOle, out.ReStr);
+        }
+        if (!known) {
             VarOut = out.ToOle();
             return false;
         }

@@ -58,6 +58,14 @@ private:
     bool m_done = false;
 };
 
+// Drops a database a failed creation made on the database server.
+void dropQuietly(const QString &location, const platform::db::ConnectOptions &options)
+{
+    platform::db::Database db;
+    if (db.attach(location, options, nullptr))
+        db.drop();
+}
+
 } // namespace
 
 namespace AdminPassword {
@@ -103,7 +111,32 @@ bool Verify(const QString &stored, const QString &input)
 TZangTaoGuanLi::TZangTaoGuanLi(TListDb &listDb, QString dataPath,
                                platform::db::ConnectOptions dbOptions)
     : m_listDb(listDb), m_dataPath(QDir(dataPath).absolutePath()), m_dbOptions(std::move(dbOptions))
-{}
+{
+    m_server.DataPath = m_dataPath;
+    m_server.Options = m_dbOptions;
+    m_server.SamePc = true;
+}
+
+QString TZangTaoGuanLi::TemplateBackupFile() const
+{
+    return QDir(m_dataPath).filePath(QStringLiteral("data.VmBak"));
+}
+
+const platform::db::ConnectOptions &TZangTaoGuanLi::setOptions() const
+{
+    return m_server.IsServer() ? m_server.Options : m_dbOptions;
+}
+
+QString TZangTaoGuanLi::serverText(const QString &message, const QString &folder) const
+{
+    QString text = message;
+    if (m_server.SamePc) {
+        const QString hint = DbServerAccessHint(QDir(m_dataPath).filePath(folder));
+        if (!hint.isEmpty())
+            text += u'\n' + hint;
+    }
+    return text;
+}
 
 QString TZangTaoGuanLi::ListDbFile() const
 {
@@ -229,6 +262,9 @@ bool TZangTaoGuanLi::Create(const QString &name, const QString &folder, const QS
         }
     }
 
+    if (m_server.IsServer())
+        return createOnServer(ztm, ztdir, bz, failure);
+
     CreationUndo undo;
     const QString dir = QDir(m_dataPath).filePath(ztdir);
     if (!QFileInfo(dir).isDir()) {
@@ -259,11 +295,11 @@ bool TZangTaoGuanLi::Create(const QString &name, const QString &folder, const QS
     return true;
 }
 
-bool TZangTaoGuanLi::CreateZangTaoDb(const QString &path, TAdminFailure *failure)
+bool TZangTaoGuanLi::CreateZangTaoDb(const QString &location, TAdminFailure *failure)
 {
     platform::db::Database con;
     QString why;
-    if (!con.attach(path, m_dbOptions, &why))
+    if (!con.attach(location, setOptions(), &why))
         return fail(failure, QStringLiteral("创建数据库时失败002"), ErrNoOpenNewDb, why);
     const QStringList statements = GetEmptyDbSqls();
     for (const QString &sql : statements) {
@@ -287,6 +323,8 @@ bool TZangTaoGuanLi::Delete(const QString &name, const QString &folder, TAdminFa
     const QString ztdir = folder.trimmed();
     if (!IsValidFolderName(ztdir))
         return fail(failure, folderBox, 0, QStringLiteral("not a plain folder name: ") + ztdir);
+    if (m_server.IsServer())
+        return deleteOnServer(name, ztdir, failure);
 
     auto lock = m_listDb.Lock();
     try {
@@ -317,7 +355,10 @@ bool TZangTaoGuanLi::BackupZangTao(const QString &folder, const QString &backupF
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
     QString why;
-    if (!platform::db::backupDatabase(DbFile(folder), partial, m_dbOptions, {}, &why)) {
+    const bool done = m_server.IsServer() ? backupOnServer(folder, partial, &why)
+                                          : platform::db::backupDatabase(DbFile(folder), partial,
+                                                                         m_dbOptions, {}, &why);
+    if (!done) {
         QFile::remove(partial);
         return fail(failure, box, ErrNoBackup, why);
     }
@@ -340,6 +381,8 @@ bool TZangTaoGuanLi::RestoreZangTao(const QString &folder, const QString &backup
         return fail(failure, box, ErrNoRestore, QStringLiteral("not a plain folder name"));
     if (!QFileInfo(backupFile).isFile())
         return fail(failure, QStringLiteral("备份文件不存在！"));
+    if (m_server.IsServer())
+        return restoreOnServer(folder, backupFile, failure);
     const QString db = DbFile(folder);
     const QString restored = db + QStringLiteral(".restoring");
     const QString previous = db + QStringLiteral(".previous");
@@ -363,5 +406,139 @@ bool TZangTaoGuanLi::RestoreZangTao(const QString &folder, const QString &backup
         return fail(failure, box, ErrNoRestore, QStringLiteral("cannot move into place ") + db);
     }
     QFile::remove(previous);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// With a database server
+
+bool TZangTaoGuanLi::createOnServer(const QString &ztm, const QString &ztdir, const QString &bz,
+                                    TAdminFailure *failure)
+{
+    CreationUndo undo;
+    // On this PC the set's folder is ours to make, for the server's account; another host's
+    // server needs it made there (docs/running.md).
+    if (m_server.SamePc) {
+        const QString dir = QDir(m_dataPath).filePath(ztdir);
+        if (!QFileInfo(dir).isDir()) {
+            if (!QDir().mkdir(dir))
+                return fail(failure, QStringLiteral("创建账套文件夹失败！"));
+            undo.madeFolder(dir);
+        }
+        QString hint;
+        ShareFolderWithDbServer(dir, &hint); // a refusal shows in the server's answer below
+    }
+    const QString box = QStringLiteral("创建账套数据库失败！");
+    QFile backup(TemplateBackupFile());
+    if (!backup.open(QIODevice::ReadOnly))
+        return fail(failure, box + u'\n' + backup.fileName() + u' ' + backup.errorString());
+    const QString location = m_server.Location(ztdir);
+    QString why;
+    // Never over an existing database: the restore only creates.
+    if (!platform::db::restoreFromDevice(backup, location, m_server.Options, false, &why))
+        return fail(failure, box + u'\n' + serverText(why, ztdir));
+    backup.close();
+
+    TAdminFailure initFailure;
+    bool made = CreateZangTaoDb(location, &initFailure);
+    if (made) {
+        auto lock = m_listDb.Lock();
+        if (!m_listDb.Con().execute(QStringLiteral("insert into ztlb(ztm, ztdir, bz, jlrq) "
+                                                   "values (?, ?, ?, current_timestamp)"),
+                                    {OleVariant(ztm), OleVariant(ztdir), OleVariant(bz)}, &why)) {
+            initFailure = {QStringLiteral("创建失败！"), 0, why};
+            made = false;
+        }
+    }
+    if (!made) {
+        dropQuietly(location, m_server.Options);
+        if (failure)
+            *failure = initFailure;
+        return false;
+    }
+    m_listDb.FoldersChanged();
+    undo.keep();
+    return true;
+}
+
+bool TZangTaoGuanLi::deleteOnServer(const QString &name, const QString &ztdir,
+                                    TAdminFailure *failure)
+{
+    const QString folderBox =
+        QStringLiteral("删除账套文件夹失败！请查看是否该文件夹被其他程序占用！");
+    auto lock = m_listDb.Lock();
+    try {
+        Transaction tr(m_listDb.Con());
+        tr.execute(QStringLiteral("delete from ztlb where ztm = ?"), {OleVariant(name)});
+        platform::db::Database db;
+        QString why;
+        if (db.attach(m_server.Location(ztdir), m_server.Options, &why)) {
+            if (!db.drop(&why))
+                return fail(failure, folderBox + u'\n' + why, 0, why); // the row stays
+        } else if (!(db.lastErrorCode() == platform::db::IoErrorCode &&
+                     why.contains(QLatin1String("No such file or directory")))) {
+            // Only a database that is not there any more lets the row go without a drop.
+            return fail(failure, folderBox + u'\n' + serverText(why, ztdir), 0, why);
+        }
+        if (m_server.SamePc) {
+            const QString dir = QDir(m_dataPath).filePath(ztdir);
+            if (QFileInfo(dir).exists() || QFileInfo(dir).isSymLink()) {
+                if (!DeleteFolder(m_dataPath, dir, &why))
+                    return fail(failure, folderBox, 0, why);
+            }
+        }
+        tr.commit();
+    } catch (const DbError &e) {
+        return fail(failure, QStringLiteral("删除账套失败！"), ErrNoDeleteRow, e.text());
+    }
+    lock.unlock();
+    m_listDb.FoldersChanged();
+    return true;
+}
+
+bool TZangTaoGuanLi::backupOnServer(const QString &folder, const QString &partial, QString *why)
+{
+    QFile out(partial);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *why = partial + u' ' + out.errorString();
+        return false;
+    }
+    if (!platform::db::backupToDevice(m_server.Location(folder), out, m_server.Options, why))
+        return false;
+    if (!out.flush() || (out.close(), out.error() != QFileDevice::NoError)) {
+        *why = partial + u' ' + out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool TZangTaoGuanLi::restoreOnServer(const QString &folder, const QString &backupFile,
+                                     TAdminFailure *failure)
+{
+    const QString box = QStringLiteral("账套数据恢复失败！");
+    QFile in(backupFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(failure, box, ErrNoRestore, backupFile + u' ' + in.errorString());
+    if (m_server.SamePc) {
+        // A set moved over from the embedded engine may have lost its folder.
+        const QString dir = QDir(m_dataPath).filePath(folder);
+        if (!QFileInfo(dir).isDir() && QDir().mkdir(dir))
+            ShareFolderWithDbServer(dir, nullptr);
+    }
+    // The server cannot rename its files: the backup is first restored into a database of
+    // its own, which proves it whole; only then is the set's database replaced from it.
+    const QString trial = m_server.Location(folder, QStringLiteral("data.restoring"));
+    QString why;
+    if (!platform::db::restoreFromDevice(in, trial, m_server.Options, true, &why)) {
+        dropQuietly(trial, m_server.Options);
+        return fail(failure, box, ErrNoRestore, serverText(why, folder));
+    }
+    if (!in.seek(0) || !platform::db::restoreFromDevice(in, m_server.Location(folder),
+                                                        m_server.Options, true, &why)) {
+        // The checked copy stays, so the restored data are still on the server.
+        return fail(failure, box, ErrNoRestore,
+                    why + QStringLiteral(" (the restored copy stays in ") + trial + u')');
+    }
+    dropQuietly(trial, m_server.Options);
     return true;
 }

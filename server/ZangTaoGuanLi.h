@@ -2,6 +2,7 @@
 
 #include "platform/db/DataPacket.h"
 #include "platform/db/Database.h"
+#include "server/DbServer.h"
 
 #include <QString>
 
@@ -31,7 +32,9 @@ struct TAdminFailure
 
 // The operations behind the page "账套管理": they change the list database (through the
 // shared list connection, under its lock) and the account-set folders of the data folder.
-// No dialogs here; the window asks and shows.
+// With a database server the account-set databases are made, backed up, restored and dropped
+// by that server through its service manager, so it may run on another host; the list stays
+// this program's own embedded main.mdb.  No dialogs here; the window asks and shows.
 class TZangTaoGuanLi final
 {
 public:
@@ -49,6 +52,12 @@ public:
     const QString &DataPath() const { return m_dataPath; }
     QString ListDbFile() const;
     QString TemplateFile() const;
+    // The backup of the template beside it, from which a database server makes a new set.
+    QString TemplateBackupFile() const;
+
+    // Where the account-set databases live (default: the embedded engine, this data folder).
+    void SetDbServer(const TDbServer &server) { m_server = server; }
+    const TDbServer &DbServer() const { return m_server; }
     // <data folder>/<folder>/data.mdb
     QString DbFile(const QString &folder) const;
 
@@ -73,8 +82,9 @@ public:
     // The folder is lower-cased; name, folder and remark are trimmed first.
     bool Create(const QString &name, const QString &folder, const QString &remark,
                 TAdminFailure *failure);
-    // Brings the database at `path` to the starting contents of a new account set.
-    bool CreateZangTaoDb(const QString &path, TAdminFailure *failure);
+    // Brings the database at `location` (a file, or a database server's "host:path") to the
+    // starting contents of a new account set.
+    bool CreateZangTaoDb(const QString &location, TAdminFailure *failure);
 
     // Removes the row of the set called `name` and its folder; the row stays when the folder
     // cannot be removed.  Only a plain folder name directly under the data folder is touched.
@@ -90,7 +100,18 @@ public:
     bool RestoreZangTao(const QString &folder, const QString &backupFile, TAdminFailure *failure);
 
 private:
+    bool createOnServer(const QString &ztm, const QString &ztdir, const QString &bz,
+                        TAdminFailure *failure);
+    bool deleteOnServer(const QString &name, const QString &ztdir, TAdminFailure *failure);
+    bool backupOnServer(const QString &folder, const QString &partial, QString *why);
+    bool restoreOnServer(const QString &folder, const QString &backupFile, TAdminFailure *failure);
+    // The server's message, and for a server on this PC the commands that would give it
+    // access to the set's folder.
+    QString serverText(const QString &message, const QString &folder) const;
+    const platform::db::ConnectOptions &setOptions() const;
+
     TListDb &m_listDb;
     QString m_dataPath;
     platform::db::ConnectOptions m_dbOptions;
+    TDbServer m_server;
 };

@@ -216,14 +216,21 @@ TServerSettings TServiceControl::ReadSettings() const
     s.SetPath = m_info.SetPath;
     s.LogFile = m_info.LogFile;
     s.ConnectionPassword = ConnectionPassword();
-    s.DbOptions.password =
-        IniReadString(ServerIni::DbPassword, ServerIni::Section, m_info.IniFile, QString());
-    s.DbHost = IniReadString(ServerIni::DbHost, ServerIni::Section, m_info.IniFile, QString());
+    const TDbServer db = ReadDbServer();
+    s.DbOptions = db.Options;
+    s.DbHost = db.Host;
+    if (db.IsServer())
+        s.DbDataPath = db.DataPath;
     s.ListenAddress =
         IniReadString(ServerIni::ListenAddress, ServerIni::Section, m_info.IniFile, QString());
     s.Port = quint16(ReadPort());
     s.Limits = ReadTransportLimits(m_info.IniFile);
     return s;
+}
+
+TDbServer TServiceControl::ReadDbServer() const
+{
+    return ::ReadDbServer(m_info.IniFile, m_info.DataPath);
 }
 
 bool TServiceControl::StartServer(QString *error)
@@ -325,6 +332,7 @@ TFrmZCK_QmrvxS_201109211012::TFrmZCK_QmrvxS_201109211012(const QString &rootFold
     listOptions.password =
         IniReadString(ServerIni::DbPassword, ServerIni::Section, m_info.IniFile, QString());
     m_admin = std::make_unique<TZangTaoGuanLi>(m_listDb, m_info.DataPath, listOptions);
+    m_admin->SetDbServer(m_control->ReadDbServer());
 
     m_getIp = new TFrmGetIp(this);
     const QStringList pages = IniReadStrArr(ServerIni::IpPages, ServerIni::Section, m_info.IniFile,
@@ -427,6 +435,13 @@ QWidget *TFrmZCK_QmrvxS_201109211012::buildStatePage()
     portRow->addWidget(btn3);
     portRow->addStretch();
     left->addWidget(lbl4);
+    lblDbServer = new QLabel(config);
+    lblDbServer->setObjectName(QStringLiteral("lblDbServer"));
+    lblDbServer->setStyleSheet(QStringLiteral("color: red"));
+    lblDbServer->setWordWrap(true);
+    lblDbServer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblDbServer->hide();
+    left->addWidget(lblDbServer);
     left->addLayout(portRow);
     btn7 = new QPushButton(config);
     btn7->setObjectName(QStringLiteral("btn7"));
@@ -650,8 +665,19 @@ void TFrmZCK_QmrvxS_201109211012::StartServer()
     const int port = m_control->ReadPort();
     SEdtSuJu->setValue(port);
     QString why;
+    lblDbServer->clear();
+    lblDbServer->hide();
     if (m_control->StartServer(&why)) {
         tmr1->start(30);
+    } else if (m_control->Container().LastStartFailure() ==
+               TServerContainer1::StartFailure::DbServer) {
+        m_control->StopServer();
+        const QString text =
+            QStringLiteral("连接数据库服务器失败，服务没有开启。数据库服务器的信息：") + u'\n' +
+            why;
+        lblDbServer->setText(text);
+        lblDbServer->show();
+        InfoBox(text);
     } else {
         m_control->StopServer();
         InfoBox(QStringLiteral("服务启动失败！请检查端口是否被占用。错误信息：") + u'\n' + why);
@@ -888,6 +914,8 @@ void TFrmZCK_QmrvxS_201109211012::rememberBackupFolder(const QString &file)
 
 bool TFrmZCK_QmrvxS_201109211012::ZangTaoGuanLiMiMaYanZen()
 {
+    // Every operation starts here: it works with the database server the settings name now.
+    m_admin->SetDbServer(m_control->ReadDbServer());
     QString typed;
     if (!InputDlg(QStringLiteral("请输入管理密码："), &typed, u'*'))
         return false;
@@ -955,6 +983,7 @@ bool TFrmZCK_QmrvxS_201109211012::CreateWithoutPrompt(const QString &name, const
     }
     if (m_listDb.FindFolder(folder))
         return true;
+    m_admin->SetDbServer(m_control->ReadDbServer());
     TAdminFailure failure;
     if (!m_admin->Create(name, folder, remark, &failure)) {
         if (error)
@@ -969,7 +998,16 @@ bool TFrmZCK_QmrvxS_201109211012::StartServerQuietly(QString *error)
 {
     QString why;
     const bool started = m_control->StartServer(&why);
-    if (!started) {
+    if (!started &&
+        m_control->Container().LastStartFailure() == TServerContainer1::StartFailure::DbServer) {
+        m_control->StopServer();
+        if (error)
+            *error =
+                QStringLiteral("the database server %1 did not accept the connection: %2. "
+                               "Check DbHost, DbUser, DbPassword and DbDataPath in section "
+                               "[%3] of %4.")
+                    .arg(m_control->ReadDbServer().Host, why, ServerIni::Section, m_info.IniFile);
+    } else if (!started) {
         m_control->StopServer();
         if (error)
             *error = QStringLiteral("the service cannot start on port %1 (%2). Change \"%3\" in "

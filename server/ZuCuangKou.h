@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/DbServer.h"
 #include "server/ListDb.h"
 #include "server/ServerClass.h"
 #include "server/ServerContainerUnit1.h"
@@ -102,6 +103,8 @@ public:
     int Port() const { return m_port; } // the port of the last start
 
     TServerContainer1 &Container() { return m_container; }
+    // Where the account-set databases live, as the settings say now.
+    TDbServer ReadDbServer() const;
 
 private:
     TServerContainer1 &m_container;
@@ -223,6 +226,7 @@ private:
     TFrmGetIp *m_getIp = nullptr;
 
     QLabel *lbl4 = nullptr;
+    QLabel *lblDbServer = nullptr; // the database server's answer when it stopped a start
     QLabel *lbl5 = nullptr;
     QLabel *lbl7 = nullptr;
     QLabel *lbl8 = nullptr;

@@ -62,6 +62,8 @@ bool Database::open(const QString &location, const ConnectOptions &options, bool
             if (!options.password.isEmpty())
                 dpb.string(isc_dpb_password, options.password);
             dpb.string(isc_dpb_lc_ctype, options.charset);
+            if (options.connectTimeoutSeconds > 0)
+                dpb.integer(isc_dpb_connect_timeout, options.connectTimeoutSeconds);
             const QByteArray file = target.toUtf8();
             if (create) {
                 dpb.integer(isc_dpb_page_size, PageSize);
@@ -75,9 +77,11 @@ bool Database::open(const QString &location, const ConnectOptions &options, bool
         });
     } catch (const DbError &e) {
         m_attachment = nullptr;
+        m_lastErrorCode = e.code();
         setError(error, e.text());
         return false;
     }
+    m_lastErrorCode = 0;
     m_location = location;
     m_options = options;
     return true;

@@ -19,6 +19,7 @@ struct ConnectOptions
     QString user = QStringLiteral("SYSDBA");
     QString password; // ignored by the embedded engine, required by a server
     QString charset = QStringLiteral("UTF8");
+    int connectTimeoutSeconds = 0; // a server's connect timeout; 0: the engine's own
 };
 
 // One attachment to a Firebird database.  A location is a file path (the embedded
@@ -46,6 +47,9 @@ public:
     bool drop(QString *error = nullptr);
 
     bool isAttached() const { return m_attachment != nullptr; }
+    // The engine's first error code of the last failed create or attach (0: none or not the
+    // engine's).
+    long lastErrorCode() const { return m_lastErrorCode; }
     const QString &location() const { return m_location; }
     const ConnectOptions &options() const { return m_options; }
 
@@ -68,6 +72,7 @@ private:
     Firebird::IAttachment *m_attachment = nullptr;
     QString m_location;
     ConnectOptions m_options;
+    long m_lastErrorCode = 0;
 };
 
 } // namespace platform::db

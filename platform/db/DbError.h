@@ -24,6 +24,9 @@ private:
     long m_code = 0;
 };
 
+// The engine's code of a failed file operation (isc_io_error): a missing database file, say.
+inline constexpr long IoErrorCode = 335544344L;
+
 // A statement refused before it ran because it would start or end a transaction (or a
 // savepoint) that its Transaction object owns.
 class TransactionControlError final : public DbError

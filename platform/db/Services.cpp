@@ -4,19 +4,19 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace platform::db {
 namespace {
 
-using StartBuilder = std::function<void(detail::Xpb &spb, const QString &path)>;
+using ServiceBody =
+    std::function<void(Firebird::IService *service, Firebird::ThrowStatusWrapper *status)>;
 
-// Attaches the service manager, starts one action and reads its output to the end.
-bool runService(const QString &databaseLocation, const ConnectOptions &options,
-                const StartBuilder &build, const ServiceOutput &output, QString *error)
+// Attaches the service manager of `server` ("" for this process), runs `body` and detaches.
+bool withService(const QString &server, const ConnectOptions &options, const ServiceBody &body,
+                 QString *error)
 {
-    // Plain names, not a structured binding: clang before 16 cannot capture those.
-    const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
-    const QString &server = split.first;
-    const QString &path = split.second;
     const QString manager =
         server.isEmpty() ? QStringLiteral("service_mgr") : server + QStringLiteral(":service_mgr");
     Firebird::IService *service = nullptr;
@@ -30,15 +30,63 @@ bool runService(const QString &databaseLocation, const ConnectOptions &options,
                 spb.string(isc_spb_user_name, options.user);
                 if (!options.password.isEmpty())
                     spb.string(isc_spb_password, options.password);
+                if (options.connectTimeoutSeconds > 0)
+                    spb.integer(isc_spb_connect_timeout, options.connectTimeoutSeconds);
                 const QByteArray name = manager.toUtf8();
                 service = detail::provider()->attachServiceManager(status, name.constData(),
                                                                    spb.length(), spb.buffer());
             }
-            {
-                detail::Xpb start(status, Firebird::IXpbBuilder::SPB_START);
-                build(start, path);
-                service->start(status, start.length(), start.buffer());
-            }
+            if (body)
+                body(service, status);
+            service->detach(status);
+            service = nullptr;
+        });
+    } catch (const DbError &e) {
+        if (service)
+            service->release();
+        if (error)
+            *error = e.text();
+        return false;
+    }
+    return true;
+}
+
+using StartBuilder = std::function<void(detail::Xpb &spb, const QString &path)>;
+
+void startAction(Firebird::IService *service, Firebird::ThrowStatusWrapper *status,
+                 const QString &path, const StartBuilder &build)
+{
+    detail::Xpb start(status, Firebird::IXpbBuilder::SPB_START);
+    build(start, path);
+    service->start(status, start.length(), start.buffer());
+}
+
+unsigned readU16(const unsigned char *p)
+{
+    return unsigned(p[0]) | (unsigned(p[1]) << 8);
+}
+
+unsigned readU32(const unsigned char *p)
+{
+    return readU16(p) | (readU16(p + 2) << 16);
+}
+
+// Sent with every query of a streamed run: wait at most a second for the service.
+constexpr unsigned char kTimeout[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
+constexpr unsigned char kTimeoutEnd[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0, isc_info_end};
+constexpr unsigned kBufferSize = 65000; // item lengths are 16 bits
+
+// Starts one action and reads its verbose output to the end.
+bool runService(const QString &databaseLocation, const ConnectOptions &options,
+                const StartBuilder &build, const ServiceOutput &output, QString *error)
+{
+    // Plain names, not a structured binding: clang before 16 cannot capture those.
+    const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
+    const QString &path = split.second;
+    return withService(
+        split.first, options,
+        [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status) {
+            startAction(service, status, path, build);
             // Read the verbose output line by line until the service says it is done.
             const unsigned char receive[] = {isc_info_svc_line};
             unsigned char buffer[16 * 1024];
@@ -51,7 +99,7 @@ bool runService(const QString &databaseLocation, const ConnectOptions &options,
                     const unsigned char item = *p++;
                     if (item != isc_info_svc_line || end - p < 2)
                         break;
-                    const unsigned length = unsigned(p[0]) | (unsigned(p[1]) << 8);
+                    const unsigned length = readU16(p);
                     p += 2;
                     if (length > unsigned(end - p))
                         break;
@@ -66,17 +114,8 @@ bool runService(const QString &databaseLocation, const ConnectOptions &options,
                 if (!more)
                     break;
             }
-            service->detach(status);
-            service = nullptr;
-        });
-    } catch (const DbError &e) {
-        if (service)
-            service->release();
-        if (error)
-            *error = e.text();
-        return false;
-    }
-    return true;
+        },
+        error);
 }
 
 // A local backup file is named absolutely; a server's is its own path, kept as given.
@@ -85,6 +124,62 @@ QString backupPath(const QString &databaseLocation, const QString &backupFile)
     if (Database::splitLocation(databaseLocation).first.isEmpty())
         return QFileInfo(backupFile).absoluteFilePath();
     return backupFile;
+}
+
+// What one answer of a streamed run said.
+struct Answer
+{
+    bool more = false;        // data, a line, a timeout or a truncation: ask again
+    unsigned stdinWanted = 0; // bytes the service asks for
+};
+
+// Reads one answer; `data` gets the bytes of isc_info_svc_to_eof.
+Answer readAnswer(const unsigned char *buffer, unsigned size, QIODevice *data, QString *why)
+{
+    Answer answer;
+    const unsigned char *p = buffer;
+    const unsigned char *end = buffer + size;
+    while (p < end && *p != isc_info_end) {
+        const unsigned char item = *p++;
+        switch (item) {
+        case isc_info_svc_line:
+        case isc_info_svc_to_eof: {
+            if (end - p < 2)
+                return answer;
+            const unsigned length = readU16(p);
+            p += 2;
+            if (length > unsigned(end - p))
+                return answer;
+            if (length > 0) {
+                answer.more = true;
+                if (item == isc_info_svc_to_eof && data &&
+                    data->write(reinterpret_cast<const char *>(p), length) != qint64(length)) {
+                    *why = QStringLiteral("cannot write the backup: ") + data->errorString();
+                    answer.more = false;
+                    return answer;
+                }
+            }
+            p += length;
+            break;
+        }
+        case isc_info_svc_stdin:
+            if (end - p < 4)
+                return answer;
+            answer.stdinWanted = readU32(p);
+            p += 4;
+            if (answer.stdinWanted > 0)
+                answer.more = true;
+            break;
+        case isc_info_truncated:
+        case isc_info_svc_timeout:
+        case isc_info_data_not_ready:
+            answer.more = true;
+            break;
+        default:
+            return answer; // an item this loop did not ask for: stop reading the answer
+        }
+    }
+    return answer;
 }
 
 } // namespace
@@ -120,6 +215,97 @@ bool restoreDatabase(const QString &backupFile, const QString &databaseLocation,
             spb.tag(isc_spb_verbose);
         },
         output, error);
+}
+
+bool backupToDevice(const QString &databaseLocation, QIODevice &out, const ConnectOptions &options,
+                    QString *error)
+{
+    const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
+    const QString &path = split.second;
+    QString writeFailure;
+    const bool ran = withService(
+        split.first, options,
+        [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status) {
+            startAction(service, status, path, [&](detail::Xpb &spb, const QString &dbPath) {
+                spb.tag(isc_action_svc_backup);
+                spb.string(isc_spb_dbname, dbPath);
+                spb.string(isc_spb_bkp_file, QStringLiteral("stdout"));
+            });
+            const unsigned char receive[] = {isc_info_svc_to_eof};
+            std::vector<unsigned char> buffer(kBufferSize);
+            for (;;) {
+                service->query(status, sizeof kTimeoutEnd, kTimeoutEnd, sizeof receive, receive,
+                               kBufferSize, buffer.data());
+                if (!readAnswer(buffer.data(), kBufferSize, &out, &writeFailure).more)
+                    break;
+            }
+        },
+        error);
+    if (ran && !writeFailure.isEmpty()) {
+        if (error)
+            *error = writeFailure;
+        return false;
+    }
+    return ran;
+}
+
+bool restoreFromDevice(QIODevice &in, const QString &databaseLocation,
+                       const ConnectOptions &options, bool replace, QString *error)
+{
+    const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
+    const QString &path = split.second;
+    QString readFailure;
+    const bool ran = withService(
+        split.first, options,
+        [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status) {
+            startAction(service, status, path, [&](detail::Xpb &spb, const QString &dbPath) {
+                spb.tag(isc_action_svc_restore);
+                spb.string(isc_spb_bkp_file, QStringLiteral("stdin"));
+                spb.string(isc_spb_dbname, dbPath);
+                spb.integer(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+                spb.integer(isc_spb_res_page_size, Database::PageSize);
+            });
+            const unsigned char receive[] = {isc_info_svc_line, isc_info_svc_stdin};
+            std::vector<unsigned char> buffer(kBufferSize);
+            // The send block: the timeout, then the bytes the service asked for, if any.
+            std::vector<unsigned char> send(kTimeoutEnd, kTimeoutEnd + sizeof kTimeoutEnd);
+            constexpr unsigned kMaxChunk = 0xFFFE - sizeof kTimeout - 4;
+            for (;;) {
+                service->query(status, unsigned(send.size()), send.data(), sizeof receive, receive,
+                               kBufferSize, buffer.data());
+                const Answer answer = readAnswer(buffer.data(), kBufferSize, nullptr, nullptr);
+                if (!answer.more)
+                    break;
+                send.assign(kTimeoutEnd, kTimeoutEnd + sizeof kTimeoutEnd);
+                if (answer.stdinWanted == 0)
+                    continue;
+                const unsigned wanted = std::min(answer.stdinWanted, kMaxChunk);
+                send.resize(sizeof kTimeout + 3 + wanted);
+                const qint64 got =
+                    in.read(reinterpret_cast<char *>(send.data() + sizeof kTimeout + 3), wanted);
+                if (got < 0) {
+                    readFailure = QStringLiteral("cannot read the backup: ") + in.errorString();
+                    break; // the service sees the end of its input and fails
+                }
+                send[sizeof kTimeout] = isc_info_svc_line;
+                send[sizeof kTimeout + 1] = static_cast<unsigned char>(got & 0xFF);
+                send[sizeof kTimeout + 2] = static_cast<unsigned char>((got >> 8) & 0xFF);
+                send.resize(sizeof kTimeout + 3 + std::size_t(got));
+                send.push_back(isc_info_end);
+            }
+        },
+        error);
+    if (!readFailure.isEmpty()) {
+        if (error)
+            *error = readFailure;
+        return false;
+    }
+    return ran;
+}
+
+bool checkServiceManager(const QString &server, const ConnectOptions &options, QString *error)
+{
+    return withService(server, options, {}, error);
 }
 
 } // namespace platform::db

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -22,5 +23,19 @@ bool backupDatabase(const QString &databaseLocation, const QString &backupFile,
 bool restoreDatabase(const QString &backupFile, const QString &databaseLocation,
                      const ConnectOptions &options, bool replace, const ServiceOutput &output,
                      QString *error);
+
+// The same on a server ("host" or "host/port" and the database path as the server sees it),
+// with the backup streamed over the service connection: backupToDevice writes it into `out`
+// as the server makes it, restoreFromDevice sends `in` to the server, so the backup file
+// lives with this program and not on the server.  Both work while others use the database
+// (a restore only into a database that no one uses).
+bool backupToDevice(const QString &databaseLocation, QIODevice &out, const ConnectOptions &options,
+                    QString *error);
+bool restoreFromDevice(QIODevice &in, const QString &databaseLocation,
+                       const ConnectOptions &options, bool replace, QString *error);
+
+// Attaches a server's service manager and lets go again: proves that the server answers and
+// knows the user and password.  `server` is "host" or "host/port".
+bool checkServiceManager(const QString &server, const ConnectOptions &options, QString *error);
 
 } // namespace platform::db

@@ -28,13 +28,14 @@
 
 namespace {
 
-// A fresh root gets the shipped list and template databases.
+// A fresh root gets the shipped list and template databases and the template's backup.
 void seedDataFolder(const QString &dataPath)
 {
     const QStringList sources = {QCoreApplication::applicationDirPath() + QStringLiteral("/data"),
                                  QStringLiteral(TALLYVAN_SHIPPED_DATA_DIR)};
     QDir().mkpath(dataPath);
-    for (const QString &name : {QStringLiteral("main.mdb"), QStringLiteral("data.mdb")}) {
+    for (const QString &name :
+         {QStringLiteral("main.mdb"), QStringLiteral("data.mdb"), QStringLiteral("data.VmBak")}) {
         const QString target = QDir(dataPath).filePath(name);
         if (QFile::exists(target))
             continue;

@@ -107,6 +107,7 @@ private slots:
     void portInput();
     void stopKeepsSessionsAndEmptiesPool();
     void busyPortFailsAndStaysStopped();
+    void unreachableDbServerStopsTheStart();
 
     void firstShowStartsService();
     void demoAccountSetServesTheDefaultOperator();
@@ -290,6 +291,30 @@ void TestServerMain::stopKeepsSessionsAndEmptiesPool()
     QVERIFY2(control.StartServer(&why), qPrintable(why));
     QCOMPARE(container.DbCons()->Count(), 0);
     QVERIFY(sessions.Session(id).has_value());
+}
+
+// With a database server that does not answer, the service stays stopped and the window shows
+// the server's own message, in a box and under the state label.
+void TestServerMain::unreachableDbServerStopsTheStart()
+{
+    QVERIFY(IniWriteString(ServerIni::DbHost, ServerIni::Section,
+                           QStringLiteral("127.0.0.1/%1").arg(freePort()), iniFile()));
+    QVERIFY(IniWriteString(ServerIni::DbPassword, ServerIni::Section,
+                           QStringLiteral("secret-db-pass"), iniFile()));
+    auto w = openWindow();
+    const QStringList shown = texts(*m_prompts);
+    QCOMPARE(shown.size(), 1);
+    const QString head =
+        QStringLiteral("连接数据库服务器失败，服务没有开启。数据库服务器的信息：\n");
+    QVERIFY2(shown.first().startsWith(head), qPrintable(shown.first()));
+    QVERIFY2(shown.first().contains(QLatin1String("network request")), qPrintable(shown.first()));
+    QVERIFY(!shown.first().contains(QLatin1String("secret-db-pass")));
+    QVERIFY(!w->ServiceControl().IsRunning());
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbl4"))->text(),
+             QStringLiteral("服务已停止。"));
+    auto *answer = w->findChild<QLabel *>(QStringLiteral("lblDbServer"));
+    QVERIFY(answer && answer->isVisible());
+    QCOMPARE(answer->text(), shown.first());
 }
 
 void TestServerMain::busyPortFailsAndStaysStopped()

@@ -5,9 +5,11 @@
 //   MakeTemplateDb list    SCHEMA.sql OUT.mdb   account-set list; the initial administration
 //                                              password comes from TALLYVAN_ADMIN_PASSWORD
 //   MakeTemplateDb store   SCHEMA.sql OUT.mdb   the client's local template store
+//   MakeTemplateDb backup  IN.mdb OUT.VmBak     the engine's backup of a built database
 // The database is built under a temporary name and renamed at the end, so an interrupted
 // build never leaves a half-built file under the output's name.
 
+#include "platform/db/Services.h"
 #include "tools/MakeTemplateDb/TemplateBuilder.h"
 
 #include <QCoreApplication>
@@ -33,9 +35,9 @@ int main(int argc, char *argv[])
     const QString kind = args.value(1);
     if (args.size() != (kind == QLatin1String("account") ? 5 : 4)) {
         return fail(QStringLiteral("usage: MakeTemplateDb account SCHEMA OUT TEMPLATES | "
-                                   "list|store SCHEMA OUT"));
+                                   "list|store SCHEMA OUT | backup DATABASE OUT"));
     }
-    const QString schema = args.at(2);
+    const QString schema = args.at(2); // the database to back up for "backup"
     const QString target = QFileInfo(args.at(3)).absoluteFilePath();
     const QString partial = target + QStringLiteral(".partial");
 
@@ -56,6 +58,9 @@ int main(int argc, char *argv[])
                                       qEnvironmentVariable("TALLYVAN_ADMIN_PASSWORD"), &error);
     } else if (kind == QLatin1String("store")) {
         ok = tools::buildTemplateStore(partial, schema, &error);
+    } else if (kind == QLatin1String("backup")) {
+        ok = platform::db::backupDatabase(QFileInfo(schema).absoluteFilePath(), partial, {}, {},
+                                          &error);
     } else {
         return fail(QStringLiteral("unknown kind %1").arg(kind));
     }

@@ -1,0 +1,159 @@
+#include "server/DbServer.h"
+
+#include "platform/db/Services.h"
+#include "shared/IniUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kSection = QStringLiteral("Server");
+
+// Quoted for a POSIX shell.
+QString shellQuoted(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return u'\'' + out + u'\'';
+}
+
+std::optional<gid_t> accountGroup()
+{
+    const QByteArray name = DbServerAccount.toLocal8Bit();
+    if (const group *g = getgrnam(name.constData()))
+        return g->gr_gid;
+    return std::nullopt;
+}
+
+std::optional<uid_t> accountUser()
+{
+    const QByteArray name = DbServerAccount.toLocal8Bit();
+    if (const passwd *p = getpwnam(name.constData()))
+        return p->pw_uid;
+    return std::nullopt;
+}
+
+QString shareCommand(const QString &folder)
+{
+    return QStringLiteral("sudo chgrp %1 %2 && sudo chmod 2770 %2")
+        .arg(DbServerAccount, shellQuoted(folder));
+}
+
+} // namespace
+
+QString TDbServer::Location(const QString &folder, const QString &file) const
+{
+    QString path = DataPath;
+    while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
+        path.chop(1);
+    path += u'/' + folder + u'/' + file;
+    return IsServer() ? Host + u':' + path : path;
+}
+
+TDbServer ReadDbServer(const QString &iniFile, const QString &ownDataPath)
+{
+    TDbServer server;
+    const QString own = QDir::cleanPath(QDir(ownDataPath).absolutePath());
+    server.Host = IniReadString(QStringLiteral("DbHost"), kSection, iniFile, QString()).trimmed();
+    server.Options.password =
+        IniReadString(QStringLiteral("DbPassword"), kSection, iniFile, QString());
+    server.DataPath = own;
+    server.SamePc = true;
+    if (!server.IsServer())
+        return server;
+    const QString user =
+        IniReadString(QStringLiteral("DbUser"), kSection, iniFile, QString()).trimmed();
+    if (!user.isEmpty())
+        server.Options.user = user;
+    const QString path =
+        IniReadString(QStringLiteral("DbDataPath"), kSection, iniFile, QString()).trimmed();
+    if (!path.isEmpty()) {
+        server.DataPath = path;
+        server.SamePc = QDir::cleanPath(path) == own;
+    }
+    return server;
+}
+
+bool CheckDbServer(const TDbServer &server, const std::optional<QString> &folder, QString *message)
+{
+    platform::db::ConnectOptions options = server.Options;
+    if (options.connectTimeoutSeconds <= 0)
+        options.connectTimeoutSeconds = DbServerCheckTimeout;
+    if (server.IsServer() && !platform::db::checkServiceManager(server.Host, options, message))
+        return false;
+    if (!folder)
+        return true;
+    platform::db::Database db;
+    if (!db.attach(server.Location(*folder), options, message)) {
+        if (server.IsServer() && server.SamePc && message) {
+            const QString hint = DbServerAccessHint(QDir(server.DataPath).filePath(*folder));
+            if (!hint.isEmpty())
+                *message += u'\n' + hint;
+        }
+        return false;
+    }
+    db.detach();
+    return true;
+}
+
+bool ShareFolderWithDbServer(const QString &folder, QString *hint)
+{
+    const std::optional<gid_t> gid = accountGroup();
+    if (!gid)
+        return true;
+    const QByteArray path = QFile::encodeName(folder);
+    if (chown(path.constData(), uid_t(-1), *gid) != 0 || chmod(path.constData(), 02770) != 0) {
+        if (hint)
+            *hint = shareCommand(folder);
+        return false;
+    }
+    return true;
+}
+
+QString DbServerAccessHint(const QString &folder)
+{
+    const std::optional<gid_t> gid = accountGroup();
+    if (!gid)
+        return {};
+    const std::optional<uid_t> uid = accountUser();
+    QStringList commands;
+    // Every folder above needs passage for the account: as its owner, through its group, or
+    // for everyone.
+    QString above = QFileInfo(QDir::cleanPath(folder)).absolutePath();
+    QStringList parents;
+    while (!above.isEmpty()) {
+        parents.prepend(above);
+        const QString up = QFileInfo(above).absolutePath();
+        if (up == above)
+            break;
+        above = up;
+    }
+    for (const QString &dir : parents) {
+        struct stat st = {};
+        if (stat(QFile::encodeName(dir).constData(), &st) != 0)
+            continue;
+        const bool passes = (st.st_mode & S_IXOTH) || (uid && st.st_uid == *uid) ||
+                            (st.st_gid == *gid && (st.st_mode & S_IXGRP));
+        if (!passes)
+            commands << QStringLiteral("sudo chmod o+x %1").arg(shellQuoted(dir));
+    }
+    struct stat st = {};
+    if (stat(QFile::encodeName(folder).constData(), &st) == 0) {
+        const bool owned = uid && st.st_uid == *uid && (st.st_mode & S_IRWXU) == S_IRWXU;
+        const bool grouped = st.st_gid == *gid && (st.st_mode & S_IRWXG) == S_IRWXG;
+        if (!owned && !grouped)
+            commands << shareCommand(folder);
+    }
+    if (commands.isEmpty())
+        return {};
+    return QStringLiteral("数据库服务器的账户 %1 无法访问文件夹，请执行：").arg(DbServerAccount) +
+           u'\n' + commands.join(u'\n');
+}
