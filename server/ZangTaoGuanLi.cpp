@@ -425,8 +425,8 @@ bool TZangTaoGuanLi::createOnServer(const QString &ztm, const QString &ztdir, co
                 return fail(failure, QStringLiteral("创建账套文件夹失败！"));
             undo.madeFolder(dir);
         }
-        QString hint;
-        ShareFolderWithDbServer(dir, &hint); // a refusal shows in the server's answer below
+        // When this program may not, the server's refusal below carries the commands.
+        ShareFolderWithDbServer(dir, nullptr);
     }
     const QString box = QStringLiteral("创建账套数据库失败！");
     QFile backup(TemplateBackupFile());

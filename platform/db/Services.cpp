@@ -303,6 +303,18 @@ bool restoreFromDevice(QIODevice &in, const QString &databaseLocation,
     return ran;
 }
 
+void shutdownEngine()
+{
+    try {
+        detail::Status statusHolder;
+        detail::guarded([&] {
+            detail::provider()->shutdown(statusHolder.get(), 5000, fb_shutrsn_app_stopped);
+        });
+    } catch (const DbError &) {
+        // Ending anyway.
+    }
+}
+
 bool checkServiceManager(const QString &server, const ConnectOptions &options, QString *error)
 {
     return withService(server, options, {}, error);

@@ -38,4 +38,8 @@ bool restoreFromDevice(QIODevice &in, const QString &databaseLocation,
 // knows the user and password.  `server` is "host" or "host/port".
 bool checkServiceManager(const QString &server, const ConnectOptions &options, QString *error);
 
+// Ends the engine's work in this process (its threads, a finished service's among them), for a
+// program that is about to end.  No database may be used afterwards.
+void shutdownEngine();
+
 } // namespace platform::db

@@ -59,11 +59,21 @@ int main(int argc, char *argv[])
     } else if (kind == QLatin1String("store")) {
         ok = tools::buildTemplateStore(partial, schema, &error);
     } else if (kind == QLatin1String("backup")) {
-        ok = platform::db::backupDatabase(QFileInfo(schema).absoluteFilePath(), partial, {}, {},
-                                          &error);
+        // From a copy: attaching writes to a database's header, and the built template must
+        // not look newer than its backup.
+        const QString copy = partial + QStringLiteral(".source");
+        QFile::remove(copy);
+        if (!QFile::copy(schema, copy)) {
+            return fail(QStringLiteral("cannot copy %1").arg(schema));
+        }
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        ok = platform::db::backupDatabase(copy, partial, {}, {}, &error);
+        QFile::remove(copy);
     } else {
         return fail(QStringLiteral("unknown kind %1").arg(kind));
     }
+    // The engine's threads (a service's among them) end before the program does.
+    platform::db::shutdownEngine();
     if (!ok) {
         return fail(error);
     }
