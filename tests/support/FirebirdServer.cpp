@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace testsupport {
 namespace {
 
@@ -155,6 +158,8 @@ bool FirebirdServer::start(QString *error)
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(QDir(m_folder.path()).filePath(QStringLiteral("server.out")),
                                      QIODevice::Append);
+    // The server ends with the test, also when the test is killed.
+    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(kServerProgram, {});
     if (!m_process->waitForStarted(10000)) {
         if (error)
