@@ -450,20 +450,23 @@ void TestWritePolicy::unknownWrites_data()
         << "select ?"
         << "select gen_id(extra_gen, 0) from rdb$database";
     row("system table") << "smExCmd" << QStringList{"update rdb$database set rdb$description = 'x'"}
-                        << "" << sh << ""
+                        << "" << sh << "update RDB$DATABASE"
                         << "select coalesce(rdb$description, '') from rdb$database";
+    row("view") << "smExCmd" << QStringList{"update shdzbst set bz = 'x' where lsh = 'D1'"} << ""
+                << sh << "update SHDZBST"
+                << "select coalesce(bz, '') from shdzb where lsh = 'D1'";
     row("table of no window") << "smExCmd" << QStringList{"insert into extra(a) values (1)"} << ""
                               << sh << "insert EXTRA"
                               << "select count(*) from extra";
     row("update or insert") << "smExCmd"
                             << QStringList{"update or insert into xtsz (id, gsm) values (1, 'x') "
                                            "matching (id)"}
-                            << "" << sh << ""
+                            << "" << sh << "insert ?"
                             << "select count(*) from xtsz";
     row("merge") << "smExCmd"
                  << QStringList{"merge into xtsz t using rdb$database r on 1 = 0 when not "
                                 "matched then insert (id, gsm) values (1, 'x')"}
-                 << "" << sh << ""
+                 << "" << sh << "insert ?"
                  << "select count(*) from xtsz";
     row("approval by statement") << "smExCmd"
                                  << QStringList{"update shdzb set ysh = 1, shr = 'me' where lsh "
@@ -513,14 +516,10 @@ void TestWritePolicy::unknownWrites()
     const QString before = value(check);
     const Answer a = call(*m_client, session, name, c, QxNoneNeeded);
     QVERIFY(!a.Ok);
+    QVERIFY2(a.ReStr.contains(QStringLiteral("服务器不接受此写入语句")), qPrintable(a.ReStr));
     QCOMPARE(value(check), before);
     const QString log = m_server->logText();
-    QVERIFY2(log.contains(QStringLiteral("refused write (")) || logged.isEmpty(), qPrintable(log));
-    // Rows without a name may also be stopped by the engine itself before the policy sees them.
-    if (!logged.isEmpty()) {
-        QVERIFY2(a.ReStr.contains(QStringLiteral("服务器不接受此写入语句")), qPrintable(a.ReStr));
-        QVERIFY2(log.contains(QStringLiteral("refused write (") + logged), qPrintable(log));
-    }
+    QVERIFY2(log.contains(QStringLiteral("refused write (") + logged), qPrintable(log));
 }
 
 void TestWritePolicy::clientClaimStillChecked()
