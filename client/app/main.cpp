@@ -1,12 +1,10 @@
-#include "client/basedata/BaseDataWindows.h"
-#include "client/documents/DocumentWindows.h"
-#include "client/printing/PrintingWindows.h"
-#include "client/reports/ReportWindows.h"
+#include "client/app/AppWindows.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/WindowCatalog.h"
 #include "client/shell/ZuCuangKou.h"
 #include "shared/QtTranslations.h"
+#include "tools/IconGen/Icons.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +13,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VelmoraTallyvan"));
+    QApplication::setWindowIcon(TallyvanIcon(QStringLiteral("client")));
     if (QString why; !InstallQtTranslations(app, &why))
         qWarning("%s", qPrintable(why)); // Qt's English texts then
     QCommandLineParser parser;
@@ -26,11 +25,7 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     // Every window library registers its windows before the menus are built.
-    RegisterShellWindows(Windows());
-    RegisterBaseDataWindows(Windows());
-    RegisterPrintingWindows(Windows());
-    RegisterDocumentWindows(Windows());
-    RegisterReportWindows(Windows());
+    RegisterAllWindows(Windows());
 
     TFrmZuCuangKou window(QCoreApplication::applicationFilePath(), parser.value(root));
     TDm1 dm;

@@ -306,6 +306,9 @@ StartResult TFrmZuCuangKou::tmr1Timer()
     QFile::remove(AppInfo.AppPath + QStringLiteral("app.tmp4"));
     QDir::setCurrent(AppInfo.SetPath);
     setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
+    // The first tab, there before the connection and for the whole run.
+    if (m_catalog->contains(QString::fromLatin1(GraphicMenuClass)))
+        m_catalog->open(QString::fromLatin1(GraphicMenuClass));
 
     if (!Dm1) {
         stopStart(StartResult::NoConnection);

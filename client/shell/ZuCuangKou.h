@@ -16,6 +16,9 @@ class QTabBar;
 class TDm1;
 class WindowCatalog;
 
+// The graphic menu, registered by the program; the start-up opens it as the first tab.
+inline constexpr const char *GraphicMenuClass = "TFrmTuXinCanDan";
+
 // Where the start-up stopped; Ok when the operator is logged in and everything is loaded.
 enum class StartResult {
     Ok,

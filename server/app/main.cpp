@@ -10,6 +10,7 @@
 
 #include "server/ZuCuangKou.h"
 #include "shared/QtTranslations.h"
+#include "tools/IconGen/Icons.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -87,6 +88,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TallyvanServer"));
+    QApplication::setWindowIcon(TallyvanIcon(QStringLiteral("server")));
     QApplication::setApplicationVersion(QString::fromLatin1(AppVersion));
     if (QString why; !InstallQtTranslations(app, &why))
         qWarning("%s", qPrintable(why)); // Qt's English texts then
