@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -139,7 +140,6 @@ TFrmTuXinCanDan::TFrmTuXinCanDan(QWidget *parent) : TFrmBase(parent), m_ui(std::
     body->addWidget(m_ui->pgc1, 1);
     root->addLayout(body, 1);
 
-    // The page "业务管理" is the one shown at design.
     ActivePage(1);
     connect(m_ui->pgc1, &QTabWidget::currentChanged, this, &TFrmTuXinCanDan::ActivePage);
     // A button whose window's library registers later becomes usable then.
@@ -278,6 +278,8 @@ void TFrmTuXinCanDan::ActivePage(int page)
 void TFrmTuXinCanDan::showEvent(QShowEvent *event)
 {
     TFrmBase::showEvent(event);
+    if (!event->spontaneous())
+        ActivePage(1); // "业务管理"
     m_ui->lblVersion->setText(QStringLiteral("V") + AppInfo.Version);
 }
 
