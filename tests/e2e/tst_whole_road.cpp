@@ -16,6 +16,8 @@
 #include "client/printing/DanJuDaYin.h"
 #include "client/printing/DanJuMuBanXuanZe.h"
 #include "client/printing/PrintTarget.h"
+#include "client/reports/TonJiChuangKouBase.h"
+#include "client/reports/TonJiMianBan.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/WindowCatalog.h"
@@ -139,6 +141,7 @@ private:
     void enterNote();
     void approveNote();
     void printNote();
+    void statisticsByCustomer();
 
     // Rows of one query, read on the server by client A.
     platform::db::DataPacket rows(const QString &sql);
@@ -163,6 +166,7 @@ private:
     QString m_productId;
     QString m_lsh;
     QString m_djbh;
+    QString m_owed = QStringLiteral("50.00"); // what the customer still owes on the note
 };
 
 void TestWholeRoad::initTestCase()
@@ -212,10 +216,11 @@ TFrmTuXinCanDan *TestWholeRoad::graphicMenu() const
 void TestWholeRoad::wholeRoad()
 {
     const std::initializer_list<void (TestWholeRoad::*)()> steps = {
-        &TestWholeRoad::startClientA,     &TestWholeRoad::startClientB,
-        &TestWholeRoad::addCustomerClass, &TestWholeRoad::addCustomer,
-        &TestWholeRoad::addProduct,       &TestWholeRoad::enterNote,
-        &TestWholeRoad::approveNote,      &TestWholeRoad::printNote,
+        &TestWholeRoad::startClientA,         &TestWholeRoad::startClientB,
+        &TestWholeRoad::addCustomerClass,     &TestWholeRoad::addCustomer,
+        &TestWholeRoad::addProduct,           &TestWholeRoad::enterNote,
+        &TestWholeRoad::approveNote,          &TestWholeRoad::printNote,
+        &TestWholeRoad::statisticsByCustomer,
     };
     for (auto step : steps) {
         (this->*step)();
@@ -530,6 +535,38 @@ void TestWholeRoad::printNote()
     for (const QString &s :
          {kCustomer, kProduct, QString("12.50"), QString("50.00"), QString("伍拾元整")})
         QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
+}
+
+// "整体统计" → "按客户统计" from the graphic menu, as a tab, over this year: the customer's
+// row holds the note's amount and what is still owed.
+void TestWholeRoad::statisticsByCustomer()
+{
+    Acting as(*m_a, m_userA);
+    TFrmTuXinCanDan *menu = graphicMenu();
+    QTest::mouseClick(menu->panel(3), Qt::LeftButton);
+    QCOMPARE(menu->pgc1()->currentIndex(), 3);
+    const int tabs = m_window->RPgc1()->count();
+    menuButton(menu, 3, "按客户统计")->click();
+    QCOMPARE(m_window->RPgc1()->count(), tabs + 1);
+    auto *w = qobject_cast<TFrmTonJiChuangKouBase *>(
+        m_window->MdiArea()->subWindowList().last()->widget());
+    QVERIFY(w);
+    QCOMPARE(w->Row().className, QString("TFrmXiaoSouZenTiTonJiAnKeHu"));
+    child<QComboBox>(w, "cbb3")->setCurrentText("今年");
+    w->MianBan()->Cbb3Change();
+    const qsizetype before = m_prompts.messages().size();
+    child<QPushButton>(w, "btn5")->click();
+    QCOMPARE(m_prompts.messages().mid(before), QStringList{});
+    const platform::db::DataPacket &p = w->DbGrdEh1()->dataPacket();
+    int row = -1;
+    for (int r = 0; r < p.rowCount(); ++r)
+        if (packetText(p, r, "rq") == kCustomer)
+            row = r;
+    QVERIFY2(row >= 0, qPrintable(QString::number(p.rowCount())));
+    QCOMPARE(p.value(row, p.fieldIndex(u"djze")).toCurrency().toString(2), QString("50.00"));
+    QCOMPARE(p.value(row, p.fieldIndex(u"yszye")).toCurrency().toString(2), m_owed);
+    w->resize(1200, 600);
+    screenshot(w, "whole_road_statistics.png");
 }
 
 QTEST_MAIN(TestWholeRoad)

@@ -19,19 +19,6 @@ namespace {
 // window arrives.
 const QStringList kNotYetBuilt = {
     "TFrmSonHuoDanGuanLi",
-    "TFrmSonHuoMinXiTonJi",
-    "TFrmSonHuoDanJuTonJi",
-    "TFrmXiaoSouZenTiTonJiAnRi",
-    "TFrmXiaoSouZenTiTonJiAnYue",
-    "TFrmXiaoSouZenTiTonJiAnNian",
-    "TFrmXiaoSouZenTiTonJiAnKeHu",
-    "TFrmXiaoSouZenTiTonJiAnJinSouRen",
-    "TFrmXiaoSouMinXiTonJiAnRi",
-    "TFrmXiaoSouMinXiTonJiAnYue",
-    "TFrmXiaoSouMinXiTonJiAnNian",
-    "TFrmXiaoSouMinxiTonJiAnKeHu",
-    "TFrmXiaoSouMinxiTonJiAnJinSouRen",
-    "TFrmXiaoSouMinxiTonJiAnSangPin",
 };
 
 // Every item of the menu bar that opens something, as "path|class" (class empty for the
