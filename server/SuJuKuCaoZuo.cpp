@@ -229,11 +229,16 @@ QString GetNewBianHao(Transaction &tr, const TBianHaoGuiZeInfo &Rule, const TRel
     try {
         Statement taken(tr, takenSql);
         for (;;) {
-            taken.execute({OleVariant(number)});
-            const bool exists = taken.next();
-            taken.close();
-            if (!exists && !(reserved && reserved(number)))
-                return number;
+            // The reservation first: a save lets its number go only after its commit, so a
+            // number no longer reserved is already visible to the lookup below.  The other
+            // order misses a save that commits between the two checks.
+            if (!(reserved && reserved(number))) {
+                taken.execute({OleVariant(number)});
+                const bool exists = taken.next();
+                taken.close();
+                if (!exists)
+                    return number;
+            }
             number = BianHaoWithSerial(head, width, ++n);
         }
     } catch (const DbError &e) {

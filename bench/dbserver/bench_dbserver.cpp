@@ -83,8 +83,13 @@ void runSavers(benchmark::State &state, TestServer &server)
             for (int n = 0; n < notes; ++n) {
                 OleVariant varOut = reply;
                 if (!TestServer::callVar(*links[size_t(c)], QStringLiteral("smDjbcA"), request,
-                                         varOut))
-                    ++failures;
+                                         varOut)) {
+                    if (++failures == 1) {
+                        TsmDjbcA_out out;
+                        out.FromOle(varOut);
+                        std::fprintf(stderr, "first failed save: %s\n", qPrintable(out.ReStr));
+                    }
+                }
             }
         });
     }
@@ -100,6 +105,8 @@ void runSavers(benchmark::State &state, TestServer &server)
     state.counters["notes_per_s"] = double(saved) / seconds;
     state.counters["failed"] = failures.load();
     state.counters["notes"] = saved;
+    if (failures.load() > 0)
+        std::fprintf(stderr, "log: %s\n", qPrintable(server.logText().left(2000)));
 }
 
 void BM_SaversEmbedded(benchmark::State &state)

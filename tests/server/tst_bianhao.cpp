@@ -236,6 +236,37 @@ private slots:
                  QStringLiteral("No.000000005"));
     }
 
+    // A save that holds the next number commits it and lets it go while the allocation is
+    // looking: the allocation must not hand the number out again.
+    void numberCommittedWhileAllocating()
+    {
+        DjAccountSet zt;
+        QString error;
+        QVERIFY2(zt.open(&error), qPrintable(error));
+        QVERIFY(store(zt, {"No-2016120041"}, &error));
+        platform::db::Database other;
+        QVERIFY2(other.attach(zt.path(), {}, &error), qPrintable(error));
+        Transaction tr(zt.db());
+        TBianHaoGuiZeInfo rule;
+        QVERIFY(GetBianHaoGuiZe(tr, QStringLiteral("Shdzbst"), rule, zt.logFile(), &error));
+        TRelationInfo relation;
+        QVERIFY(FindRelation(tr, QStringLiteral("Shdzbst"), &relation, &error));
+        bool committed = false;
+        // The other save had No-2016120042 reserved; it commits and lets go at this moment.
+        const auto reserved = [&](const QString &candidate) {
+            if (candidate == QLatin1String("No-2016120042") && !committed) {
+                committed = other.execute(QStringLiteral("insert into shdzb(lsh, djbh, yx) "
+                                                         "values ('L42', 'No-2016120042', 1)"),
+                                          {}, &error);
+            }
+            return false;
+        };
+        QCOMPARE(
+            GetNewBianHao(tr, rule, relation, QDate(2016, 12, 3), zt.logFile(), reserved, &error),
+            QStringLiteral("No-2016120043"));
+        QVERIFY2(committed, qPrintable(error));
+    }
+
     void escapeLike_data()
     {
         QTest::addColumn<QString>("text");
