@@ -11,6 +11,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPrinting.h"
 #include "shared/MD5.h"
+#include "shared/MyStringGrid2.h"
 #include "tests/client/printing/PrintingFixture.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/WidgetChild.h"
@@ -51,6 +52,7 @@ private slots:
     void previewThroughChooser();
     void entryWindowPrints_data();
     void entryWindowPrints();
+    void saveApprovePrint();
 
 private:
     bool start(const QString &operatorName);
@@ -485,6 +487,40 @@ void TestPrintingServer::entryWindowPrints()
         checkPrintedNote(pdf);
     else
         p.fileAnswers.clear();
+    w.close();
+}
+
+// "保存/审核/打印" of a new note: saved, approved, then printed from what the server holds.
+void TestPrintingServer::saveApprovePrint()
+{
+    QVERIFY(seedNote(*m_server));
+    QVERIFY(start(kAdmin));
+    XtszInfo.DanJiaXiaoSu = XtszInfo.SuLiangXiaoSu = XtszInfo.JinEXiaoSu = 2;
+    TFrmSonHuoDanXinXi w(*m_dm);
+    w.DanJuXianShiFangShi = 2;
+    w.ChuShiZhi();
+    w.show();
+    QTRY_VERIFY(!child<QLineEdit>(&w, "EdtDjbh")->text().isEmpty());
+    child<QLineEdit>(&w, "EdtWangLaiDanWei")->setText(QStringLiteral("甲公司"));
+    TMyStringGrid2Model &g = w.StrGrd1()->Content();
+    g.SetCellValue(QStringLiteral("商品名称"), 1, QStringLiteral("六方螺母"));
+    g.SetCellValue(QStringLiteral("单价"), 1, QStringLiteral("0.35"));
+    g.SetCellValue(QStringLiteral("数量"), 1, QStringLiteral("200"));
+    auto &p = m_state->prompts();
+    answerChooser(p, QString::fromUtf16(PdfFilePrinter), "btnDaYin");
+    QTemporaryDir out;
+    const QString pdf = out.filePath("new.pdf");
+    p.fileAnswers.push_back(pdf);
+    w.button(4)->click();
+    QCOMPARE(p.messages(), QStringList{clienttest::infoText("保存成功！")});
+    QVERIFY(p.dialogHandlers.empty());
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY2(text.waitForFinished(30000), "pdftotext did not finish");
+    const QString printed =
+        QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    for (const QString &s : {"甲公司", "六方螺母", "70.00", "柒拾元整"})
+        QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
     w.close();
 }
 
