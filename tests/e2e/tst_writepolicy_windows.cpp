@@ -401,6 +401,23 @@ void TestWritePolicyWindows::documentWindows()
     QVERIFY2(danju::DanJuSenHe(*m_dm, target, QStringLiteral("select lsh"), lsh, erStr),
              qPrintable(erStr));
     QCOMPARE(value(QStringLiteral("select ysh from shdzb where lsh = '%1'").arg(lsh)), u"1");
+
+    // The management window's withdrawal and delete, through the same wrappers.
+    TCommandInfo changed;
+    changed.MessageID = cmd::RecordModified;
+    changed.Par1 = QStringLiteral("shdzbst");
+    actAs({12});
+    QString reStr;
+    QVERIFY2(m_dm->dmDjsh(12, reStr, lsh, QStringLiteral("shdzb"), changed, false, OleVariant(0)),
+             qPrintable(reStr));
+    QCOMPARE(value(QStringLiteral("select ysh from shdzb where lsh = '%1'").arg(lsh)), u"0");
+    actAs({10});
+    TCommandInfo deleted;
+    deleted.MessageID = cmd::RecordDeleted;
+    deleted.Par1 = QStringLiteral("shdzbst");
+    deleted.Par2 = lsh;
+    QVERIFY2(m_dm->dmDjSc(10, reStr, lsh, QStringLiteral("shdzb"), deleted), qPrintable(reStr));
+    QCOMPARE(value(QStringLiteral("select count(*) from shdzb where lsh = '%1'").arg(lsh)), u"0");
 }
 
 void TestWritePolicyWindows::fixedBatches()
