@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -39,6 +42,27 @@ std::optional<uid_t> accountUser()
     if (const passwd *p = getpwnam(name.constData()))
         return p->pw_uid;
     return std::nullopt;
+}
+
+// Whether this program may give a folder the account's group: root, or a member of it.
+bool inAccountGroup(gid_t gid)
+{
+    if (geteuid() == 0 || getegid() == gid)
+        return true;
+    const int count = getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = getgroups(count, groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(got, 0), gid) !=
+           groups.begin() + std::max(got, 0);
+}
+
+QString currentUser()
+{
+    if (const passwd *p = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(p->pw_name);
+    return QString::number(geteuid());
 }
 
 QString shareCommand(const QString &folder)
@@ -118,7 +142,7 @@ bool ShareFolderWithDbServer(const QString &folder, QString *hint)
     return true;
 }
 
-QString DbServerAccessHint(const QString &folder)
+QString DbServerAccessHint(const QString &folder, bool folderStays)
 {
     const std::optional<gid_t> gid = accountGroup();
     if (!gid)
@@ -149,8 +173,14 @@ QString DbServerAccessHint(const QString &folder)
     if (stat(QFile::encodeName(folder).constData(), &st) == 0) {
         const bool owned = uid && st.st_uid == *uid && (st.st_mode & S_IRWXU) == S_IRWXU;
         const bool grouped = st.st_gid == *gid && (st.st_mode & S_IRWXG) == S_IRWXG;
-        if (!owned && !grouped)
-            commands << shareCommand(folder);
+        if (!owned && !grouped) {
+            if (!inAccountGroup(*gid))
+                commands << QStringLiteral("sudo usermod -aG %1 %2  (%3)")
+                                .arg(DbServerAccount, currentUser(),
+                                     QStringLiteral("然后重新登录"));
+            if (folderStays)
+                commands << shareCommand(folder);
+        }
     }
     if (commands.isEmpty())
         return {};

@@ -44,6 +44,8 @@ inline const QString DbServerAccount = QStringLiteral("firebird");
 bool ShareFolderWithDbServer(const QString &folder, QString *hint);
 
 // The commands that give the database server's account what it needs to work in `folder`
-// (passage through every folder above it, and the folder's group and mode); empty when nothing
-// is missing or this PC has no such account.
-QString DbServerAccessHint(const QString &folder);
+// (passage through every folder above it, the folder's group and mode, and this program's
+// user in the account's group, so that it can give later folders the group itself); empty
+// when nothing is missing or this PC has no such account.  `folderStays` false: the folder is
+// about to be removed again, so no command names it.
+QString DbServerAccessHint(const QString &folder, bool folderStays = true);

@@ -51,6 +51,7 @@ public:
     void madeFolder(const QString &folder) { m_folder = folder; }
     void madeFile(const QString &file) { m_file = file; }
     void keep() { m_done = true; }
+    bool madeAny() const { return !m_folder.isEmpty() || !m_file.isEmpty(); }
 
 private:
     QString m_folder;
@@ -127,11 +128,12 @@ const platform::db::ConnectOptions &TZangTaoGuanLi::setOptions() const
     return m_server.IsServer() ? m_server.Options : m_dbOptions;
 }
 
-QString TZangTaoGuanLi::serverText(const QString &message, const QString &folder) const
+QString TZangTaoGuanLi::serverText(const QString &message, const QString &folder,
+                                   bool folderStays) const
 {
     QString text = message;
     if (m_server.SamePc) {
-        const QString hint = DbServerAccessHint(QDir(m_dataPath).filePath(folder));
+        const QString hint = DbServerAccessHint(QDir(m_dataPath).filePath(folder), folderStays);
         if (!hint.isEmpty())
             text += u'\n' + hint;
     }
@@ -435,8 +437,9 @@ bool TZangTaoGuanLi::createOnServer(const QString &ztm, const QString &ztdir, co
     const QString location = m_server.Location(ztdir);
     QString why;
     // Never over an existing database: the restore only creates.
+    // A folder made here goes again when the creation fails, so the hint does not name it.
     if (!platform::db::restoreFromDevice(backup, location, m_server.Options, false, &why))
-        return fail(failure, box + u'\n' + serverText(why, ztdir));
+        return fail(failure, box + u'\n' + serverText(why, ztdir, !undo.madeAny()));
     backup.close();
 
     TAdminFailure initFailure;

@@ -107,7 +107,8 @@ private:
     bool restoreOnServer(const QString &folder, const QString &backupFile, TAdminFailure *failure);
     // The server's message, and for a server on this PC the commands that would give it
     // access to the set's folder.
-    QString serverText(const QString &message, const QString &folder) const;
+    QString serverText(const QString &message, const QString &folder,
+                       bool folderStays = true) const;
     const platform::db::ConnectOptions &setOptions() const;
 
     TListDb &m_listDb;

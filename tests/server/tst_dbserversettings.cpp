@@ -111,6 +111,10 @@ void tst_DbServerSettings::accessHintNamesTheCommands()
                  QStringLiteral("sudo chgrp firebird '%1' && sudo chmod 2770 '%1'").arg(folder)),
              qPrintable(hint));
     QVERIFY(!hint.contains(QStringLiteral("'%1'").arg(root.path())));
+    // For a folder that is about to go again (a failed creation) only what stays is named.
+    const QString passing = DbServerAccessHint(folder, false);
+    QVERIFY2(passing.contains(QStringLiteral("'%1'").arg(closed)), qPrintable(passing));
+    QVERIFY2(!passing.contains(QStringLiteral("'%1'").arg(folder)), qPrintable(passing));
 
     // Once shared (this program may when its user is in the group, or is root), nothing is
     // asked for the folder itself.
