@@ -1,5 +1,7 @@
 #include "client/documents/DocumentWindows.h"
 
+#include "client/documents/PiLiangJieZang.h"
+#include "client/documents/SonHuoDanGuanLi.h"
 #include "client/documents/SonHuoDanXinXi.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
@@ -25,6 +27,16 @@ void RegisterDocumentWindows(WindowCatalog &catalog)
         return Dm1 ? new TFrmSonHuoDanXinXi(*Dm1, owner) : nullptr;
     };
     catalog.add(entry);
+
+    // The delivery-note list: a tab every operator may open.
+    catalog.add({QStringLiteral("TFrmSonHuoDanGuanLi"), QStringLiteral("送货单据管理"),
+                 QxNoneNeeded, OpenAs::Tab, QString(), [](QWidget *) -> TFrmBase * {
+                     return Dm1 ? new TFrmSonHuoDanGuanLi(*Dm1) : nullptr;
+                 }});
+    // Opened modally by the list; the server checks the settlement right.
+    catalog.add({QStringLiteral("TFrmPiLiangJieZang"), QStringLiteral("批量结账"), QxNoneNeeded,
+                 OpenAs::Modal, QString(),
+                 [](QWidget *owner) -> TFrmBase * { return new TFrmPiLiangJieZang(owner); }});
 }
 
 OpenResult OpenSonHuoDanXinXi(int mode, const QString &lsh, TFrmBase *opener, OpenOptions options)
