@@ -192,6 +192,13 @@ CREATE TABLE SHDZB (
   CONSTRAINT FK_SHDZB_JSR_YGZL FOREIGN KEY (JSR) REFERENCES YGZL (YGXM) ON UPDATE CASCADE
 );
 CREATE INDEX IDX_SHDZB_YWRQ ON SHDZB (YWRQ);
+/* The note list reads its default page newest serial first along an index instead of sorting
+   every note, takes the last business date for its date tree, and filters a year or a month
+   by "extract(year / month from ywrq)", which only an index on that expression serves. */
+CREATE DESCENDING INDEX IDX_SHDZB_LSH_DESC ON SHDZB (LSH);
+CREATE DESCENDING INDEX IDX_SHDZB_YWRQ_DESC ON SHDZB (YWRQ);
+CREATE INDEX IDX_SHDZB_YWRQ_YEAR ON SHDZB COMPUTED BY (EXTRACT(YEAR FROM YWRQ));
+CREATE INDEX IDX_SHDZB_YWRQ_MONTH ON SHDZB COMPUTED BY (EXTRACT(MONTH FROM YWRQ));
 
 /* Delivery-note lines; they go with their note. */
 CREATE TABLE SHDCB (
@@ -270,7 +277,7 @@ SET TERM ; ^
 /* Notes for lists, numbering and statistics.  Partner and handler come from subqueries
    (names are unique) rather than outer joins: an outer join would keep the engine from
    reaching a note by its key when SHDMXST joins its lines to it, so every price look-up of
-   one product would read every note. */
+   one product would read every note; and the note list's count reads the notes alone. */
 CREATE VIEW SHDZBST (
   LSH, DJBH, DDH, WLDW, DFLXR, DFDH, DFDZ, JSR, CYDW, CYR, CYDH, YDHM, YF, DJJE, YHJE, YJJE,
   FPHM, YWRQ, LRSJ, LRY, BZ, WLDWXX, WLXX, YX, YSH, SHR, SHSJ,

@@ -266,6 +266,8 @@ TFrmDanJuGuanLiBase::TFrmDanJuGuanLiBase(TDm1 &dm, QWidget *parent)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
     bindHandlers();
+    SetKeHuMianBan();
+    SetJinSouRenMianBan();
 }
 
 TFrmDanJuGuanLiBase::~TFrmDanJuGuanLiBase() = default;
@@ -401,10 +403,6 @@ void TFrmDanJuGuanLiBase::bindHandlers()
             [this](const QPoint &at) {
                 m_ui->pmZb->popup(m_ui->DbGrdEhZb->view()->viewport()->mapToGlobal(at));
             });
-    connect(u.DbGrdEhZb, &platform::grid::DataGrid::rowDoubleClicked, this, [this] {
-        if (hasRows())
-            viewDoc();
-    });
     connect(u.DbGrdEhZb, &platform::grid::DataGrid::currentRowChanged, this, [this] {
         if (!m_scrollQuiet)
             loadDetail();
