@@ -1,5 +1,6 @@
 #include "client/documents/SonHuoDanGuanLi.h"
 
+#include "client/documents/DocumentWindows.h"
 #include "client/printing/SonHuoDanDaYin.h"
 #include "platform/grid/DataGrid.h"
 
@@ -58,4 +59,9 @@ void TFrmSonHuoDanGuanLi::SetHeJiRow()
         grid->model()->setFooter(0, i, cell);
     }
     grid->setSumListActive(true);
+}
+
+void TFrmSonHuoDanGuanLi::OpenEntryWindow(int mode, const QString &lsh)
+{
+    OpenSonHuoDanXinXi(mode, lsh, this);
 }

@@ -11,4 +11,7 @@ public:
     explicit TFrmSonHuoDanGuanLi(TDm1 &dm, QWidget *parent = nullptr);
     void ChuShiZhi() override;
     void SetHeJiRow() override; // sums of "sl" and "je", "合计" in the first other column
+
+protected:
+    void OpenEntryWindow(int mode, const QString &lsh) override; // OpenSonHuoDanXinXi
 };
