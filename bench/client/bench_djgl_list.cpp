@@ -1,9 +1,10 @@
 // The delivery-note list over loopback on a large account set (1,000,000 notes of 2 to 5
 // lines over three years): first page plus count of the default view, a filtered view
 // (customer + unsettled + one month), a quick find by number and the date tree, each against
-// the same statements run directly on the database, first without the list's indexes (direct
-// only, and with the note view as it was before: joins for the customer's and handler's
-// keys) and then with them.  Prints medians in milliseconds.
+// the same statements run directly on the database, first as the schema was before (direct
+// only: none of the list's indexes, the note view with joins for the customer's and
+// handler's keys) and then with the schema of schema/account.sql.  Prints medians in
+// milliseconds.
 //
 // TALLYVAN_BENCH_NOTES_DB names a database made by make_large_accountset to copy instead of
 // filling one (which takes minutes); TALLYVAN_BENCH_NOTES sets the notes filled (default
@@ -55,8 +56,7 @@ const QStringList kIndexes{
     "CREATE INDEX IDX_SHDZB_YWRQ_YEAR ON SHDZB COMPUTED BY (EXTRACT(YEAR FROM YWRQ))",
     "CREATE INDEX IDX_SHDZB_YWRQ_MONTH ON SHDZB COMPUTED BY (EXTRACT(MONTH FROM YWRQ))"};
 
-// The note view as it was before the list's change (joins instead of subqueries), for the
-// figures without the list's schema changes.
+// The note view as it was with joins instead of subqueries, for the figures before.
 const QString kViewColumns = QStringLiteral(
     "ALTER VIEW SHDZBST (LSH, DJBH, DDH, WLDW, DFLXR, DFDH, DFDZ, JSR, CYDW, CYR, CYDH, YDHM, "
     "YF, DJJE, YHJE, YJJE, FPHM, YWRQ, LRSJ, LRY, BZ, WLDWXX, WLXX, YX, YSH, SHR, SHSJ, BDYS, "
