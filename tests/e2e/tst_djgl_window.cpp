@@ -473,12 +473,13 @@ void TestDjglWindow::otherClientsChangesReachTheList()
     add.MessageID = cmd::RecordAdded;
     add.Par1 = OleVariant(QStringLiteral("Shdzbst"));
     QString text;
-    QVERIFY2(m_b->dm->dmExcSql(one(QString("insert into shdzb (lsh, djbh, wldw, ywrq) values "
-                                           "('N07', 'D07', '客A', '%1-06-01')")
-                                       .arg(newest + 2)),
-                               one(readBack("N07")), 2, add, text),
+    QString lsh;
+    QVERIFY2(m_b->dm->dmDjbcA(one(QString("insert into shdzb (lsh, djbh, wldw, ywrq) values "
+                                          "('||L|S|H||', '||D|J|B|H||', '客A', '%1-06-01')")
+                                      .arg(newest + 2)),
+                              one(readBack("||L|S|H||")), 8, add, "Shdzbst", text, lsh),
              qPrintable(text));
-    QVERIFY(dispatchUntil([&] { return serials(&w).endsWith("N07"); }));
+    QVERIFY(dispatchUntil([&] { return serials(&w).endsWith(lsh); }));
     QCOMPARE(w.CurrentValue("lsh").toString(), QString("N04"));
     QTreeWidgetItem *root = tree->topLevelItem(0);
     QCOMPARE(root->child(0)->text(0), QString::number(newest + 2) + "年");
@@ -530,16 +531,18 @@ void TestDjglWindow::ownAddBecomesCurrent()
     add.Par1 = OleVariant(QStringLiteral("Shdzbst"));
     add.CtrlFormHandle = w.Handle();
     QString text;
-    QVERIFY2(m_a->dm->dmExcSql(
+    QString lsh;
+    QVERIFY2(m_a->dm->dmDjbcA(
                  OleVariant::array(
                      {OleVariant(QStringLiteral("insert into shdzb (lsh, djbh, wldw, ywrq) values "
-                                                "('N08', 'D08', '客B', '2025-05-05')")),
+                                                "('||L|S|H||', '||D|J|B|H||', '客B', "
+                                                "'2025-05-05')")),
                       OleVariant(QStringLiteral("insert into shdcb (lsh, xh, spmc, dj, sl, je) "
-                                                "values ('N08', 1, '垫片', 1, 5, 5)"))}),
-                 one(readBack("N08")), 2, add, text),
+                                                "values ('||L|S|H||', 1, '垫片', 1, 5, 5)"))}),
+                 one(readBack("||L|S|H||")), 8, add, "Shdzbst", text, lsh),
              qPrintable(text));
-    QVERIFY(dispatchUntil([&] { return serials(&w).endsWith("N08"); }));
-    QCOMPARE(w.CurrentValue("lsh").toString(), QString("N08"));
+    QVERIFY(dispatchUntil([&] { return serials(&w).endsWith(lsh); }));
+    QCOMPARE(w.CurrentValue("lsh").toString(), lsh);
     QCOMPARE(w.ClientDataSetCb().rowCount(), 1);
     w.close();
 }
