@@ -17,9 +17,7 @@ namespace {
 
 // Windows whose library has not registered them yet; an entry leaves this list when its
 // window arrives.
-const QStringList kNotYetBuilt = {
-    "TFrmSonHuoDanGuanLi",
-};
+const QStringList kNotYetBuilt = {};
 
 // Every item of the menu bar that opens something, as "path|class" (class empty for the
 // main window's own handlers).
