@@ -10,7 +10,9 @@
 #include "client/basedata/WldwSql.h"
 #include "client/basedata/XinXiLogic.h"
 #include "client/basedata/YgzlSql.h"
+#include "client/documents/DanJuGuanLiSql.h"
 #include "client/documents/DanJuXinXiLogic.h"
+#include "client/documents/PiLiangJieZangLogic.h"
 #include "client/documents/SonHuoDanLogic.h"
 #include "client/printing/TemplateStore.h"
 #include "client/shell/BianHaoBuiZeSql.h"
@@ -75,6 +77,7 @@ private slots:
     void baseDataWindows();
     void settingsAndOperatorWindows();
     void documentWindows();
+    void managementWindow();
     void fixedBatches();
 
 private:
@@ -418,6 +421,58 @@ void TestWritePolicyWindows::documentWindows()
     deleted.Par2 = lsh;
     QVERIFY2(m_dm->dmDjSc(10, reStr, lsh, QStringLiteral("shdzb"), deleted), qPrintable(reStr));
     QCOMPARE(value(QStringLiteral("select count(*) from shdzb where lsh = '%1'").arg(lsh)), u"0");
+}
+
+void TestWritePolicyWindows::managementWindow()
+{
+    QString error;
+    QVERIFY2(
+        m_server->runSql(Zt,
+                         {QStringLiteral("insert into shdzb(lsh, djbh, wldw, djje, yhje, yjje, "
+                                         "yx, ysh, ywrq) values ('M1', 'N1', '甲公司', 100, "
+                                         "10, 0, 1, 0, '2016-3-1')"),
+                          QStringLiteral("insert into shdzb(lsh, djbh, wldw, djje, yhje, yjje, "
+                                         "yx, ysh, ywrq) values ('M2', 'N2', '甲公司', 50, "
+                                         "0, 0, 1, 0, '2016-3-2')")},
+                         &error),
+        qPrintable(error));
+    const auto exc = [](QString sql, int qx) {
+        return [=](TDm1 &dm, QString &reStr) {
+            return dm.dmExcSql(texts({sql}), OleVariant(qint64(0)), std::uint8_t(qx),
+                               TCommandInfo{}, reStr);
+        };
+    };
+    const QString zTb = QStringLiteral("shdzb");
+    const auto paid = [](const char *lsh) {
+        return QStringLiteral("select cast(yjje as integer) from shdzb where lsh = '%1'")
+            .arg(QLatin1String(lsh));
+    };
+    pljz::Request byNumbers;
+    byNumbers.byNumbers = true;
+    byNumbers.numbers = QStringLiteral("N1");
+    pljz::Request byCustomer;
+    byCustomer.customer = QStringLiteral("甲公司");
+    byCustomer.from = QDate(2016, 3, 2);
+    byCustomer.to = QDate(2016, 3, 31);
+    run({
+        {"payment", 16,
+         exc(djgl::amountChange(djgl::AmountKind::Payment, zTb, QStringLiteral("M1"),
+                                QStringLiteral("40"), 2)
+                 .sql,
+             16),
+         paid("M1"), QStringLiteral("40")},
+        {"discount", 17,
+         exc(djgl::amountChange(djgl::AmountKind::Discount, zTb, QStringLiteral("M1"),
+                                QStringLiteral("5"), 2)
+                 .sql,
+             17),
+         QStringLiteral("select cast(yhje as integer) from shdzb where lsh = 'M1'"),
+         QStringLiteral("5")},
+        {"settlement by numbers", 18, exc(pljz::statement(zTb, byNumbers), 18), paid("M1"),
+         QStringLiteral("95")},
+        {"settlement by customer and period", 18, exc(pljz::statement(zTb, byCustomer), 18),
+         paid("M2"), QStringLiteral("50")},
+    });
 }
 
 void TestWritePolicyWindows::fixedBatches()
