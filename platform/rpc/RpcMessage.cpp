@@ -2,44 +2,32 @@
 
 #include "platform/rpc/RpcFrame.h"
 
-#include <QBuffer>
-#include <QCborStreamReader>
-#include <QCborStreamWriter>
+#include <limits>
 
 namespace platform::rpc {
 
 namespace {
 
-// Writes a body after room for the frame header, which finishFrame() fills in.  The device
-// appends: a writer on the array itself would start at offset 0.
+// Writes a body after room for the frame header, which finishFrame() fills in.  Texts go as
+// the first builds wrote them with QCborStreamWriter, half surrogate pairs included.
 class BodyWriter final
 {
 public:
-    BodyWriter() : m_buffer(kFrameHeaderBytes, '\0'), m_device(&m_buffer), m_writer(&m_device)
-    {
-        m_device.open(QIODevice::WriteOnly | QIODevice::Append);
-    }
-    QCborStreamWriter &operator*() { return m_writer; }
-    QByteArray take()
-    {
-        m_device.close();
-        return std::move(m_buffer);
-    }
+    BodyWriter() : m_writer(kFrameHeaderBytes, CborBufferWriter::LoneSurrogate::QuestionMark) {}
+    CborBufferWriter &operator*() { return m_writer; }
+    QByteArray take() { return m_writer.take(); }
 
 private:
-    QByteArray m_buffer;
-    QBuffer m_device;
-    QCborStreamWriter m_writer;
+    CborBufferWriter m_writer;
 };
 
-void writeVars(QCborStreamWriter &w, const QList<IndexedValue> &vars)
+void writeVars(CborBufferWriter &w, const QList<IndexedValue> &vars)
 {
-    w.startMap(quint64(vars.size()));
+    w.map(quint64(vars.size()));
     for (const auto &[index, value] : vars) {
-        w.append(quint64(index));
-        encodeCbor(w, value);
+        w.unsignedInt(quint64(index));
+        w.value(value);
     }
-    w.endMap();
 }
 
 struct ParseFailure
@@ -52,115 +40,19 @@ struct ParseFailure
     throw ParseFailure{reason};
 }
 
-// Reads the fixed envelope of a body; any deviation throws ParseFailure.
+// Reads the fixed envelope of a body; any deviation throws ParseFailure or CborDecodeError.
 class Parser final
 {
 public:
-    Parser(QByteArrayView body, const CborLimits &limits)
-        : m_reader(body.data(), body.size()), m_size(body.size()), m_limits(limits)
-    {}
+    Parser(QByteArrayView body, const CborLimits &limits) : m_reader(body, limits) {}
 
-    void check()
-    {
-        if (m_reader.lastError() != QCborError::NoError)
-            fail(QStringLiteral("bad CBOR: %1").arg(m_reader.lastError().toString()));
-    }
-
-    qsizetype enterArray()
-    {
-        check();
-        if (!m_reader.isArray() || !m_reader.isLengthKnown())
-            fail(QStringLiteral("expected an array of known length"));
-        const quint64 n = m_reader.length();
-        if (n > quint64(m_limits.maxElements))
-            fail(QStringLiteral("too many elements"));
-        m_reader.enterContainer();
-        check();
-        return qsizetype(n);
-    }
-
-    qsizetype enterMap()
-    {
-        check();
-        if (!m_reader.isMap() || !m_reader.isLengthKnown())
-            fail(QStringLiteral("expected a map of known length"));
-        const quint64 n = m_reader.length();
-        if (n > quint64(m_limits.maxElements))
-            fail(QStringLiteral("too many elements"));
-        m_reader.enterContainer();
-        check();
-        return qsizetype(n);
-    }
-
-    void leave()
-    {
-        if (m_reader.hasNext())
-            fail(QStringLiteral("unexpected extra element"));
-        check();
-        m_reader.leaveContainer();
-        check();
-    }
-
-    bool atEnd() { return !m_reader.hasNext(); }
-
-    quint64 readUInt()
-    {
-        check();
-        if (!m_reader.isUnsignedInteger())
-            fail(QStringLiteral("expected an unsigned integer"));
-        const quint64 v = m_reader.toUnsignedInteger();
-        m_reader.next();
-        return v;
-    }
-
-    qint64 readInt()
-    {
-        check();
-        if (m_reader.isUnsignedInteger()) {
-            const quint64 v = m_reader.toUnsignedInteger();
-            if (v > quint64(std::numeric_limits<qint64>::max()))
-                fail(QStringLiteral("integer out of range"));
-            m_reader.next();
-            return qint64(v);
-        }
-        if (m_reader.isNegativeInteger()) {
-            // Qt gives the magnitude: 1 for -1, 0 for -2^64.
-            const quint64 n = quint64(m_reader.toNegativeInteger());
-            if (n == 0 || n > quint64(std::numeric_limits<qint64>::max()) + 1)
-                fail(QStringLiteral("integer out of range"));
-            m_reader.next();
-            return qint64(0 - n);
-        }
-        fail(QStringLiteral("expected an integer"));
-    }
-
-    QString readText()
-    {
-        check();
-        if (!m_reader.isString())
-            fail(QStringLiteral("expected a text string"));
-        QString text;
-        if (!readCborText(m_reader, &text))
-            fail(QStringLiteral("bad text string"));
-        return text;
-    }
-
-    QByteArray readBytes()
-    {
-        check();
-        if (!m_reader.isByteArray())
-            fail(QStringLiteral("expected a byte string"));
-        QByteArray bytes;
-        if (!readCborBytes(m_reader, &bytes))
-            fail(QStringLiteral("bad byte string"));
-        return bytes;
-    }
-
-    OleVariant readValue()
-    {
-        check();
-        return decodeCbor(m_reader, m_limits);
-    }
+    qsizetype enterArray() { return m_reader.readArray(); }
+    qsizetype enterMap() { return m_reader.readMap(); }
+    quint64 readUInt() { return m_reader.readUInt(); }
+    qint64 readInt() { return m_reader.readInt(); }
+    QString readText() { return m_reader.readText(); }
+    QByteArray readBytes() { return m_reader.readBytes(); }
+    OleVariant readValue() { return m_reader.readValue(); }
 
     QList<IndexedValue> readVars()
     {
@@ -173,21 +65,17 @@ public:
                 fail(QStringLiteral("parameter index out of range"));
             vars.append({int(index), readValue()});
         }
-        leave();
         return vars;
     }
 
     void finish()
     {
-        check();
-        if (m_reader.currentOffset() != m_size)
+        if (!m_reader.atEnd())
             fail(QStringLiteral("bytes after the message"));
     }
 
 private:
-    QCborStreamReader m_reader;
-    qint64 m_size = 0;
-    CborLimits m_limits;
+    CborBufferReader m_reader;
 };
 
 } // namespace
@@ -250,131 +138,119 @@ QString answerTooLargeText(qint64 size, qint64 limit)
 QByteArray encodeHello(const QByteArray &nonce)
 {
     BodyWriter body;
-    QCborStreamWriter &w = *body;
-    w.startArray(4);
-    w.append(quint64(MessageKind::Hello));
-    w.append(QLatin1StringView(kProtocolName));
-    w.append(quint64(kProtocolVersion));
-    w.append(nonce);
-    w.endArray();
+    CborBufferWriter &w = *body;
+    w.array(4);
+    w.unsignedInt(quint64(MessageKind::Hello));
+    w.text(QString::fromLatin1(kProtocolName));
+    w.unsignedInt(quint64(kProtocolVersion));
+    w.bytes(nonce.constData(), nonce.size());
     return body.take();
 }
 
 QByteArray encodeConnect(const QList<Property> &properties, const QByteArray &mac)
 {
     BodyWriter body;
-    QCborStreamWriter &w = *body;
-    w.startArray(3);
-    w.append(quint64(MessageKind::Connect));
-    w.startMap(quint64(properties.size()));
+    CborBufferWriter &w = *body;
+    w.array(3);
+    w.unsignedInt(quint64(MessageKind::Connect));
+    w.map(quint64(properties.size()));
     for (const auto &[name, value] : properties) {
-        w.append(name);
-        w.append(value);
+        w.text(name);
+        w.text(value);
     }
-    w.endMap();
-    w.append(mac);
-    w.endArray();
+    w.bytes(mac.constData(), mac.size());
     return body.take();
 }
 
 QByteArray encodeWelcome(quint64 connectionId, qint64 compressAbove)
 {
     BodyWriter body;
-    QCborStreamWriter &w = *body;
-    w.startArray(compressAbove < 0 ? 2 : 3);
-    w.append(quint64(MessageKind::Welcome));
-    w.append(connectionId);
+    CborBufferWriter &w = *body;
+    w.array(compressAbove < 0 ? 2 : 3);
+    w.unsignedInt(quint64(MessageKind::Welcome));
+    w.unsignedInt(connectionId);
     if (compressAbove >= 0)
-        w.append(quint64(compressAbove));
-    w.endArray();
+        w.unsignedInt(quint64(compressAbove));
     return body.take();
 }
 
 QByteArray encodeRefused(const QString &reason)
 {
     BodyWriter body;
-    QCborStreamWriter &w = *body;
-    w.startArray(2);
-    w.append(quint64(MessageKind::Refused));
-    w.append(reason);
-    w.endArray();
+    CborBufferWriter &w = *body;
+    w.array(2);
+    w.unsignedInt(quint64(MessageKind::Refused));
+    w.text(reason);
     return body.take();
 }
 
 QByteArray encodeCall(quint64 id, const QString &method, const QList<OleVariant> &params)
 {
     BodyWriter body;
-    QCborStreamWriter &w = *body;
-    w.startArray(4);
-    w.append(quint64(MessageKind::Call));
-    w.append(id);
-    w.append(method);
-    w.startArray(quint64(params.size()));
+    CborBufferWriter &w = *body;
+    w.array(4);
+    w.unsignedInt(quint64(MessageKind::Call));
+    w.unsignedInt(id);
+    w.text(method);
+    w.array(quint64(params.size()));
     for (const OleVariant &p : params)
-        encodeCbor(w, p);
-    w.endArray();
-    w.endArray();
+        w.value(p);
     return body.take();
 }
 
 QByteArray encodeResult(quint64 id, const OleVariant &result, const QList<IndexedValue> &vars)
 {
     BodyWriter body;
-    QCborStreamWriter &w = *body;
-    w.startArray(4);
-    w.append(quint64(MessageKind::Result));
-    w.append(id);
-    encodeCbor(w, result);
+    CborBufferWriter &w = *body;
+    w.array(4);
+    w.unsignedInt(quint64(MessageKind::Result));
+    w.unsignedInt(id);
+    w.value(result);
     writeVars(w, vars);
-    w.endArray();
     return body.take();
 }
 
 QByteArray encodeError(quint64 id, const QString &text)
 {
     BodyWriter body;
-    QCborStreamWriter &w = *body;
-    w.startArray(3);
-    w.append(quint64(MessageKind::Error));
-    w.append(id);
-    w.append(text);
-    w.endArray();
+    CborBufferWriter &w = *body;
+    w.array(3);
+    w.unsignedInt(quint64(MessageKind::Error));
+    w.unsignedInt(id);
+    w.text(text);
     return body.take();
 }
 
 QByteArray encodeStreamStart(quint64 id, qint64 size, const QList<IndexedValue> &vars)
 {
     BodyWriter body;
-    QCborStreamWriter &w = *body;
-    w.startArray(4);
-    w.append(quint64(MessageKind::StreamStart));
-    w.append(id);
-    w.append(size);
+    CborBufferWriter &w = *body;
+    w.array(4);
+    w.unsignedInt(quint64(MessageKind::StreamStart));
+    w.unsignedInt(id);
+    w.integer(size);
     writeVars(w, vars);
-    w.endArray();
     return body.take();
 }
 
 QByteArray encodeStreamChunk(quint64 id, QByteArrayView bytes)
 {
     BodyWriter body;
-    QCborStreamWriter &w = *body;
-    w.startArray(3);
-    w.append(quint64(MessageKind::StreamChunk));
-    w.append(id);
-    w.appendByteString(bytes.data(), bytes.size());
-    w.endArray();
+    CborBufferWriter &w = *body;
+    w.array(3);
+    w.unsignedInt(quint64(MessageKind::StreamChunk));
+    w.unsignedInt(id);
+    w.bytes(bytes.data(), bytes.size());
     return body.take();
 }
 
 QByteArray encodeStreamEnd(quint64 id)
 {
     BodyWriter body;
-    QCborStreamWriter &w = *body;
-    w.startArray(2);
-    w.append(quint64(MessageKind::StreamEnd));
-    w.append(id);
-    w.endArray();
+    CborBufferWriter &w = *body;
+    w.array(2);
+    w.unsignedInt(quint64(MessageKind::StreamEnd));
+    w.unsignedInt(id);
     return body.take();
 }
 
@@ -407,7 +283,6 @@ bool decodeMessage(QByteArrayView body, const CborLimits &limits, RpcMessage *me
                 QString name = p.readText();
                 m.properties.append({std::move(name), p.readText()});
             }
-            p.leave();
             m.bytes = p.readBytes();
             break;
         }
@@ -430,7 +305,6 @@ bool decodeMessage(QByteArrayView body, const CborLimits &limits, RpcMessage *me
             m.params.reserve(count);
             for (qsizetype i = 0; i < count; ++i)
                 m.params.append(p.readValue());
-            p.leave();
             break;
         }
         case MessageKind::Result:
@@ -463,7 +337,6 @@ bool decodeMessage(QByteArrayView body, const CborLimits &limits, RpcMessage *me
             fail(QStringLiteral("unknown message kind %1").arg(kind));
         }
         m.kind = MessageKind(kind);
-        p.leave();
         p.finish();
     } catch (const ParseFailure &f) {
         *error = f.reason;

@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -194,6 +198,19 @@ bool utf8ToUtf16(const uchar *s, qsizetype n, QString *out)
     char16_t *const first = d;
     const uchar *const e = s + n;
     while (s < e) {
+#ifdef __SSE2__
+        // Runs of ASCII sixteen bytes at a time: most text on the wire is.
+        while (e - s >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            if (_mm_movemask_epi8(v) != 0)
+                break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+            s += 16;
+            d += 16;
+        }
+#endif
         while (e - s >= 8) {
             quint64 w;
             std::memcpy(&w, s, 8);
@@ -566,14 +583,18 @@ public:
 
     OleVariant run();
     bool atEnd() const { return m_p == m_end; }
+    const uchar *position() const { return m_p; }
 
-private:
     struct Head
     {
         int major = 0;
         int info = 0;
         quint64 arg = 0;
     };
+    Head readHead();
+    void readString(const Head &h, QString *text, QByteArray *bytes);
+
+private:
     struct Frame
     {
         QList<OleVariant> elements;
@@ -583,7 +604,6 @@ private:
     };
 
     qint64 left() const { return m_end - m_p; }
-    Head readHead();
     void countElements(qint64 n)
     {
         if (n > m_limits.maxElements - m_elements)
@@ -592,7 +612,6 @@ private:
     }
     qint64 toInt64(const Head &h, const char *what) const;
     qint64 readInt64(const char *what) { return toInt64(readHead(), what); }
-    void readString(const Head &h, QString *text, QByteArray *bytes);
     void openArray(const Head &h, int lowBound, OleVariant *slot);
     // Reads one item into *slot, or opens an array that will be put there when done.
     void readItem(OleVariant *slot);
@@ -862,91 +881,235 @@ OleVariant BufferDecoder::run()
     }
 }
 
-// Writes straight into one growing buffer; the same bytes as the stream writer gives.
-class BufferEncoder final
+} // namespace
+
+CborBufferReader::CborBufferReader(QByteArrayView bytes, const CborLimits &limits)
+    : m_p(reinterpret_cast<const uchar *>(bytes.data())), m_end(m_p + bytes.size()),
+      m_limits(limits)
+{}
+
+namespace {
+
+// Envelope texts are bounded by the buffer that holds them, not by the caps on values.
+const CborLimits kUncapped{std::numeric_limits<int>::max(), kInt64Max, kInt64Max, kInt64Max};
+
+} // namespace
+
+quint64 CborBufferReader::readUInt()
 {
-public:
-    QByteArray take()
-    {
-        m_out.truncate(m_size);
-        return std::move(m_out);
-    }
-    void value(const OleVariant &v);
+    BufferDecoder d(m_p, m_end, m_limits);
+    const BufferDecoder::Head h = d.readHead();
+    if (h.major != kUnsigned)
+        fail("expected an unsigned integer");
+    m_p = d.position();
+    return h.arg;
+}
 
-private:
-    uchar *reserve(qsizetype n)
-    {
-        if (m_out.size() - m_size < n)
-            m_out.resize(std::max<qsizetype>(m_out.size() * 2, m_size + n + 192));
-        uchar *p = reinterpret_cast<uchar *>(m_out.data()) + m_size;
-        m_size += n;
-        return p;
-    }
-    void head(int major, quint64 v)
-    {
-        uchar *p = reserve(9);
-        const uchar m = uchar(major << 5);
-        int n;
-        if (v < 24) {
-            p[0] = uchar(m | v);
-            n = 1;
-        } else if (v <= 0xff) {
-            p[0] = m | 24;
-            p[1] = uchar(v);
-            n = 2;
-        } else if (v <= 0xffff) {
-            p[0] = m | 25;
-            p[1] = uchar(v >> 8);
-            p[2] = uchar(v);
-            n = 3;
-        } else if (v <= 0xffffffffULL) {
-            p[0] = m | 26;
-            for (int i = 0; i < 4; ++i)
-                p[1 + i] = uchar(v >> (24 - 8 * i));
-            n = 5;
-        } else {
-            p[0] = m | 27;
-            for (int i = 0; i < 8; ++i)
-                p[1 + i] = uchar(v >> (56 - 8 * i));
-            n = 9;
-        }
-        m_size -= 9 - n;
-    }
-    void integer(qint64 v)
-    {
-        if (v >= 0)
-            head(kUnsigned, quint64(v));
-        else
-            head(kNegative, quint64(-(v + 1)));
-    }
-    void text(const QString &s);
-    void bytes(const char *data, qsizetype n)
-    {
-        head(kBytes, quint64(n));
-        if (n > 0)
-            std::memcpy(reserve(n), data, size_t(n));
-    }
+qint64 CborBufferReader::readInt()
+{
+    BufferDecoder d(m_p, m_end, m_limits);
+    const BufferDecoder::Head h = d.readHead();
+    if (h.major != kUnsigned && h.major != kNegative)
+        fail("expected an integer");
+    if (h.arg > quint64(kInt64Max))
+        fail("integer out of range");
+    m_p = d.position();
+    return h.major == kUnsigned ? qint64(h.arg) : -qint64(h.arg) - 1;
+}
 
-    QByteArray m_out;
-    qsizetype m_size = 0;
-};
+qsizetype CborBufferReader::readContainer(int major, const char *what)
+{
+    BufferDecoder d(m_p, m_end, m_limits);
+    const BufferDecoder::Head h = d.readHead();
+    if (h.major != major || h.info == kIndefinite)
+        fail(what);
+    if (h.arg > quint64(m_limits.maxElements))
+        fail("too many elements");
+    m_p = d.position();
+    // Every item takes a byte at least: a forged count fails before anything is reserved.
+    if (h.arg > quint64(m_end - m_p))
+        fail("truncated CBOR data");
+    return qsizetype(h.arg);
+}
 
-void BufferEncoder::text(const QString &s)
+qsizetype CborBufferReader::readArray()
+{
+    return readContainer(kArray, "expected an array of known length");
+}
+
+qsizetype CborBufferReader::readMap()
+{
+    return readContainer(kMap, "expected a map of known length");
+}
+
+QString CborBufferReader::readText()
+{
+    BufferDecoder d(m_p, m_end, kUncapped);
+    const BufferDecoder::Head h = d.readHead();
+    if (h.major != kText)
+        fail("expected a text string");
+    QString text;
+    d.readString(h, &text, nullptr);
+    m_p = d.position();
+    return text;
+}
+
+QByteArray CborBufferReader::readBytes()
+{
+    BufferDecoder d(m_p, m_end, kUncapped);
+    const BufferDecoder::Head h = d.readHead();
+    if (h.major != kBytes)
+        fail("expected a byte string");
+    QByteArray bytes;
+    d.readString(h, nullptr, &bytes);
+    m_p = d.position();
+    return bytes;
+}
+
+OleVariant CborBufferReader::readValue()
+{
+    BufferDecoder d(m_p, m_end, m_limits);
+    OleVariant value = d.run();
+    if (d.position() - m_p > m_limits.maxTotalBytes)
+        fail("CBOR data exceeds the size limit");
+    m_p = d.position();
+    return value;
+}
+
+namespace {} // namespace
+
+CborBufferWriter::CborBufferWriter(qsizetype room, LoneSurrogate lone)
+    : m_out(room, '\0'), m_size(room), m_lone(lone)
+{}
+
+QByteArray CborBufferWriter::take()
+{
+    m_out.truncate(m_size);
+    return std::move(m_out);
+}
+
+uchar *CborBufferWriter::reserve(qsizetype n)
+{
+    if (m_out.size() - m_size < n)
+        m_out.resize(std::max<qsizetype>(m_out.size() * 2, m_size + n + 192));
+    uchar *p = reinterpret_cast<uchar *>(m_out.data()) + m_size;
+    m_size += n;
+    return p;
+}
+
+void CborBufferWriter::head(int major, quint64 v)
+{
+    uchar *p = reserve(9);
+    const uchar m = uchar(major << 5);
+    int n;
+    if (v < 24) {
+        p[0] = uchar(m | v);
+        n = 1;
+    } else if (v <= 0xff) {
+        p[0] = m | 24;
+        p[1] = uchar(v);
+        n = 2;
+    } else if (v <= 0xffff) {
+        p[0] = m | 25;
+        p[1] = uchar(v >> 8);
+        p[2] = uchar(v);
+        n = 3;
+    } else if (v <= 0xffffffffULL) {
+        p[0] = m | 26;
+        for (int i = 0; i < 4; ++i)
+            p[1 + i] = uchar(v >> (24 - 8 * i));
+        n = 5;
+    } else {
+        p[0] = m | 27;
+        for (int i = 0; i < 8; ++i)
+            p[1 + i] = uchar(v >> (56 - 8 * i));
+        n = 9;
+    }
+    m_size -= 9 - n;
+}
+
+void CborBufferWriter::array(quint64 count)
+{
+    head(kArray, count);
+}
+
+void CborBufferWriter::map(quint64 count)
+{
+    head(kMap, count);
+}
+
+void CborBufferWriter::unsignedInt(quint64 v)
+{
+    head(kUnsigned, v);
+}
+
+void CborBufferWriter::integer(qint64 v)
+{
+    if (v >= 0)
+        head(kUnsigned, quint64(v));
+    else
+        head(kNegative, quint64(-(v + 1)));
+}
+
+void CborBufferWriter::bytes(const char *data, qsizetype n)
+{
+    head(kBytes, quint64(n));
+    if (n > 0)
+        std::memcpy(reserve(n), data, size_t(n));
+}
+
+namespace {
+
+// Eight UTF-16 units all below 0x80.
+inline bool ascii8(const char16_t *u)
+{
+#ifdef __SSE2__
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xff80))),
+                                             _mm_setzero_si128())) == 0xffff;
+#else
+    quint64 a, b;
+    std::memcpy(&a, u, 8);
+    std::memcpy(&b, u + 4, 8);
+    return ((a | b) & 0xff80ff80ff80ff80ULL) == 0;
+#endif
+}
+
+inline void pack8(uchar *p, const char16_t *u)
+{
+#ifdef __SSE2__
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(v, v));
+#else
+    for (int i = 0; i < 8; ++i)
+        p[i] = uchar(u[i]);
+#endif
+}
+
+} // namespace
+
+void CborBufferWriter::text(const QString &s)
 {
     const char16_t *u = reinterpret_cast<const char16_t *>(s.utf16());
     const qsizetype n = s.size();
-    // UTF-8 length first: the head carries it.  A lone surrogate becomes U+FFFD.
+    // UTF-8 length first: the head carries it.
     qsizetype len = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = u[i];
+    for (qsizetype i = 0; i < n;) {
+        if (n - i >= 8 && ascii8(u + i)) {
+            len += 8;
+            i += 8;
+            continue;
+        }
+        const char16_t c = u[i++];
         if (c < 0x80) {
             len += 1;
         } else if (c < 0x800) {
             len += 2;
-        } else if (c >= 0xd800 && c < 0xdc00 && i + 1 < n && u[i + 1] >= 0xdc00 &&
-                   u[i + 1] < 0xe000) {
+        } else if (c >= 0xd800 && c < 0xdc00 && i < n && u[i] >= 0xdc00 && u[i] < 0xe000) {
             len += 4;
             ++i;
+        } else if (c >= 0xd800 && c < 0xe000 && m_lone == LoneSurrogate::QuestionMark) {
+            len += 1;
         } else {
             len += 3;
         }
@@ -955,13 +1118,14 @@ void BufferEncoder::text(const QString &s)
     if (len == 0)
         return;
     uchar *p = reserve(len);
-    if (len == n) {
-        for (qsizetype i = 0; i < n; ++i)
-            p[i] = uchar(u[i]);
-        return;
-    }
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = u[i];
+    for (qsizetype i = 0; i < n;) {
+        if (n - i >= 8 && ascii8(u + i)) {
+            pack8(p, u + i);
+            p += 8;
+            i += 8;
+            continue;
+        }
+        char32_t c = u[i++];
         if (c < 0x80) {
             *p++ = uchar(c);
             continue;
@@ -972,13 +1136,17 @@ void BufferEncoder::text(const QString &s)
             continue;
         }
         if (c >= 0xd800 && c < 0xe000) {
-            if (c < 0xdc00 && i + 1 < n && u[i + 1] >= 0xdc00 && u[i + 1] < 0xe000) {
-                c = 0x10000 + ((c - 0xd800) << 10) + (char32_t(u[i + 1]) - 0xdc00);
+            if (c < 0xdc00 && i < n && u[i] >= 0xdc00 && u[i] < 0xe000) {
+                c = 0x10000 + ((c - 0xd800) << 10) + (char32_t(u[i]) - 0xdc00);
                 ++i;
                 *p++ = uchar(0xf0 | (c >> 18));
                 *p++ = uchar(0x80 | ((c >> 12) & 0x3f));
                 *p++ = uchar(0x80 | ((c >> 6) & 0x3f));
                 *p++ = uchar(0x80 | (c & 0x3f));
+                continue;
+            }
+            if (m_lone == LoneSurrogate::QuestionMark) {
+                *p++ = '?';
                 continue;
             }
             c = 0xfffd;
@@ -989,7 +1157,7 @@ void BufferEncoder::text(const QString &s)
     }
 }
 
-void BufferEncoder::value(const OleVariant &v)
+void CborBufferWriter::value(const OleVariant &v)
 {
     switch (v.type()) {
     case VariantType::Empty:
@@ -1053,8 +1221,6 @@ void BufferEncoder::value(const OleVariant &v)
     }
 }
 
-} // namespace
-
 void encodeCbor(QCborStreamWriter &writer, const OleVariant &value)
 {
     switch (value.type()) {
@@ -1110,7 +1276,7 @@ void encodeCbor(QCborStreamWriter &writer, const OleVariant &value)
 
 QByteArray encodeCbor(const OleVariant &value)
 {
-    BufferEncoder encoder;
+    CborBufferWriter encoder;
     encoder.value(value);
     return encoder.take();
 }

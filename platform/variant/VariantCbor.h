@@ -49,4 +49,56 @@ OleVariant decodeCbor(QCborStreamReader &reader, const CborLimits &limits = {});
 bool readCborText(QCborStreamReader &reader, QString *value);
 bool readCborBytes(QCborStreamReader &reader, QByteArray *value);
 
+// Writes CBOR straight into one growing buffer: the same bytes as QCborStreamWriter gives for
+// the same items, without its device in between and without a UTF-8 copy of each text.
+// `room` bytes at the front are left for the caller (a frame header, for one).  Half a
+// surrogate pair in a text becomes U+FFFD, or '?' as QCborStreamWriter writes it.
+class CborBufferWriter final
+{
+public:
+    enum class LoneSurrogate { Replacement, QuestionMark };
+    explicit CborBufferWriter(qsizetype room = 0, LoneSurrogate lone = LoneSurrogate::Replacement);
+    void array(quint64 count); // of known length only
+    void map(quint64 count);
+    void unsignedInt(quint64 v);
+    void integer(qint64 v);
+    void text(const QString &s);
+    void bytes(const char *data, qsizetype n);
+    void value(const OleVariant &v);
+    QByteArray take();
+
+private:
+    uchar *reserve(qsizetype n);
+    void head(int major, quint64 v);
+
+    QByteArray m_out;
+    qsizetype m_size = 0;
+    LoneSurrogate m_lone;
+};
+
+// Reads the items of one CBOR buffer in place, in order; every read throws CborDecodeError
+// when the next item is not of its kind or is malformed.  Values (readValue) are held to the
+// limits, containers to maxElements; texts and byte strings read on their own only to the
+// buffer's size.
+class CborBufferReader final
+{
+public:
+    CborBufferReader(QByteArrayView bytes, const CborLimits &limits);
+    bool atEnd() const { return m_p == m_end; }
+    quint64 readUInt();
+    qint64 readInt();
+    qsizetype readArray(); // the count of a definite-length array
+    qsizetype readMap();   // the count of pairs of a definite-length map
+    QString readText();
+    QByteArray readBytes();
+    OleVariant readValue();
+
+private:
+    qsizetype readContainer(int major, const char *what);
+
+    const uchar *m_p;
+    const uchar *m_end;
+    const CborLimits &m_limits;
+};
+
 } // namespace platform

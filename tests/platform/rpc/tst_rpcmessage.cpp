@@ -2,7 +2,10 @@
 #include "platform/rpc/RpcMessage.h"
 
 #include <QCborStreamWriter>
+#include <QDateTime>
 #include <QTest>
+
+#include <functional>
 
 using namespace platform;
 using namespace platform::rpc;
@@ -172,6 +175,144 @@ private slots:
         const RpcCompression s{RpcCompression::Mode(server), 8192};
         const RpcCompression c{RpcCompression::Mode(client), 4096};
         QCOMPARE(settleCompression(s, c, loopback), settled);
+    }
+
+    // Peers of other builds read these bytes: every message is what the plain CBOR writer
+    // gives for the same items.
+    void bodiesAreTheStandardCborBytes_data()
+    {
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::addColumn<QByteArray>("expected");
+        QString lone = QStringLiteral("a");
+        lone.append(QChar(0xdc00));
+        lone.append(QStringLiteral("b") + QString(9, u'c'));
+        lone.append(QChar(0xdbff));
+        const QList<OleVariant> params = {
+            OleVariant(QStringLiteral("账套01 <ROW spmc=\"商品\"/> \U0001F600 ") +
+                       QString(40, u'x')),
+            OleVariant(QString()),
+            OleVariant(qint64(-1)),
+            OleVariant(qint64(1) << 40),
+            OleVariant(2.5),
+            OleVariant(Currency::fromRaw(-123456789)),
+            OleVariant(QDateTime(QDate(2016, 10, 1), QTime(8, 30, 1, 250))),
+            OleVariant(QByteArray(300, '\x7f')),
+            OleVariant::array({OleVariant(1), OleVariant::null(), OleVariant()}, -2),
+            OleVariant::array({OleVariant::array({OleVariant(false)})}),
+        };
+        const auto row = [](const char *name, const QByteArray &encoded,
+                            const std::function<void(QCborStreamWriter &)> &write) {
+            QTest::newRow(name) << encoded.mid(kFrameHeaderBytes) << cbor(write);
+        };
+        row("call", encodeCall(300, QStringLiteral("TServerMethods1.EchoString"), params),
+            [&](QCborStreamWriter &w) {
+                w.startArray(4);
+                w.append(16);
+                w.append(300);
+                w.append(QStringLiteral("TServerMethods1.EchoString"));
+                w.startArray(quint64(params.size()));
+                for (const OleVariant &p : params)
+                    encodeCbor(w, p);
+                w.endArray();
+                w.endArray();
+            });
+        const QList<IndexedValue> vars = {{1, OleVariant(QStringLiteral("出"))},
+                                          {70000, params.at(8)}};
+        row("result", encodeResult(quint64(1) << 33, params.at(0), vars),
+            [&](QCborStreamWriter &w) {
+                w.startArray(4);
+                w.append(17);
+                w.append(quint64(1) << 33);
+                encodeCbor(w, params.at(0));
+                w.startMap(2);
+                w.append(1);
+                encodeCbor(w, vars.at(0).second);
+                w.append(70000);
+                encodeCbor(w, vars.at(1).second);
+                w.endMap();
+                w.endArray();
+            });
+        row("error", encodeError(2, QStringLiteral("数据库查询失败！")), [](QCborStreamWriter &w) {
+            w.startArray(3);
+            w.append(18);
+            w.append(2);
+            w.append(QStringLiteral("数据库查询失败！"));
+            w.endArray();
+        });
+        row("stream start", encodeStreamStart(3, -1, {}), [](QCborStreamWriter &w) {
+            w.startArray(4);
+            w.append(19);
+            w.append(3);
+            w.append(-1);
+            w.startMap(0);
+            w.endMap();
+            w.endArray();
+        });
+        row("stream chunk", encodeStreamChunk(3, QByteArray(70000, 'c')), [](QCborStreamWriter &w) {
+            w.startArray(3);
+            w.append(20);
+            w.append(3);
+            w.append(QByteArray(70000, 'c'));
+            w.endArray();
+        });
+        row("stream end", encodeStreamEnd(3), [](QCborStreamWriter &w) {
+            w.startArray(2);
+            w.append(21);
+            w.append(3);
+            w.endArray();
+        });
+        const QByteArray nonce(kNonceBytes, '\x90');
+        row("hello", encodeHello(nonce), [&](QCborStreamWriter &w) {
+            w.startArray(4);
+            w.append(1);
+            w.append(QLatin1StringView(kProtocolName));
+            w.append(kProtocolVersion);
+            w.append(nonce);
+            w.endArray();
+        });
+        const QList<Property> props = {
+            {QStringLiteral("HostName"), QStringLiteral("服务器")},
+            {QStringLiteral("Compression"), QStringLiteral("auto 8192")}};
+        row("connect", encodeConnect(props, QByteArray(kMacBytes, 'm')), [&](QCborStreamWriter &w) {
+            w.startArray(3);
+            w.append(2);
+            w.startMap(2);
+            for (const auto &[name, value] : props) {
+                w.append(name);
+                w.append(value);
+            }
+            w.endMap();
+            w.append(QByteArray(kMacBytes, 'm'));
+            w.endArray();
+        });
+        row("welcome", encodeWelcome(5, 8192), [](QCborStreamWriter &w) {
+            w.startArray(3);
+            w.append(3);
+            w.append(5);
+            w.append(8192);
+            w.endArray();
+        });
+        row("refused", encodeRefused(QStringLiteral("too many connections")),
+            [](QCborStreamWriter &w) {
+                w.startArray(2);
+                w.append(4);
+                w.append(QStringLiteral("too many connections"));
+                w.endArray();
+            });
+        // Half a surrogate pair, within a text and at its end, goes as the plain writer has it.
+        row("lone surrogate", encodeError(1, lone), [&](QCborStreamWriter &w) {
+            w.startArray(3);
+            w.append(18);
+            w.append(1);
+            w.append(lone);
+            w.endArray();
+        });
+    }
+    void bodiesAreTheStandardCborBytes()
+    {
+        QFETCH(QByteArray, encoded);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(encoded.toHex(' '), expected.toHex(' '));
     }
 
     void malformedBodiesAreRefused_data()
