@@ -88,6 +88,7 @@ void RpcClient::close()
 {
     m_socket->close();
     m_connectionId = 0;
+    m_buffer = QByteArray();
 }
 
 QString RpcClient::endpoint() const
@@ -249,16 +250,25 @@ quint64 RpcClient::sendCall(const QString &method, const QList<OleVariant> &para
         linkFailure(QStringLiteral("the connection was aborted"));
     const quint64 id = ++m_nextCallId;
     QString reason;
-    if (m_socket->write(finishFrame(encodeCall(id, method, params), m_compressAbove),
-                        Deadline::after(m_readTimeoutMs), &reason) != IoStatus::Ok)
+    QByteArray frame =
+        finishFrame(encodeCall(id, method, params, std::move(m_buffer)), m_compressAbove);
+    if (m_socket->write(frame, Deadline::after(m_readTimeoutMs), &reason) != IoStatus::Ok)
         linkFailure(reason);
+    keepBuffer(std::move(frame));
     return id;
+}
+
+void RpcClient::keepBuffer(QByteArray buffer)
+{
+    // One buffer serves every call and reply of the connection; a large reply's is given back.
+    constexpr qsizetype kKeptBytes = 4 << 20;
+    m_buffer = buffer.capacity() <= kKeptBytes ? std::move(buffer) : QByteArray();
 }
 
 RpcMessage RpcClient::receive(quint64 id)
 {
     const FrameCaps caps{m_limits.maxFrameBytes, m_limits.maxBodyBytes};
-    QByteArray body;
+    QByteArray body = std::move(m_buffer);
     QString reason;
     const IoStatus status =
         readFrame(*m_socket, caps, Deadline::after(m_readTimeoutMs), &body, &reason);
@@ -267,7 +277,9 @@ RpcMessage RpcClient::receive(quint64 id)
     if (status != IoStatus::Ok)
         linkFailure(reason);
     RpcMessage message;
-    if (!decodeMessage(body, m_limits.cbor, &message, &reason))
+    const bool decoded = decodeMessage(body, m_limits.cbor, &message, &reason);
+    keepBuffer(std::move(body));
+    if (!decoded)
         linkFailure(QStringLiteral("protocol error: %1").arg(reason));
     if (message.id != id)
         linkFailure(QStringLiteral("protocol error: reply to call %1 while waiting for %2")

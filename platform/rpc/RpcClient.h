@@ -86,6 +86,7 @@ private:
     bool handshake(const QString &password, bool hasPassword, Deadline deadline, QString *error);
     quint64 sendCall(const QString &method, const QList<OleVariant> &params);
     RpcMessage receive(quint64 id);
+    void keepBuffer(QByteArray buffer);
     void applyVars(const QList<IndexedValue> &vars, QList<OleVariant> &params);
     [[noreturn]] void linkFailure(const QString &reason);
     QString endpoint() const;
@@ -101,6 +102,7 @@ private:
     OpenFailure m_openFailure = OpenFailure::None;
     quint64 m_nextCallId = 0;
     qint64 m_compressAbove = 0;
+    QByteArray m_buffer; // the memory of the last frame, for the next one
 };
 
 } // namespace platform::rpc

@@ -190,7 +190,12 @@ IoStatus readFrame(RpcSocket &socket, const FrameCaps &caps, Deadline deadline, 
     constexpr qint64 kPiece = 1 << 20;
     constexpr qint64 kFreeFrameBytes = 16 << 10;
     if (!hold || (!(flags & kFrameFlagZlib) && length <= kFreeFrameBytes)) {
-        QByteArray wire(qsizetype(length), Qt::Uninitialized);
+        // Into the memory `body` still has, when it is enough: no fresh pages to fault in.
+        QByteArray wire = std::move(*body);
+        if (wire.capacity() >= length && wire.isDetached())
+            wire.resize(qsizetype(length));
+        else
+            wire = QByteArray(qsizetype(length), Qt::Uninitialized);
         status = socket.read(wire.data(), length, deadline, error);
         if (status != IoStatus::Ok)
             return status;

@@ -52,7 +52,8 @@ bool inflateCapped(QByteArrayView compressed, qint64 cap, QByteArray *plain, QSt
 // Reads one frame; a status other than Ok with `error` set on every failure (a fault in the
 // frame itself is Failed).  With `hold`, every byte kept in memory (as read, then as
 // inflated) of a compressed frame or of one over 16 KiB is taken from its budget first;
-// afterwards it holds the body's size.
+// afterwards it holds the body's size.  A plain frame of that size or less is read into the
+// memory `body` has when that is enough.
 IoStatus readFrame(RpcSocket &socket, const FrameCaps &caps, Deadline deadline, QByteArray *body,
                    QString *error, BudgetHold *hold = nullptr);
 IoStatus writeFrame(RpcSocket &socket, QByteArrayView body, Deadline deadline, QString *error);

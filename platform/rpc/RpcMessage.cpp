@@ -13,7 +13,10 @@ namespace {
 class BodyWriter final
 {
 public:
-    BodyWriter() : m_writer(kFrameHeaderBytes, CborBufferWriter::LoneSurrogate::QuestionMark) {}
+    explicit BodyWriter(QByteArray buffer = {})
+        : m_writer(kFrameHeaderBytes, CborBufferWriter::LoneSurrogate::QuestionMark,
+                   std::move(buffer))
+    {}
     CborBufferWriter &operator*() { return m_writer; }
     QByteArray take() { return m_writer.take(); }
 
@@ -184,9 +187,10 @@ QByteArray encodeRefused(const QString &reason)
     return body.take();
 }
 
-QByteArray encodeCall(quint64 id, const QString &method, const QList<OleVariant> &params)
+QByteArray encodeCall(quint64 id, const QString &method, const QList<OleVariant> &params,
+                      QByteArray buffer)
 {
-    BodyWriter body;
+    BodyWriter body(std::move(buffer));
     CborBufferWriter &w = *body;
     w.array(4);
     w.unsignedInt(quint64(MessageKind::Call));
@@ -198,9 +202,10 @@ QByteArray encodeCall(quint64 id, const QString &method, const QList<OleVariant>
     return body.take();
 }
 
-QByteArray encodeResult(quint64 id, const OleVariant &result, const QList<IndexedValue> &vars)
+QByteArray encodeResult(quint64 id, const OleVariant &result, const QList<IndexedValue> &vars,
+                        QByteArray buffer)
 {
-    BodyWriter body;
+    BodyWriter body(std::move(buffer));
     CborBufferWriter &w = *body;
     w.array(4);
     w.unsignedInt(quint64(MessageKind::Result));

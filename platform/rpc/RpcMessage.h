@@ -64,14 +64,17 @@ qint64 settleCompression(const RpcCompression &server, const RpcCompression &cli
 // The error text of an answer that passed the server's limit.
 QString answerTooLargeText(qint64 size, qint64 limit);
 
-// Encoders write the body after kFrameHeaderBytes of room, ready for finishFrame().
+// Encoders write the body after kFrameHeaderBytes of room, ready for finishFrame(); the
+// large ones may write into the memory of a `buffer` done with.
 QByteArray encodeHello(const QByteArray &nonce);
 QByteArray encodeConnect(const QList<Property> &properties, const QByteArray &mac);
 // `compressAbove` < 0 leaves the threshold out, for a client that did not ask to settle it.
 QByteArray encodeWelcome(quint64 connectionId, qint64 compressAbove = -1);
 QByteArray encodeRefused(const QString &reason);
-QByteArray encodeCall(quint64 id, const QString &method, const QList<OleVariant> &params);
-QByteArray encodeResult(quint64 id, const OleVariant &result, const QList<IndexedValue> &vars);
+QByteArray encodeCall(quint64 id, const QString &method, const QList<OleVariant> &params,
+                      QByteArray buffer = {});
+QByteArray encodeResult(quint64 id, const OleVariant &result, const QList<IndexedValue> &vars,
+                        QByteArray buffer = {});
 QByteArray encodeError(quint64 id, const QString &text);
 QByteArray encodeStreamStart(quint64 id, qint64 size, const QList<IndexedValue> &vars);
 QByteArray encodeStreamChunk(quint64 id, QByteArrayView bytes);

@@ -25,6 +25,8 @@ namespace {
 constexpr int kRefusalWriteMs = 1000;
 // The accept loop wakes this often to join the threads of ended connections.
 constexpr int kReapIntervalMs = 500;
+// Requests up to this size lend their memory to the answer.
+constexpr qsizetype kAnswerInRequestBytes = 4 << 20;
 
 QString errnoText(const char *what)
 {
@@ -407,8 +409,11 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
                 if (!decodeMessage(body, m_limits.cbor, &call, &error) ||
                     call.kind != MessageKind::Call)
                     break;
-                body = QByteArray();
-                open = dispatch(link, call);
+                // A request's memory, still counted by the hold, takes the answer: one large
+                // allocation less.  A larger one is not kept through the handler.
+                if (body.capacity() > kAnswerInRequestBytes)
+                    body = QByteArray();
+                open = dispatch(link, call, std::move(body));
             }
             socket.close();
             m_authenticated.fetch_sub(1);
@@ -423,7 +428,7 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
     connection->finished.store(true);
 }
 
-bool RpcServer::dispatch(Link &link, RpcMessage &call)
+bool RpcServer::dispatch(Link &link, RpcMessage &call, QByteArray buffer)
 {
     const auto it = m_methods.constFind(call.text);
     if (it == m_methods.cend())
@@ -451,7 +456,7 @@ bool RpcServer::dispatch(Link &link, RpcMessage &call)
             return sendStream(link, call.id, *device, vars());
         }
         const OleVariant result = method.handler(call.params);
-        QByteArray answer = encodeResult(call.id, result, vars());
+        QByteArray answer = encodeResult(call.id, result, vars(), std::move(buffer));
         const qint64 size = answer.size() - kFrameHeaderBytes;
         // The client would refuse it as a broken link; this way it learns why, and the link
         // stays in step.

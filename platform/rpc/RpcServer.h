@@ -105,7 +105,7 @@ private:
     void endHandshake(Connection *connection);
     void serve(Connection *connection, int fd, QString address, quint16 port);
     bool handshake(Link &link, RpcPeer *peer, bool loopback);
-    bool dispatch(Link &link, RpcMessage &call);
+    bool dispatch(Link &link, RpcMessage &call, QByteArray buffer);
     bool sendStream(Link &link, quint64 id, QIODevice &device, const QList<IndexedValue> &vars);
     bool send(Link &link, QByteArray body);
 

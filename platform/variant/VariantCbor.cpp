@@ -978,9 +978,16 @@ OleVariant CborBufferReader::readValue()
 
 namespace {} // namespace
 
-CborBufferWriter::CborBufferWriter(qsizetype room, LoneSurrogate lone)
-    : m_out(room, '\0'), m_size(room), m_lone(lone)
-{}
+CborBufferWriter::CborBufferWriter(qsizetype room, LoneSurrogate lone, QByteArray buffer)
+    : m_out(std::move(buffer)), m_size(room), m_lone(lone)
+{
+    // All of a given buffer's room is written over, without copying what it held.
+    if (m_out.capacity() >= room && m_out.isDetached())
+        m_out.resize(m_out.capacity());
+    else
+        m_out = QByteArray(room, Qt::Uninitialized);
+    std::memset(m_out.data(), 0, size_t(room));
+}
 
 QByteArray CborBufferWriter::take()
 {
@@ -990,8 +997,13 @@ QByteArray CborBufferWriter::take()
 
 uchar *CborBufferWriter::reserve(qsizetype n)
 {
-    if (m_out.size() - m_size < n)
-        m_out.resize(std::max<qsizetype>(m_out.size() * 2, m_size + n + 192));
+    if (m_out.size() - m_size < n) {
+        // Only what is written moves: the rest of a reused buffer is of no use.
+        QByteArray bigger(std::max<qsizetype>(m_out.size() * 2, m_size + n + 192),
+                          Qt::Uninitialized);
+        std::memcpy(bigger.data(), m_out.constData(), size_t(m_size));
+        m_out = std::move(bigger);
+    }
     uchar *p = reinterpret_cast<uchar *>(m_out.data()) + m_size;
     m_size += n;
     return p;

@@ -52,12 +52,14 @@ bool readCborBytes(QCborStreamReader &reader, QByteArray *value);
 // Writes CBOR straight into one growing buffer: the same bytes as QCborStreamWriter gives for
 // the same items, without its device in between and without a UTF-8 copy of each text.
 // `room` bytes at the front are left for the caller (a frame header, for one).  Half a
-// surrogate pair in a text becomes U+FFFD, or '?' as QCborStreamWriter writes it.
+// surrogate pair in a text becomes U+FFFD, or '?' as QCborStreamWriter writes it.  Writing
+// into a `buffer` kept from earlier uses its memory instead of new.
 class CborBufferWriter final
 {
 public:
     enum class LoneSurrogate { Replacement, QuestionMark };
-    explicit CborBufferWriter(qsizetype room = 0, LoneSurrogate lone = LoneSurrogate::Replacement);
+    explicit CborBufferWriter(qsizetype room = 0, LoneSurrogate lone = LoneSurrogate::Replacement,
+                              QByteArray buffer = {});
     void array(quint64 count); // of known length only
     void map(quint64 count);
     void unsignedInt(quint64 v);
