@@ -1,5 +1,7 @@
 #include "platform/variant/VariantCbor.h"
 
+#include <QStringEncoder>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -199,14 +201,21 @@ bool utf8ToUtf16(const uchar *s, qsizetype n, QString *out)
     const uchar *const e = s + n;
     while (s < e) {
 #ifdef __SSE2__
-        // Runs of ASCII sixteen bytes at a time: most text on the wire is.
+        // Runs of ASCII sixteen bytes at a time: most text on the wire is.  The output never
+        // gets ahead of the input, so sixteen units always fit; only the ASCII ones before
+        // the first other byte count.
         while (e - s >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-            if (_mm_movemask_epi8(v) != 0)
-                break;
             const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+            const int other = _mm_movemask_epi8(v);
+            if (other != 0) {
+                const int ascii = __builtin_ctz(unsigned(other));
+                s += ascii;
+                d += ascii;
+                break;
+            }
             s += 16;
             d += 16;
         }
@@ -1087,6 +1096,25 @@ inline bool ascii8(const char16_t *u)
 #endif
 }
 
+// The UTF-8 bytes of the character at u[*i]; moves *i past it, and notes a surrogate.
+inline qsizetype utf8Units(const char16_t *u, qsizetype n, qsizetype *i,
+                           CborBufferWriter::LoneSurrogate lone, bool *surrogates)
+{
+    const char16_t c = u[(*i)++];
+    if (c < 0x80)
+        return 1;
+    if (c < 0x800)
+        return 2;
+    if (c < 0xd800 || c >= 0xe000)
+        return 3;
+    *surrogates = true;
+    if (c < 0xdc00 && *i < n && u[*i] >= 0xdc00 && u[*i] < 0xe000) {
+        ++*i;
+        return 4;
+    }
+    return lone == CborBufferWriter::LoneSurrogate::QuestionMark ? 1 : 3;
+}
+
 inline void pack8(uchar *p, const char16_t *u)
 {
 #ifdef __SSE2__
@@ -1106,30 +1134,54 @@ void CborBufferWriter::text(const QString &s)
     const qsizetype n = s.size();
     // UTF-8 length first: the head carries it.
     qsizetype len = 0;
-    for (qsizetype i = 0; i < n;) {
-        if (n - i >= 8 && ascii8(u + i)) {
-            len += 8;
-            i += 8;
+    qsizetype i = 0;
+    bool surrogates = false;
+#ifdef __SSE2__
+    // Eight units at a time: each is 3 bytes less one below 0x800 and one more below 0x80.
+    // A block with surrogates in it is counted one unit at a time below.
+    const __m128i high = _mm_set1_epi16(short(0xff80)), top = _mm_set1_epi16(short(0xf800));
+    const __m128i surrogate = _mm_set1_epi16(short(0xd800)), zero = _mm_setzero_si128();
+    __m128i less = zero; // the -1s of each lane, summed; flushed before a lane could wrap
+    int blocks = 0;
+    const auto flush = [&] {
+        const __m128i wide = _mm_madd_epi16(less, _mm_set1_epi16(1));
+        alignas(16) qint32 lane[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lane), wide);
+        len += 3 * 8 * qsizetype(blocks) + lane[0] + lane[1] + lane[2] + lane[3];
+        less = zero;
+        blocks = 0;
+    };
+    while (n - i >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        const __m128i hi = _mm_and_si128(v, top);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(hi, surrogate)) != 0) {
+            flush();
+            const qsizetype end = i + 8;
+            while (i < end)
+                len += utf8Units(u, n, &i, m_lone, &surrogates);
             continue;
         }
-        const char16_t c = u[i++];
-        if (c < 0x80) {
-            len += 1;
-        } else if (c < 0x800) {
-            len += 2;
-        } else if (c >= 0xd800 && c < 0xdc00 && i < n && u[i] >= 0xdc00 && u[i] < 0xe000) {
-            len += 4;
-            ++i;
-        } else if (c >= 0xd800 && c < 0xe000 && m_lone == LoneSurrogate::QuestionMark) {
-            len += 1;
-        } else {
-            len += 3;
-        }
+        less = _mm_add_epi16(less, _mm_cmpeq_epi16(_mm_and_si128(v, high), zero));
+        less = _mm_add_epi16(less, _mm_cmpeq_epi16(hi, zero));
+        i += 8;
+        if (++blocks == 16000)
+            flush();
     }
+    flush();
+#endif
+    while (i < n)
+        len += utf8Units(u, n, &i, m_lone, &surrogates);
     head(kText, quint64(len));
     if (len == 0)
         return;
     uchar *p = reserve(len);
+    if (!surrogates) {
+        // Nothing to choose in the form: Qt's own converter, at its speed, fills the `len`
+        // bytes exactly.
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        utf8.appendToBuffer(reinterpret_cast<char *>(p), s);
+        return;
+    }
     for (qsizetype i = 0; i < n;) {
         if (n - i >= 8 && ascii8(u + i)) {
             pack8(p, u + i);

@@ -186,11 +186,15 @@ private slots:
         QString lone = QStringLiteral("a");
         lone.append(QChar(0xdc00));
         lone.append(QStringLiteral("b") + QString(9, u'c'));
+        lone.append(QChar(0xd800));
+        lone.append(QStringLiteral("文") + QString(20, u'x'));
         lone.append(QChar(0xdbff));
         const QList<OleVariant> params = {
             OleVariant(QStringLiteral("账套01 <ROW spmc=\"商品\"/> \U0001F600 ") +
                        QString(40, u'x')),
             OleVariant(QString()),
+            // Long enough for the counts kept eight units at a time to be carried over.
+            OleVariant(QStringLiteral("Grüße, мир, 商品 <ROW/>").repeated(9000)),
             OleVariant(qint64(-1)),
             OleVariant(qint64(1) << 40),
             OleVariant(2.5),
@@ -217,7 +221,7 @@ private slots:
                 w.endArray();
             });
         const QList<IndexedValue> vars = {{1, OleVariant(QStringLiteral("出"))},
-                                          {70000, params.at(8)}};
+                                          {70000, params.at(9)}};
         row("result", encodeResult(quint64(1) << 33, params.at(0), vars),
             [&](QCborStreamWriter &w) {
                 w.startArray(4);
