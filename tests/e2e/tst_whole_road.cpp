@@ -1,19 +1,19 @@
 // The whole system in one run: a real server on a temporary root with a new account set, and
 // two clients in this process.  Client A starts like the program (settings, chooser, login,
-// graphic menu) and works through the graphic menu; client B, logged in as another
-// operator, watches.  Each step checks what it left on the server.
+// graphic menu) and enters base data and a note through the graphic menu; client B, logged
+// in as another operator, receives the note in its management window, approves, prints,
+// records a payment and settles the month; A then sees it in the statistics.  Each step
+// checks what it left on the server.
 
 #include "client/app/AppWindows.h"
 #include "client/app/TuXinCuangKou.h"
 #include "client/basedata/FenLeiXuanZe.h"
 #include "client/basedata/JiBenZiLiaoGuanLiBase.h"
 #include "client/basedata/JiBenZiLiaoXinXiBase.h"
-#include "client/documents/DanJuXinXiBase.h"
 #include "client/documents/DanJuXinXiLogic.h"
-#include "client/documents/DocumentWindows.h"
-#include "client/documents/SonHuoDanLogic.h"
+#include "client/documents/PiLiangJieZang.h"
+#include "client/documents/SonHuoDanGuanLi.h"
 #include "client/documents/SonHuoDanXinXi.h"
-#include "client/printing/DanJuDaYin.h"
 #include "client/printing/DanJuMuBanXuanZe.h"
 #include "client/printing/PrintTarget.h"
 #include "client/reports/TonJiChuangKouBase.h"
@@ -139,8 +139,12 @@ private:
     void addCustomer();
     void addProduct();
     void enterNote();
-    void approveNote();
-    void printNote();
+    void openListOnB();
+    void noteReachesB();
+    void approveOnB();
+    void printOnB();
+    void paymentOnB();
+    void settleMonthOnB();
     void statisticsByCustomer();
 
     // Rows of one query, read on the server by client A.
@@ -160,13 +164,14 @@ private:
     TUser m_userA;
     std::unique_ptr<TDm1> m_b;
     TUser m_userB;
+    std::unique_ptr<TFrmSonHuoDanGuanLi> m_list; // client B's management window
 
     QString m_classKey;
     QString m_customerId;
     QString m_productId;
     QString m_lsh;
     QString m_djbh;
-    QString m_owed = QStringLiteral("50.00"); // what the customer still owes on the note
+    QString m_owed = QStringLiteral("0.00"); // what the customer still owes on the note
 };
 
 void TestWholeRoad::initTestCase()
@@ -183,6 +188,8 @@ void TestWholeRoad::cleanupTestCase()
     AskOnClose = false;
     if (m_b) {
         Acting as(*m_b, m_userB);
+        m_list.reset();
+        m_b->SqlConXiangGuanSeZhi().detach();
         m_b->CloseDm();
     }
     if (m_window)
@@ -216,10 +223,18 @@ TFrmTuXinCanDan *TestWholeRoad::graphicMenu() const
 void TestWholeRoad::wholeRoad()
 {
     const std::initializer_list<void (TestWholeRoad::*)()> steps = {
-        &TestWholeRoad::startClientA,         &TestWholeRoad::startClientB,
-        &TestWholeRoad::addCustomerClass,     &TestWholeRoad::addCustomer,
-        &TestWholeRoad::addProduct,           &TestWholeRoad::enterNote,
-        &TestWholeRoad::approveNote,          &TestWholeRoad::printNote,
+        &TestWholeRoad::startClientA,
+        &TestWholeRoad::startClientB,
+        &TestWholeRoad::openListOnB,
+        &TestWholeRoad::addCustomerClass,
+        &TestWholeRoad::addCustomer,
+        &TestWholeRoad::addProduct,
+        &TestWholeRoad::enterNote,
+        &TestWholeRoad::noteReachesB,
+        &TestWholeRoad::approveOnB,
+        &TestWholeRoad::printOnB,
+        &TestWholeRoad::paymentOnB,
+        &TestWholeRoad::settleMonthOnB,
         &TestWholeRoad::statisticsByCustomer,
     };
     for (auto step : steps) {
@@ -307,6 +322,8 @@ void TestWholeRoad::startClientB()
     m_userB = CurUser;
     QCOMPARE(m_userB.Name, kWatcher);
     QCOMPARE(m_server->sessions().SessionCount(), 2);
+    // The same workstation folder: the templates A's start-up fetched serve B's prints too.
+    QVERIFY(m_b->ConToDyMbDb());
     m_b->tmr1().start(TDm1::DispatchIntervalMs);
 }
 
@@ -439,6 +456,9 @@ void TestWholeRoad::addProduct()
 void TestWholeRoad::enterNote()
 {
     Acting as(*m_a, m_userA);
+    // A's own copy of the note's command waits in A's queue, so what B's list shows came
+    // through B's link.
+    m_a->tmr1().stop();
     TFrmTuXinCanDan *menu = graphicMenu();
     QString number;
     m_prompts.dialogHandlers.push_back([&](QDialog *d) {
@@ -483,31 +503,59 @@ void TestWholeRoad::enterNote()
     QCOMPARE(packetText(lines, 0, "je"), QString("50"));
 }
 
-// The note opened again in modify mode and approved with "保存/审核".
-void TestWholeRoad::approveNote()
+// Client B opens "送货单据管理" on the empty account set.
+void TestWholeRoad::openListOnB()
 {
-    Acting as(*m_a, m_userA);
-    OpenOptions options;
-    options.openAs = OpenAs::Modal;
-    m_prompts.dialogHandlers.push_back([](QDialog *d) {
-        d->show();
-        auto *customer = child<QLineEdit>(d, "EdtWangLaiDanWei");
-        if (!QTest::qWaitFor([&] { return !customer->text().isEmpty(); }, 10000))
-            return int(QDialog::Rejected);
-        child<QPushButton>(d, "btn3")->click();
-        return d->result();
-    });
-    QVERIFY(OpenSonHuoDanXinXi(shd::Modify, m_lsh, graphicMenu(), options).opened);
-    QVERIFY(m_prompts.dialogHandlers.empty());
+    Acting as(*m_b, m_userB);
+    m_list = std::make_unique<TFrmSonHuoDanGuanLi>(*m_b);
+    m_list->ChuShiZhi();
+    m_list->resize(1200, 640);
+    m_list->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QTextEdit>(m_list.get(), "REdt1")->toPlainText().isEmpty(),
+                             10000);
+    QCOMPARE(m_list->ClientDataSetZb().rowCount(), 0);
+}
+
+// The note saved by A appears in B's list through B's own polling, with its amount.
+void TestWholeRoad::noteReachesB()
+{
+    Acting as(*m_b, m_userB);
+    QVERIFY(m_a->CmdList().CmdCount() > 0); // A's copy, not dispatched
+    const auto rowOf = [this] {
+        const platform::db::DataPacket &p = m_list->ClientDataSetZb();
+        for (int r = 0; r < p.rowCount(); ++r)
+            if (packetText(p, r, "lsh") == m_lsh)
+                return r;
+        return -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf() >= 0, 10000);
+    const platform::db::DataPacket &p = m_list->ClientDataSetZb();
+    QCOMPARE(packetText(p, rowOf(), "djbh"), m_djbh);
+    QCOMPARE(packetText(p, rowOf(), "wldw"), kCustomer);
+    // A goes on with an empty queue, so that no window sees the note twice.
+    while (m_a->CmdList().CmdCount() > 0)
+        m_a->CmdList().DelFirstCommand();
+    m_a->tmr1().start(TDm1::DispatchIntervalMs);
+    child<platform::grid::DataGrid>(m_list.get(), "DbGrdEhZb")->setCurrentRow(rowOf());
+    QCOMPARE(m_list->CurrentValue("lsh").toString(), m_lsh);
+}
+
+// "审核" in B's list.
+void TestWholeRoad::approveOnB()
+{
+    Acting as(*m_b, m_userB);
+    child<QPushButton>(m_list.get(), "btnShenHe")->click();
+    QCOMPARE(m_prompts.messages().last(), QString("友情提示：|单据审核成功！"));
     const auto notes = rows("select ysh, shr from shdzb where lsh = '" + m_lsh + "'");
     QCOMPARE(notes.rowCount(), 1);
     QCOMPARE(packetText(notes, 0, "ysh"), QString("1"));
+    QCOMPARE(packetText(notes, 0, "shr"), kWatcher);
 }
 
-// The approved note printed through the template chooser into a PDF file.
-void TestWholeRoad::printNote()
+// "打印" in B's list: the template chooser, the PDF entry, a file name.
+void TestWholeRoad::printOnB()
 {
-    Acting as(*m_a, m_userA);
+    Acting as(*m_b, m_userB);
     m_prompts.dialogHandlers.push_back([](QDialog *d) {
         auto *chooser = qobject_cast<TfrmDanJuMuBanXuanZe *>(d);
         if (!chooser)
@@ -522,7 +570,10 @@ void TestWholeRoad::printNote()
     QTemporaryDir out;
     const QString pdf = out.filePath("note.pdf");
     m_prompts.fileAnswers.push_back(pdf);
-    QVERIFY2(DaYinSonHuoDan(graphicMenu(), m_lsh, m_a.get()), qPrintable(messagesSoFar()));
+    const qsizetype before = m_prompts.messages().size();
+    child<QPushButton>(m_list.get(), "btnDaYin")->click();
+    QCOMPARE(m_prompts.messages().mid(before), QStringList{});
+    QVERIFY(m_prompts.dialogHandlers.empty());
     QVERIFY(QFile::exists(pdf));
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
@@ -535,6 +586,43 @@ void TestWholeRoad::printNote()
     for (const QString &s :
          {kCustomer, kProduct, QString("12.50"), QString("50.00"), QString("伍拾元整")})
         QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
+}
+
+// "收款" in B's list: 20 of the 50 received.
+void TestWholeRoad::paymentOnB()
+{
+    Acting as(*m_b, m_userB);
+    answerInput(m_prompts, "20");
+    child<QPushButton>(m_list.get(), "btnShouKuan")->click();
+    QCOMPARE(m_prompts.messages().last(), QString("友情提示：|修改已收金额成功！"));
+    const auto notes = rows("select yjje from shdzb where lsh = '" + m_lsh + "'");
+    QCOMPARE(packetText(notes, 0, "yjje"), QString("20"));
+}
+
+// "批量结账" in B's list: this month's notes of the customer settled.
+void TestWholeRoad::settleMonthOnB()
+{
+    Acting as(*m_b, m_userB);
+    m_prompts.dialogHandlers.push_back([](QDialog *d) {
+        auto *dialog = qobject_cast<TFrmPiLiangJieZang *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        d->show();
+        child<QRadioButton>(d, "rb2")->click();
+        child<QCheckBox>(d, "chkKeHu")->setChecked(true);
+        child<QLineEdit>(d, "EdtKeHuMin")->setText(kCustomer);
+        child<QComboBox>(d, "cbb3")->setCurrentText("本月");
+        dialog->applyPeriod();
+        child<QPushButton>(d, "btnOk")->click();
+        return d->result();
+    });
+    m_prompts.questionAnswers.push_back(true);
+    child<QPushButton>(m_list.get(), "btnPiLiangJieZang")->click();
+    QCOMPARE(m_prompts.messages().last(), QString("友情提示：|批量结账成功！"));
+    const auto notes = rows("select yjje from shdzb where lsh = '" + m_lsh + "'");
+    QCOMPARE(packetText(notes, 0, "yjje"), QString("50"));
+    m_list->resize(1200, 640);
+    screenshot(m_list.get(), "whole_road_management.png");
 }
 
 // "整体统计" → "按客户统计" from the graphic menu, as a tab, over this year: the customer's

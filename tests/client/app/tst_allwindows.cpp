@@ -15,10 +15,6 @@
 
 namespace {
 
-// Windows whose library has not registered them yet; an entry leaves this list when its
-// window arrives.
-const QStringList kNotYetBuilt = {};
-
 // Every item of the menu bar that opens something, as "path|class" (class empty for the
 // main window's own handlers).
 void collect(const QList<QAction *> &actions, const QString &path, QList<QAction *> *items,
@@ -71,10 +67,7 @@ private slots:
             if (!catalog.contains(cls) && !missing.contains(cls))
                 missing << cls;
         }
-        missing.sort();
-        QStringList expected = kNotYetBuilt;
-        expected.sort();
-        QCOMPARE(missing, expected);
+        QCOMPARE(missing, QStringList{});
         QVERIFY(catalog.contains(QString::fromLatin1(GraphicMenuClass)));
     }
 };
