@@ -3,6 +3,7 @@
 #include "platform/report/TextMeasure.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -28,6 +29,11 @@ QFont deviceFont(const QPainter &p, const QString &family, double size, bool bol
     // The device resolves point sizes at its own dpi; scale so that 1 pt is 25.4/72 mm at k.
     const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
     QFont f = TextMeasure::font(family, size * k * 25.4 / std::max(1, dpi), bold, italic);
+    // Shaped Latin runs of the CJK fonts can take glyphs that the PDF's text layer cannot name,
+    // so the digits of "SHD001" went missing from a copied or searched PDF; our texts need no
+    // shaping.
+    if (p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf)
+        f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -388,7 +388,8 @@ static void checkPrintedNote(const QString &pdf)
     // The PDF's text gives some glyphs in their radical forms (角 as ⻆); NFKC folds most back.
     const QString printed =
         QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    for (const QString &s : {"甲公司", "螺丝钉", "内六方螺栓", "平垫圈", "伍拾肆元零伍分整"})
+    for (const QString &s :
+         {"甲公司", "SHD001", "螺丝钉", "内六方螺栓", "平垫圈", "伍拾肆元零伍分整"})
         QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
     for (int n = 4; n <= 10; ++n)
         QVERIFY2(QRegularExpression(QStringLiteral("(^|\\n)\\s*%1\\s*(\\n|$)").arg(n))
