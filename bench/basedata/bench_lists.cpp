@@ -3,6 +3,7 @@
 // the same SQL run directly on the database.  A timed loop; prints medians in milliseconds.
 // TALLYVAN_BENCH_ROUNDS sets the rounds per figure (default 20).
 
+#include "bench/support/BenchClient.h"
 #include "bench/support/LargeAccountSet.h"
 #include "client/basedata/JiBenZiLiaoSql.h"
 #include "client/basedata/SangPinZiLiaoGuanLi.h"
@@ -93,34 +94,12 @@ int main(int argc, char **argv)
         fail(error);
 
     QTemporaryDir root;
-    const QString setPath = root.path() + QStringLiteral("/set/");
-    QDir().mkpath(setPath);
-    QDir().mkpath(root.path() + QStringLiteral("/data/zt001"));
-    AppInfo.SetPath = setPath;
-    AppInfo.IniFile = setPath + QStringLiteral("Set.Ini");
-    AppInfo.LogFile = setPath + QStringLiteral("Log.txt");
-    ZtInfo.DirName = kZt;
-    ZtInfo.Path = root.path() + QStringLiteral("/data/zt001/");
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
-    IniWriteString(QStringLiteral("LianJieMiMa"), QStringLiteral("FuWuSeZhi"), server.password(),
-                   AppInfo.IniFile);
-    IniWriteString(QStringLiteral("HostName"), QStringLiteral("FuWuSeZhi"),
-                   QStringLiteral("127.0.0.1"), AppInfo.IniFile);
-    IniWriteInteger(QStringLiteral("SuJuFuWuDuanKou"), QStringLiteral("FuWuSeZhi"), server.port(),
-                    AppInfo.IniFile);
+    benchclient::clientSettings(root.path(), server.port(), server.password());
 
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
-    TDm1 dm;
-    dm.tmr1().stop();
-    prompts.dialogHandlers.push_back([](QDialog *d) {
-        d->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-        return d->result();
-    });
-    QString text;
-    if (!dm.dmConToServer() ||
-        !dm.dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text))
-        fail(QStringLiteral("could not log in: ") + text);
+    const auto loggedIn = benchclient::loggedIn(prompts, QStringLiteral("默认员工"));
+    TDm1 &dm = *loggedIn;
 
     TFrmSangPinZiLiaoGuanLi w(dm);
     w.ChuShiZhi();

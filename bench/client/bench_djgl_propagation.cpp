@@ -9,6 +9,7 @@
 // "READY" when its list is loaded and "ROW lsh nanoseconds" (steady clock, which is the
 // system's monotonic clock and so the same in every process) for each row that appears.
 
+#include "bench/support/BenchClient.h"
 #include "client/documents/DanJuGuanLiSql.h"
 #include "client/documents/SonHuoDanGuanLi.h"
 #include "client/shell/ClientGlobals.h"
@@ -58,39 +59,8 @@ qint64 nowNs()
         .count();
 }
 
-// The settings a client reads to reach the server, under a temporary root.
-void clientSettings(const QString &root, quint16 port, const QString &password)
-{
-    const QString setPath = root + QStringLiteral("/set/");
-    QDir().mkpath(setPath);
-    QDir().mkpath(root + QStringLiteral("/data/zt001"));
-    AppInfo.SetPath = setPath;
-    AppInfo.IniFile = setPath + QStringLiteral("Set.Ini");
-    AppInfo.LogFile = setPath + QStringLiteral("Log.txt");
-    ZtInfo.DirName = kZt;
-    ZtInfo.Path = root + QStringLiteral("/data/zt001/");
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
-    IniWriteString(QStringLiteral("LianJieMiMa"), QStringLiteral("FuWuSeZhi"), password,
-                   AppInfo.IniFile);
-    IniWriteString(QStringLiteral("HostName"), QStringLiteral("FuWuSeZhi"),
-                   QStringLiteral("127.0.0.1"), AppInfo.IniFile);
-    IniWriteInteger(QStringLiteral("SuJuFuWuDuanKou"), QStringLiteral("FuWuSeZhi"), port,
-                    AppInfo.IniFile);
-}
-
-std::unique_ptr<TDm1> loggedIn(testsupport::ScriptedPrompts &prompts, const QString &name)
-{
-    auto dm = std::make_unique<TDm1>();
-    dm->tmr1().stop();
-    prompts.dialogHandlers.push_back([](QDialog *d) {
-        d->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-        return d->result();
-    });
-    QString text;
-    if (!dm->dmConToServer() || !dm->dmDenLuYanZen(name, MD5StringHex(QString()), text))
-        fail(QStringLiteral("%1 could not log in: %2").arg(name, text));
-    return dm;
-}
+using benchclient::clientSettings;
+using benchclient::loggedIn;
 
 int viewer(const QStringList &args)
 {

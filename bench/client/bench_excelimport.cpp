@@ -4,6 +4,7 @@
 // one import per run.  TALLYVAN_IMPORT_ROWS sets the row count, TALLYVAN_IMPORT_BATCH the
 // rows per transaction.
 
+#include "bench/support/BenchClient.h"
 #include "client/basedata/ExcelImport.h"
 #include "client/basedata/ExcelImportLogic.h"
 #include "client/shell/ClientGlobals.h"
@@ -114,16 +115,8 @@ int main(int argc, char **argv)
                     AppInfo.IniFile);
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
-    TDm1 dm;
-    dm.tmr1().stop();
-    prompts.dialogHandlers.push_back([](QDialog *d) {
-        d->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-        return d->result();
-    });
-    QString text;
-    if (!dm.dmConToServer() ||
-        !dm.dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text))
-        fail(QStringLiteral("could not log in: ") + text);
+    const auto loggedIn = benchclient::loggedIn(prompts, QStringLiteral("默认员工"));
+    TDm1 &dm = *loggedIn;
 
     // The sheet: name, model, unit, price, short code.
     platform::xls::XlsWriter writer;

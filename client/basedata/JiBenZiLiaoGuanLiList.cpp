@@ -2,6 +2,7 @@
 #include "client/basedata/JiBenZiLiaoGuanLiBase.h"
 
 #include "client/basedata/JiBenZiLiaoGuanLiUi.h"
+#include "client/basedata/JiBenZiLiaoPagingAsk.h"
 #include "client/basedata/JiBenZiLiaoSql.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
@@ -245,47 +246,20 @@ void TFrmJiBenZiLiaoGuanLiBase::titleClick(int column)
 
 void TFrmJiBenZiLiaoGuanLiBase::page(jbzl::PageButton button)
 {
-    const jbzl::PageMove move = jbzl::pageMove(m_page, button);
-    if (!move.load) {
-        InfoBox(move.message);
-        return;
-    }
-    m_page.currentPage = move.page;
-    DbGrd1Fill();
+    if (jbzl::askPageMove(m_page, button))
+        DbGrd1Fill();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::goToPage()
 {
-    jbzl::PageMove move = jbzl::goToPageAsk(m_page);
-    if (move.load) {
-        QString typed;
-        if (!InputDlg(QStringLiteral("请输入欲跳转的页"), &typed))
-            return;
-        move = jbzl::goToPage(m_page, typed);
-    }
-    if (!move.load) {
-        InfoBox(move.message);
-        return;
-    }
-    m_page.currentPage = move.page;
-    DbGrd1Fill();
+    if (jbzl::askGoToPage(m_page))
+        DbGrd1Fill();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::changePageSize()
 {
-    QString typed = QString::number(m_page.rowsPerPage);
-    if (!InputDlg(QStringLiteral("请输入每页欲显示记录数。视网络状况，建议取值：局域网时300以下；"
-                                 "互联网时50以下。此值不宜过大，以免造成载入缓慢。"),
-                  &typed))
-        return;
-    const jbzl::PageSizeChange change = jbzl::pageSizeChange(typed);
-    if (!change.ok) {
-        InfoBox(change.message);
-        return;
-    }
-    m_page.rowsPerPage = change.rowsPerPage;
-    m_page.currentPage = 1;
-    DbGrd1Fill();
+    if (jbzl::askPageSize(m_page))
+        DbGrd1Fill();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::columnSettings()

@@ -3,6 +3,7 @@
 #include "client/documents/DanJuGuanLiBase.h"
 
 #include "client/basedata/CaKanXuanZeBase.h"
+#include "client/basedata/JiBenZiLiaoPagingAsk.h"
 #include "client/documents/DanJuGuanLiUi.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/ColInfoSet.h"
@@ -348,48 +349,20 @@ void TFrmDanJuGuanLiBase::titleClick(int column)
 
 void TFrmDanJuGuanLiBase::page(jbzl::PageButton button)
 {
-    // With no pages at all "下一页" and "到尾页" say it is the last page and send nothing.
-    const jbzl::PageMove move = jbzl::pageMove(m_page, button);
-    if (!move.load) {
-        InfoBox(move.message);
-        return;
-    }
-    m_page.currentPage = move.page;
-    DbGrd1Fill();
+    if (jbzl::askPageMove(m_page, button))
+        DbGrd1Fill();
 }
 
 void TFrmDanJuGuanLiBase::goToPage()
 {
-    jbzl::PageMove move = jbzl::goToPageAsk(m_page);
-    if (move.load) {
-        QString typed;
-        if (!InputDlg(QStringLiteral("请输入欲跳转的页"), &typed))
-            return;
-        move = jbzl::goToPage(m_page, typed);
-    }
-    if (!move.load) {
-        InfoBox(move.message);
-        return;
-    }
-    m_page.currentPage = move.page;
-    DbGrd1Fill();
+    if (jbzl::askGoToPage(m_page))
+        DbGrd1Fill();
 }
 
 void TFrmDanJuGuanLiBase::changePageSize()
 {
-    QString typed = QString::number(m_page.rowsPerPage);
-    if (!InputDlg(QStringLiteral("请输入每页欲显示记录数。视网络状况，建议取值：局域网时300以下；"
-                                 "互联网时50以下。此值不宜过大，以免造成载入缓慢。"),
-                  &typed))
-        return;
-    const jbzl::PageSizeChange change = jbzl::pageSizeChange(typed);
-    if (!change.ok) {
-        InfoBox(change.message);
-        return;
-    }
-    m_page.rowsPerPage = change.rowsPerPage;
-    m_page.currentPage = 1;
-    DbGrd1Fill();
+    if (jbzl::askPageSize(m_page))
+        DbGrd1Fill();
 }
 
 void TFrmDanJuGuanLiBase::sortSettings()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "client/shell/SuJuMuKuai.h"
+#include "tests/support/ScriptedPrompts.h"
+
+#include <QString>
+
+#include <memory>
+
+// What the benchmarks that drive client windows share: the program's folders and server
+// settings under a temporary root, and a logged-in data module.
+namespace benchclient {
+
+[[noreturn]] void fail(const QString &what);
+
+// AppInfo and ZtInfo under `root` (account set `zt`), the server at 127.0.0.1:`port`.
+void clientSettings(const QString &root, quint16 port, const QString &password,
+                    const QString &zt = QStringLiteral("zt001"));
+
+// A data module logged in as `name` with the empty password, its poll timer stopped; the
+// server's question at login is answered with its first button.
+std::unique_ptr<TDm1> loggedIn(testsupport::ScriptedPrompts &prompts, const QString &name);
+
+} // namespace benchclient

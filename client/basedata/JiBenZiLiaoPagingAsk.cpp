@@ -1,0 +1,56 @@
+#include "client/basedata/JiBenZiLiaoPagingAsk.h"
+
+#include "shared/MsgBox.h"
+
+namespace jbzl {
+
+namespace {
+
+bool moveTo(PageState &state, const PageMove &move)
+{
+    if (!move.load) {
+        InfoBox(move.message);
+        return false;
+    }
+    state.currentPage = move.page;
+    return true;
+}
+
+} // namespace
+
+bool askPageMove(PageState &state, PageButton button)
+{
+    // With no pages at all "下一页" and "到尾页" say it is the last page and send nothing.
+    return moveTo(state, pageMove(state, button));
+}
+
+bool askGoToPage(PageState &state)
+{
+    PageMove move = goToPageAsk(state);
+    if (move.load) {
+        QString typed;
+        if (!InputDlg(QStringLiteral("请输入欲跳转的页"), &typed))
+            return false;
+        move = goToPage(state, typed);
+    }
+    return moveTo(state, move);
+}
+
+bool askPageSize(PageState &state)
+{
+    QString typed = QString::number(state.rowsPerPage);
+    if (!InputDlg(QStringLiteral("请输入每页欲显示记录数。视网络状况，建议取值：局域网时300以下；"
+                                 "互联网时50以下。此值不宜过大，以免造成载入缓慢。"),
+                  &typed))
+        return false;
+    const PageSizeChange change = pageSizeChange(typed);
+    if (!change.ok) {
+        InfoBox(change.message);
+        return false;
+    }
+    state.rowsPerPage = change.rowsPerPage;
+    state.currentPage = 1;
+    return true;
+}
+
+} // namespace jbzl

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "client/basedata/JiBenZiLiaoPaging.h"
+
+// The paging buttons of a list window with their questions and refusals: each updates `state`
+// and answers whether the page must be loaded.
+namespace jbzl {
+
+bool askPageMove(PageState &state, PageButton button);
+// "到指定页": asks for the page.
+bool askGoToPage(PageState &state);
+// "修改每页记录数": asks for the size; page 1 follows.
+bool askPageSize(PageState &state);
+
+} // namespace jbzl
