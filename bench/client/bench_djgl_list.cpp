@@ -1,7 +1,8 @@
 // The delivery-note list over loopback on a large account set (1,000,000 notes of 2 to 5
 // lines over three years): first page plus count of the default view, a filtered view
 // (customer + unsettled + one month), a quick find by number and the date tree, each against
-// the same statements run directly on the database, first as the schema was before (direct
+// the same statements (with the lines query the window sends after each page) run directly
+// on the database, first as the schema was before (direct
 // only: none of the list's indexes, the note view with joins for the customer's and
 // handler's keys) and then with the schema of schema/account.sql.  Prints medians in
 // milliseconds.
@@ -164,12 +165,21 @@ int main(int argc, char **argv)
     filtered.month = 6;
     const QString findWhere =
         *djgl::findClause({QStringLiteral("DJBH"), sjlxWb, QStringLiteral("等于"), kNumber, {}});
+    // The window loads the lines of its first row after every page: the same kind of query
+    // (one note's lines by its key) goes with each page here.
+    TCols_vm cbzd;
+    ShdCbzdSetPro(cbzd);
+    const QString lines = djgl::rowsOfSerialSql(cbzd, "shdcb", "N00000500000");
     std::vector<Figure> figures{
-        {"first page + count (default view)", djgl::pageStatements(zbzd, "shdzbst", {}, 1, 50), {}},
+        {"first page + count (default view)",
+         djgl::pageStatements(zbzd, "shdzbst", {}, 1, 50) << lines,
+         {}},
         {"customer + unsettled + one month",
          djgl::pageStatements(zbzd, "shdzbst", djgl::whereClause(filtered), 1, 50),
          {}},
-        {"quick find by number", djgl::pageStatements(zbzd, "shdzbst", findWhere, 1, 50), {}},
+        {"quick find by number",
+         djgl::pageStatements(zbzd, "shdzbst", findWhere, 1, 50) << lines,
+         {}},
         {"date tree (first and last date)", {djgl::dateRangeSql("shdzbst")}, {}}};
 
     // Before: the joined view and none of the list's indexes.  After: the view and indexes of
@@ -186,8 +196,11 @@ int main(int argc, char **argv)
         fail(error);
     for (const QString &name : kIndexNames)
         db.execute(QStringLiteral("DROP INDEX ") + name, {}, &error); // absent ones are fine
-    for (Figure &f : figures)
-        f.before = medianMs(rounds, [&] { direct(db, f.sql); });
+    // TALLYVAN_BENCH_SKIP_BEFORE leaves out the slow figures before (minutes on 1,000,000 notes).
+    for (Figure &f : figures) {
+        if (!qEnvironmentVariableIsSet("TALLYVAN_BENCH_SKIP_BEFORE"))
+            f.before = medianMs(rounds, [&] { direct(db, f.sql); });
+    }
     if (!db.execute(kViewColumns + currentView, {}, &error))
         fail(error);
     for (const QString &sql : kIndexes) {
@@ -196,6 +209,10 @@ int main(int argc, char **argv)
     }
     for (Figure &f : figures)
         f.after = medianMs(rounds, [&] { direct(db, f.sql); });
+    // A generated set has no operators of its own.
+    if (!server.addOperator(kZt, QStringLiteral("bench"), QStringLiteral("测试员"), QString(),
+                            testsupport::TestServer::allRights(), &error))
+        fail(error);
     if (!server.start(&error))
         fail(error);
 
@@ -204,7 +221,7 @@ int main(int argc, char **argv)
 
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
-    const auto loggedIn = benchclient::loggedIn(prompts, QStringLiteral("默认员工"));
+    const auto loggedIn = benchclient::loggedIn(prompts, QStringLiteral("测试员"));
     TDm1 &dm = *loggedIn;
 
     TFrmSonHuoDanGuanLi w(dm);
@@ -218,7 +235,11 @@ int main(int argc, char **argv)
                 std::chrono::duration<double, std::milli>(Clock::now() - firstLoadStart).count());
     auto *refresh = w.findChild<QPushButton *>(QStringLiteral("btnShuaXin"));
     figures[0].window = [&] { refresh->click(); };
+    auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("tvYeWuRiQi"));
     figures[3].window = [&] {
+        // As at the first load: the tree fills without its change handler, which would load
+        // the page.
+        const QSignalBlocker quiet(tree);
         if (!w.FillLeft())
             fail(QStringLiteral("date tree failed"));
     };
@@ -235,7 +256,6 @@ int main(int argc, char **argv)
         return d->result();
     });
     w.findChild<QCheckBox *>(QStringLiteral("chkKeHu"))->click();
-    auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("tvYeWuRiQi"));
     const auto years = tree->findItems(QStringLiteral("2025年"), Qt::MatchRecursive);
     if (years.isEmpty())
         fail(QStringLiteral("no 2025 node"));

@@ -3,7 +3,9 @@
 // window does).  Measured is the time from the start of a save to the row appearing in each
 // viewer's list (through the viewer's polling thread, dispatcher and ExecuteCmd), over every
 // save and viewer: median, p95, max, and the rows that never arrived.  Saves start at random
-// moments.  TALLYVAN_PROPAGATION_SAVES sets the number of saves (default 200).
+// moments, two a second on average (TALLYVAN_PROPAGATION_PAUSE_MS: the longest pause between
+// two saves, 1000 by default).  TALLYVAN_PROPAGATION_SAVES sets the number of saves (default
+// 200).
 //
 // Each viewer is this program run with "--viewer PORT PASSWORD OPERATOR"; it prints
 // "READY" when its list is loaded and "ROW lsh nanoseconds" (steady clock, which is the
@@ -171,6 +173,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < kSavers; ++i)
         savers.push_back(loggedIn(prompts, QStringLiteral("op%1").arg(kViewers + i)));
 
+    // The savers' logins reach every viewer as notices, one per dispatcher tick: let them pass.
+    const auto quiet = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < quiet)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     TCols_vm zbzd;
     ShdZbzdSetPro(zbzd);
     const OleVariant exe = OleVariant::array(
@@ -186,9 +192,14 @@ int main(int argc, char **argv)
     QHash<QString, qint64> started;
     int failedSaves = 0;
     QRandomGenerator jitter(20261231);
+    const int maxPause = qEnvironmentVariableIntValue("TALLYVAN_PROPAGATION_PAUSE_MS") > 0
+                             ? qEnvironmentVariableIntValue("TALLYVAN_PROPAGATION_PAUSE_MS")
+                             : 1000;
     for (int n = 0; n < saves; ++n) {
-        // A pause of random length so that saves fall at every phase of the viewers' cycles.
-        const auto resume = Clock::now() + std::chrono::milliseconds(jitter.bounded(500));
+        // A pause of random length so that saves fall at every phase of the viewers' cycles;
+        // two saves a second on average, below the dispatcher's one command per 300 ms tick
+        // (a faster stream of changes queues up in every client without bound).
+        const auto resume = Clock::now() + std::chrono::milliseconds(jitter.bounded(maxPause));
         while (Clock::now() < resume)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         TDm1 &saver = *savers[std::size_t(n % kSavers)];
@@ -206,7 +217,7 @@ int main(int argc, char **argv)
         while (saver.CmdList().CmdCount() > 0)
             saver.CmdList().DelFirstCommand();
     }
-    const auto settle = Clock::now() + std::chrono::seconds(5);
+    const auto settle = Clock::now() + std::chrono::seconds(15);
     while (Clock::now() < settle)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 

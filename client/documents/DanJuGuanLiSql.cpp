@@ -54,8 +54,12 @@ QStringList pageStatements(const TCols_vm &zbzd, const QString &zSt, const QStri
 
 QString dateRangeSql(const QString &zSt)
 {
-    return QStringLiteral("select max(ywrq) as maxVar, min(ywrq) as MinVar from ") + zSt +
-           QStringLiteral(" where yx = 1");
+    // Two subqueries rather than one select of both: each then reads one end of a date index
+    // instead of every note.
+    const QString valid = QStringLiteral("(ywrq) from ") + zSt + QStringLiteral(" where yx = 1)");
+    return QStringLiteral("select (select max") + valid +
+           QStringLiteral(" as maxVar, (select min") + valid +
+           QStringLiteral(" as MinVar from rdb$database");
 }
 
 QList<int> treeYears(const std::optional<QDate> &minDate, const std::optional<QDate> &maxDate,

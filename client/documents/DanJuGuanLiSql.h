@@ -46,7 +46,7 @@ QString whereClause(const ListFilter &filter);
 QStringList pageStatements(const TCols_vm &zbzd, const QString &zSt, const QString &where,
                            qint64 page, qint64 rowsPerPage);
 
-// The business-date range of the valid documents: maxVar, MinVar.
+// The business-date range of the valid documents: maxVar, MinVar (null without any).
 QString dateRangeSql(const QString &zSt);
 
 // Years of the tree, newest first: from the dates' years, widened to the current year, a
