@@ -1,6 +1,12 @@
 #include "client/basedata/JiBenZiLiaoPagingAsk.h"
 
+#include "client/basedata/JiBenZiLiaoSql.h"
+#include "shared/Cols_vm.h"
 #include "shared/MsgBox.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 
 namespace jbzl {
 
@@ -51,6 +57,31 @@ bool askPageSize(PageState &state)
     state.rowsPerPage = change.rowsPerPage;
     state.currentPage = 1;
     return true;
+}
+
+void fillFindFields(QComboBox *fields, const TCols_vm &cols)
+{
+    fields->clear();
+    for (const TColInfo_vm &c : cols.ColInfos) {
+        if (c.XSFS != lxsBiYin)
+            fields->addItem(c.CxXsm, c.DbZdm);
+    }
+}
+
+void showFindRelations(const TCols_vm &cols, QComboBox *fields, QComboBox *relations,
+                       QLineEdit *text, QDateTimeEdit *date)
+{
+    const int index = cols.IndexOfDbZdm(fields->currentData().toString());
+    const TSuJuLeiXin_vm type = index >= 0 ? cols.ColInfos.at(index).Sjlx : sjlxWb;
+    const Relations r = relationsFor(type);
+    relations->clear();
+    relations->addItems(r.items);
+    relations->setCurrentIndex(r.first);
+    text->setVisible(!r.usesDate);
+    date->setVisible(r.usesDate);
+    text->setEnabled(r.textEnabled);
+    date->setDisplayFormat(r.withTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                      : QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace jbzl

@@ -13,3 +13,18 @@ bool askGoToPage(PageState &state);
 bool askPageSize(PageState &state);
 
 } // namespace jbzl
+
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class TCols_vm;
+
+namespace jbzl {
+
+// The find bar of a list window: the columns a user can search by (every column but the
+// hidden ones), and the relations, text box or date picker of the chosen column.
+void fillFindFields(QComboBox *fields, const TCols_vm &cols);
+void showFindRelations(const TCols_vm &cols, QComboBox *fields, QComboBox *relations,
+                       QLineEdit *text, QDateTimeEdit *date);
+
+} // namespace jbzl

@@ -393,26 +393,12 @@ void TFrmDanJuGuanLiBase::columnSettings(bool master)
 
 void TFrmDanJuGuanLiBase::Cbb1Fill()
 {
-    m_ui->cbb1->clear();
-    for (const TColInfo_vm &c : Zbzd.ColInfos) {
-        if (c.XSFS != lxsBiYin)
-            m_ui->cbb1->addItem(c.CxXsm, c.DbZdm);
-    }
+    jbzl::fillFindFields(m_ui->cbb1, Zbzd);
 }
 
 void TFrmDanJuGuanLiBase::cbb1Change()
 {
-    const int index = Zbzd.IndexOfDbZdm(m_ui->cbb1->currentData().toString());
-    const TSuJuLeiXin_vm type = index >= 0 ? Zbzd.ColInfos.at(index).Sjlx : sjlxWb;
-    const jbzl::Relations r = jbzl::relationsFor(type);
-    m_ui->cbb2->clear();
-    m_ui->cbb2->addItems(r.items);
-    m_ui->cbb2->setCurrentIndex(r.first);
-    m_ui->Edt1->setVisible(!r.usesDate);
-    m_ui->dtp1->setVisible(r.usesDate);
-    m_ui->Edt1->setEnabled(r.textEnabled);
-    m_ui->dtp1->setDisplayFormat(r.withTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
-                                            : QStringLiteral("yyyy-MM-dd"));
+    jbzl::showFindRelations(Zbzd, m_ui->cbb1, m_ui->cbb2, m_ui->Edt1, m_ui->dtp1);
 }
 
 void TFrmDanJuGuanLiBase::find()
