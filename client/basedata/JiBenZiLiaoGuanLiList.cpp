@@ -128,29 +128,13 @@ bool TFrmJiBenZiLiaoGuanLiBase::DbGrd1Fill2(const QString &CountXml, const QStri
 
 void TFrmJiBenZiLiaoGuanLiBase::SetREdt1Text()
 {
-    const jbzl::StatusLine line = jbzl::statusLine(m_page, m_ui->DbGrdEh1->dataPacket().rowCount());
-    QTextEdit *edit = m_ui->REdt1;
-    edit->setPlainText(line.text);
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    for (const auto &[start, length] : line.numbers) {
-        QTextCursor cursor(edit->document());
-        cursor.setPosition(start);
-        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(bold);
-    }
+    jbzl::showStatusLine(m_ui->REdt1,
+                         jbzl::statusLine(m_page, m_ui->DbGrdEh1->dataPacket().rowCount()));
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::SetDbGrd1Caption()
 {
-    platform::grid::DataGrid *grid = m_ui->DbGrdEh1;
-    grid->clearSortMarks();
-    for (int i = 0; i < grid->columnCount(); ++i) {
-        const int mark = jbzl::sortMark(Lbzd, grid->column(i).fieldName);
-        grid->setSortMark(i, mark == 1   ? platform::grid::SortMark::Ascending
-                             : mark == 2 ? platform::grid::SortMark::Descending
-                                         : platform::grid::SortMark::None);
-    }
+    jbzl::showSortMarks(m_ui->DbGrdEh1, Lbzd);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::SetPnl3State()

@@ -1,12 +1,15 @@
 #include "client/basedata/JiBenZiLiaoPagingAsk.h"
 
 #include "client/basedata/JiBenZiLiaoSql.h"
+#include "platform/grid/DataGrid.h"
 #include "shared/Cols_vm.h"
 #include "shared/MsgBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QTextCursor>
+#include <QTextEdit>
 
 namespace jbzl {
 
@@ -82,6 +85,31 @@ void showFindRelations(const TCols_vm &cols, QComboBox *fields, QComboBox *relat
     text->setEnabled(r.textEnabled);
     date->setDisplayFormat(r.withTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
                                       : QStringLiteral("yyyy-MM-dd"));
+}
+
+void showSortMarks(platform::grid::DataGrid *grid, const TCols_vm &cols)
+{
+    using platform::grid::SortMark;
+    grid->clearSortMarks();
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        const int mark = sortMark(cols, grid->column(i).fieldName);
+        grid->setSortMark(i, mark == 1   ? SortMark::Ascending
+                             : mark == 2 ? SortMark::Descending
+                                         : SortMark::None);
+    }
+}
+
+void showStatusLine(QTextEdit *edit, const StatusLine &line)
+{
+    edit->setPlainText(line.text);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (const auto &[start, length] : line.numbers) {
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(bold);
+    }
 }
 
 } // namespace jbzl

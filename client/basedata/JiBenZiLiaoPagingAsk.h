@@ -17,7 +17,11 @@ bool askPageSize(PageState &state);
 class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
+class QTextEdit;
 class TCols_vm;
+namespace platform::grid {
+class DataGrid;
+}
 
 namespace jbzl {
 
@@ -26,5 +30,10 @@ namespace jbzl {
 void fillFindFields(QComboBox *fields, const TCols_vm &cols);
 void showFindRelations(const TCols_vm &cols, QComboBox *fields, QComboBox *relations,
                        QLineEdit *text, QDateTimeEdit *date);
+
+// The title marks of the grid's columns by the column set's sort.
+void showSortMarks(platform::grid::DataGrid *grid, const TCols_vm &cols);
+// The status line with its numbers in bold.
+void showStatusLine(QTextEdit *edit, const StatusLine &line);
 
 } // namespace jbzl

@@ -314,29 +314,12 @@ bool TFrmDanJuGuanLiBase::DbGrd1Fill()
 
 void TFrmDanJuGuanLiBase::SetREdt1Text()
 {
-    const jbzl::StatusLine line = jbzl::statusLine(m_page, ClientDataSetZb().rowCount());
-    QTextEdit *edit = m_ui->REdt1;
-    edit->setPlainText(line.text);
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    for (const auto &[start, length] : line.numbers) {
-        QTextCursor cursor(edit->document());
-        cursor.setPosition(start);
-        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(bold);
-    }
+    jbzl::showStatusLine(m_ui->REdt1, jbzl::statusLine(m_page, ClientDataSetZb().rowCount()));
 }
 
 void TFrmDanJuGuanLiBase::SetDbGrd1Caption()
 {
-    platform::grid::DataGrid *grid = m_ui->DbGrdEhZb;
-    grid->clearSortMarks();
-    for (int i = 0; i < grid->columnCount(); ++i) {
-        const int mark = jbzl::sortMark(Zbzd, grid->column(i).fieldName);
-        grid->setSortMark(i, mark == 1   ? platform::grid::SortMark::Ascending
-                             : mark == 2 ? platform::grid::SortMark::Descending
-                                         : platform::grid::SortMark::None);
-    }
+    jbzl::showSortMarks(m_ui->DbGrdEhZb, Zbzd);
 }
 
 void TFrmDanJuGuanLiBase::titleClick(int column)

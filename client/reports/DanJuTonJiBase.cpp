@@ -1,4 +1,5 @@
 #include "client/reports/DanJuTonJiBase.h"
+#include "client/basedata/JiBenZiLiaoPagingAsk.h"
 
 #include "client/basedata/JiBenZiLiaoSql.h"
 #include "client/documents/SonHuoDanXinXi.h"
@@ -59,14 +60,7 @@ bool TFrmDanJuTonJiBase::DbGrd1Fill()
 
 void TFrmDanJuTonJiBase::SetDbGrd1Caption()
 {
-    DataGrid *grid = DbGrdEh1();
-    grid->clearSortMarks();
-    for (int i = 0; i < grid->columnCount(); ++i) {
-        const int mark = jbzl::sortMark(Zbzd, grid->column(i).fieldName);
-        grid->setSortMark(i, mark == 1   ? SortMark::Ascending
-                             : mark == 2 ? SortMark::Descending
-                                         : SortMark::None);
-    }
+    jbzl::showSortMarks(DbGrdEh1(), Zbzd);
 }
 
 void TFrmDanJuTonJiBase::DbGrdEh1TitleClick(int column)
