@@ -35,11 +35,7 @@ namespace {
 
 const QString kZt = QStringLiteral("zt001");
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchclient::fail;
 
 double medianMs(int rounds, const std::function<void()> &run)
 {

@@ -72,11 +72,7 @@ const QString kJoinedView = QStringLiteral(
     "W.ID, W.LBBH, Y.ID, Y.LBBH FROM SHDZB Z LEFT JOIN WLDWZL W ON W.DWMC = Z.WLDW "
     "LEFT JOIN YGZL Y ON Y.YGXM = Z.JSR");
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchclient::fail;
 
 double medianMs(int rounds, const std::function<void()> &run)
 {

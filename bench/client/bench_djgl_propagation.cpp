@@ -49,11 +49,7 @@ constexpr int kSavers = 10;
 const QString kZt = QStringLiteral("zt001");
 const QString kCustomer = QStringLiteral("甲公司");
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchclient::fail;
 
 qint64 nowNs()
 {

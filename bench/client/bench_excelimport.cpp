@@ -33,11 +33,7 @@ using platform::OleVariant;
 
 namespace {
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchclient::fail;
 
 ExcelImportConfig productConfig()
 {

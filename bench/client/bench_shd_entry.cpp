@@ -6,6 +6,7 @@
 //    same two queries run directly on the account set's database.
 // Median and p95.  TALLYVAN_ENTRY_RUNS sets the runs per figure (default 100).
 
+#include "bench/support/BenchClient.h"
 #include "bench/support/LargeAccountSet.h"
 #include "client/documents/SonHuoDanLogic.h"
 #include "client/documents/SonHuoDanXinXi.h"
@@ -41,22 +42,10 @@ namespace {
 
 const QString kZt = QStringLiteral("zt001");
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchclient::fail;
 
-struct Figures
-{
-    double median = 0, p95 = 0;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
-}
+using benchclient::Figures;
+using benchclient::figures;
 
 double since(Clock::time_point start)
 {

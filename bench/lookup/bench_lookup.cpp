@@ -4,6 +4,7 @@
 // server call alone (the frame less its grid) between them.
 // TALLYVAN_LOOKUP_RUNS sets the answers timed per text (default 200).
 
+#include "bench/support/BenchClient.h"
 #include "bench/support/LargeAccountSet.h"
 #include "client/basedata/ShiShiTiShiFrames.h"
 #include "client/basedata/ShiShiTiShiSql.h"
@@ -35,22 +36,10 @@ namespace {
 
 const QString kZt = QStringLiteral("zt001");
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchclient::fail;
 
-struct Figures
-{
-    double median = 0, p95 = 0;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
-}
+using benchclient::Figures;
+using benchclient::figures;
 
 template <class F> Figures timed(int runs, F &&f)
 {

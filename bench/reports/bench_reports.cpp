@@ -44,11 +44,7 @@ const QString kZt = QStringLiteral("zt001");
 const QDate kFrom(2025, 1, 1);
 const QDate kTo(2025, 12, 31);
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchclient::fail;
 
 double medianMs(int rounds, const std::function<void()> &run)
 {

@@ -6,12 +6,20 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // What the benchmarks that drive client windows share: the program's folders and server
 // settings under a temporary root, and a logged-in data module.
 namespace benchclient {
 
 [[noreturn]] void fail(const QString &what);
+
+// Median and 95th percentile of timings in milliseconds (not empty).
+struct Figures
+{
+    double median = 0, p95 = 0;
+};
+Figures figures(std::vector<double> ms);
 
 // AppInfo and ZtInfo under `root` (account set `zt`), the server at 127.0.0.1:`port`.
 void clientSettings(const QString &root, quint16 port, const QString &password,
