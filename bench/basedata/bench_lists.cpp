@@ -35,31 +35,9 @@ namespace {
 
 const QString kZt = QStringLiteral("zt001");
 
+using benchclient::directQueries;
 using benchclient::fail;
-
-double medianMs(int rounds, const std::function<void()> &run)
-{
-    std::vector<double> ms;
-    run(); // warm caches and prepared statements once
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        run();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-void direct(platform::db::Database &db, const QStringList &sql)
-{
-    for (const QString &s : sql) {
-        QString error;
-        const auto packet = db.query(s, {}, &error);
-        if (!packet)
-            fail(s + QStringLiteral(" -> ") + error);
-        packet->toXml(); // the server sends packets as XML too
-    }
-}
+using benchclient::warmMedianMs;
 
 } // namespace
 
@@ -103,32 +81,33 @@ int main(int argc, char **argv)
     TCols_vm cols;
     SpzlLbzdSetPro(cols);
 
-    const double firstLoad = medianMs(rounds, [&] {
+    const double firstLoad = warmMedianMs(rounds, [&] {
         if (!w.FirstLoad())
             fail(QStringLiteral("first load failed"));
     });
-    const double firstLoadDirect =
-        medianMs(rounds, [&] { direct(db, jbzl::firstLoadSql(cols, "spzl", "spfl", 50)); });
+    const double firstLoadDirect = warmMedianMs(
+        rounds, [&] { directQueries(db, jbzl::firstLoadSql(cols, "spzl", "spfl", 50)); });
 
     auto *next = w.findChild<QPushButton *>(QStringLiteral("btn20"));
     auto *previous = w.findChild<QPushButton *>(QStringLiteral("btn19"));
     bool forward = true;
-    const double pageMove = medianMs(rounds, [&] {
+    const double pageMove = warmMedianMs(rounds, [&] {
         (forward ? next : previous)->click();
         forward = !forward;
     });
     const jbzl::ListQuery all = jbzl::classQuery(cols, "spzl", {}, true);
-    const double pageMoveDirect = medianMs(rounds, [&] {
-        direct(db, {all.countSql, jbzl::pageSql(all.dataSql, jbzl::orderBy(cols), 2, 50)});
+    const double pageMoveDirect = warmMedianMs(rounds, [&] {
+        directQueries(db, {all.countSql, jbzl::pageSql(all.dataSql, jbzl::orderBy(cols), 2, 50)});
     });
 
     w.findChild<QLineEdit *>(QStringLiteral("Edt1"))->setText(QStringLiteral("商品00999"));
     auto *find = w.findChild<QPushButton *>(QStringLiteral("btn12"));
-    const double search = medianMs(rounds, [&] { find->click(); });
+    const double search = warmMedianMs(rounds, [&] { find->click(); });
     const jbzl::ListQuery found = jbzl::searchQuery(
         cols, "spzl", *jbzl::searchCondition({"SPMC", sjlxWb, "包含", "商品00999", {}}));
-    const double searchDirect = medianMs(rounds, [&] {
-        direct(db, {found.countSql, jbzl::pageSql(found.dataSql, jbzl::orderBy(cols), 1, 50)});
+    const double searchDirect = warmMedianMs(rounds, [&] {
+        directQueries(db,
+                      {found.countSql, jbzl::pageSql(found.dataSql, jbzl::orderBy(cols), 1, 50)});
     });
     if (!prompts.messages().isEmpty())
         fail(prompts.messages().join(u'\n'));

@@ -58,6 +58,10 @@ const QStringList kIndexes{
     "CREATE INDEX IDX_SHDZB_YWRQ_YEAR ON SHDZB COMPUTED BY (EXTRACT(YEAR FROM YWRQ))",
     "CREATE INDEX IDX_SHDZB_YWRQ_MONTH ON SHDZB COMPUTED BY (EXTRACT(MONTH FROM YWRQ))"};
 
+const QString kLinesViewColumns = QStringLiteral(
+    "CREATE VIEW SHDMXST (LSH, XH, SPMC, XHGG, DW, DJ, SL, JE, BZ, DJBH, DDH, WLDW, JSR, YWRQ, "
+    "YSH, YX, YJQ, WLDWLBBH, JSRLBBH, SPLBBH) AS ");
+
 // The note view as it was with joins instead of subqueries, for the figures before.
 const QString kViewColumns = QStringLiteral(
     "ALTER VIEW SHDZBST (LSH, DJBH, DDH, WLDW, DFLXR, DFDH, DFDZ, JSR, CYDW, CYR, CYDH, YDHM, "
@@ -72,31 +76,9 @@ const QString kJoinedView = QStringLiteral(
     "W.ID, W.LBBH, Y.ID, Y.LBBH FROM SHDZB Z LEFT JOIN WLDWZL W ON W.DWMC = Z.WLDW "
     "LEFT JOIN YGZL Y ON Y.YGXM = Z.JSR");
 
+using benchclient::directQueries;
 using benchclient::fail;
-
-double medianMs(int rounds, const std::function<void()> &run)
-{
-    std::vector<double> ms;
-    run(); // warm caches and prepared statements once
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        run();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-void direct(platform::db::Database &db, const QStringList &sql)
-{
-    for (const QString &s : sql) {
-        QString error;
-        const auto packet = db.query(s, {}, &error);
-        if (!packet)
-            fail(s + QStringLiteral(" -> ") + error);
-        packet->toXml(); // the server sends packets as XML too
-    }
-}
+using benchclient::warmMedianMs;
 
 struct Figure
 {
@@ -180,31 +162,42 @@ int main(int argc, char **argv)
 
     // Before: the joined view and none of the list's indexes.  After: the view and indexes of
     // schema/account.sql.
-    const auto source = db.query(QStringLiteral("select rdb$view_source from rdb$relations "
-                                                "where rdb$relation_name = 'SHDZBST'"),
-                                 {}, &error);
-    if (!source || source->rowCount() != 1)
-        fail(QStringLiteral("no note view: ") + error);
-    QString currentView = source->value(0, 0).toString();
-    if (currentView.contains(QStringLiteral("LEFT JOIN"), Qt::CaseInsensitive))
-        fail(QStringLiteral("the database has the joined view: make it from the current schema"));
-    if (!db.execute(kViewColumns + kJoinedView, {}, &error))
-        fail(error);
-    for (const QString &name : kIndexNames)
-        db.execute(QStringLiteral("DROP INDEX ") + name, {}, &error); // absent ones are fine
     // TALLYVAN_BENCH_SKIP_BEFORE leaves out the slow figures before (minutes on 1,000,000 notes).
-    for (Figure &f : figures) {
-        if (!qEnvironmentVariableIsSet("TALLYVAN_BENCH_SKIP_BEFORE"))
-            f.before = medianMs(rounds, [&] { direct(db, f.sql); });
-    }
-    if (!db.execute(kViewColumns + currentView, {}, &error))
-        fail(error);
-    for (const QString &sql : kIndexes) {
-        if (!db.execute(sql, {}, &error))
-            fail(sql + QStringLiteral(" -> ") + error);
+    if (!qEnvironmentVariableIsSet("TALLYVAN_BENCH_SKIP_BEFORE")) {
+        const auto viewSource = [&](const char *name) {
+            const auto source =
+                db.query(QStringLiteral("select rdb$view_source from "
+                                        "rdb$relations where rdb$relation_name = '") +
+                             QLatin1String(name) + u'\'',
+                         {}, &error);
+            if (!source || source->rowCount() != 1)
+                fail(QStringLiteral("no view ") + QLatin1String(name) + u' ' + error);
+            return source->value(0, 0).toString();
+        };
+        const QString currentView = viewSource("SHDZBST");
+        if (currentView.contains(QStringLiteral("LEFT JOIN"), Qt::CaseInsensitive))
+            fail(QStringLiteral("the database has the joined view: make it from the current "
+                                "schema"));
+        // The lines' view reads the note view's columns, which the engine will not change
+        // under it: it goes while the old view is measured.
+        const QString linesView = viewSource("SHDMXST");
+        if (!db.execute(QStringLiteral("DROP VIEW SHDMXST"), {}, &error) ||
+            !db.execute(kViewColumns + kJoinedView, {}, &error))
+            fail(error);
+        for (const QString &name : kIndexNames)
+            db.execute(QStringLiteral("DROP INDEX ") + name, {}, &error); // absent ones are fine
+        for (Figure &f : figures)
+            f.before = warmMedianMs(rounds, [&] { directQueries(db, f.sql); });
+        if (!db.execute(kViewColumns + currentView, {}, &error) ||
+            !db.execute(kLinesViewColumns + linesView, {}, &error))
+            fail(error);
+        for (const QString &sql : kIndexes) {
+            if (!db.execute(sql, {}, &error))
+                fail(sql + QStringLiteral(" -> ") + error);
+        }
     }
     for (Figure &f : figures)
-        f.after = medianMs(rounds, [&] { direct(db, f.sql); });
+        f.after = warmMedianMs(rounds, [&] { directQueries(db, f.sql); });
     // A generated set has no operators of its own.
     if (!server.addOperator(kZt, QStringLiteral("bench"), QStringLiteral("测试员"), QString(),
                             testsupport::TestServer::allRights(), &error))
@@ -240,7 +233,7 @@ int main(int argc, char **argv)
             fail(QStringLiteral("date tree failed"));
     };
     for (Figure *f : {&figures[0], &figures[3]})
-        f->windowMs = medianMs(rounds, f->window);
+        f->windowMs = warmMedianMs(rounds, f->window);
 
     // The filtered view as a person sets it: "未结清", the customer through the pick dialog,
     // June 2025 in the tree; then "刷新" repeats its page and count.
@@ -258,7 +251,7 @@ int main(int argc, char **argv)
     tree->setCurrentItem(years.first()->child(5));
     if (w.SqlTiaoJian() != djgl::whereClause(filtered))
         fail(QStringLiteral("filter differs: ") + w.SqlTiaoJian());
-    figures[1].windowMs = medianMs(rounds, [&] { refresh->click(); });
+    figures[1].windowMs = warmMedianMs(rounds, [&] { refresh->click(); });
 
     auto *field = w.findChild<QComboBox *>(QStringLiteral("cbb1"));
     field->setCurrentText(QStringLiteral("单据编号"));
@@ -266,7 +259,7 @@ int main(int argc, char **argv)
     w.findChild<QComboBox *>(QStringLiteral("cbb2"))->setCurrentText(QStringLiteral("等于"));
     w.findChild<QLineEdit *>(QStringLiteral("Edt1"))->setText(kNumber);
     auto *find = w.findChild<QPushButton *>(QStringLiteral("btn12"));
-    figures[2].windowMs = medianMs(rounds, [&] { find->click(); });
+    figures[2].windowMs = warmMedianMs(rounds, [&] { find->click(); });
     if (w.ClientDataSetZb().rowCount() != 1)
         fail(QStringLiteral("the find gave %1 rows").arg(w.ClientDataSetZb().rowCount()));
     if (!prompts.messages().isEmpty())

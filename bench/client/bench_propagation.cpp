@@ -8,6 +8,7 @@
 // runs the client's own polling thread from its login, so long runs keep their sessions.
 // Failed saves are counted beside the latencies, with their texts on stderr.
 
+#include "bench/support/BenchClient.h"
 #include "client/shell/BaseForm.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
@@ -60,11 +61,7 @@ OleVariant texts(const QStringList &list)
     return OleVariant::array(elements);
 }
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchclient::fail;
 
 void BM_Propagation(benchmark::State &state)
 {
@@ -83,18 +80,7 @@ void BM_Propagation(benchmark::State &state)
     }
 
     QTemporaryDir root;
-    const QString setPath = root.path() + QStringLiteral("/set/");
-    QDir().mkpath(setPath);
-    AppInfo.SetPath = setPath;
-    AppInfo.IniFile = setPath + QStringLiteral("Set.Ini");
-    AppInfo.LogFile = setPath + QStringLiteral("Log.txt");
-    ZtInfo.DirName = kZt;
-    IniWriteString(QStringLiteral("LianJieMiMa"), QStringLiteral("FuWuSeZhi"), server.password(),
-                   AppInfo.IniFile);
-    IniWriteString(QStringLiteral("HostName"), QStringLiteral("FuWuSeZhi"),
-                   QStringLiteral("127.0.0.1"), AppInfo.IniFile);
-    IniWriteInteger(QStringLiteral("SuJuFuWuDuanKou"), QStringLiteral("FuWuSeZhi"), server.port(),
-                    AppInfo.IniFile);
+    benchclient::clientSettings(root.path(), server.port(), server.password(), kZt);
 
     // The main window's minute timer, which expiry counts in.
     QTimer minute;
@@ -104,19 +90,8 @@ void BM_Propagation(benchmark::State &state)
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
     std::vector<std::unique_ptr<TDm1>> clients;
-    for (int i = 0; i < kClients; ++i) {
-        auto dm = std::make_unique<TDm1>();
-        dm->tmr1().stop();
-        prompts.dialogHandlers.push_back([](QDialog *d) {
-            d->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-            return d->result();
-        });
-        QString text;
-        if (!dm->dmConToServer() ||
-            !dm->dmDenLuYanZen(QStringLiteral("op%1").arg(i), MD5StringHex(QString()), text))
-            fail(QStringLiteral("client %1 could not log in: %2").arg(i).arg(text));
-        clients.push_back(std::move(dm));
-    }
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(benchclient::loggedIn(prompts, QStringLiteral("op%1").arg(i)));
     // Let the logins' notices arrive, then start from empty queues.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     for (auto &dm : clients) {

@@ -3,6 +3,7 @@
 // set (one attachment held open, one transaction, serial and number filled in by hand, the
 // same read-back).
 
+#include "bench/support/BenchClient.h"
 #include "client/documents/DanJuXinXiLogic.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
@@ -27,11 +28,7 @@ namespace {
 const QString kZt = QStringLiteral("zt001");
 const QString kAdmin = QStringLiteral("默认员工");
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchclient::fail;
 
 QStringList note100()
 {
@@ -64,27 +61,8 @@ struct Setup
         if (!server.isValid() ||
             !server.runSql(kZt, {"insert into wldwzl(id, dwmc) values ('1', '甲公司')"}, &error))
             fail(server.error() + error);
-        const QString setPath = root.path() + QStringLiteral("/set/");
-        QDir().mkpath(setPath);
-        AppInfo.SetPath = setPath;
-        AppInfo.IniFile = setPath + QStringLiteral("Set.Ini");
-        AppInfo.LogFile = setPath + QStringLiteral("Log.txt");
-        ZtInfo.DirName = kZt;
-        IniWriteString(QStringLiteral("LianJieMiMa"), QStringLiteral("FuWuSeZhi"),
-                       server.password(), AppInfo.IniFile);
-        IniWriteString(QStringLiteral("HostName"), QStringLiteral("FuWuSeZhi"),
-                       QStringLiteral("127.0.0.1"), AppInfo.IniFile);
-        IniWriteInteger(QStringLiteral("SuJuFuWuDuanKou"), QStringLiteral("FuWuSeZhi"),
-                        server.port(), AppInfo.IniFile);
-        dm = std::make_unique<TDm1>();
-        dm->tmr1().stop();
-        prompts.dialogHandlers.push_back([](QDialog *d) {
-            d->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-            return d->result();
-        });
-        QString text;
-        if (!dm->dmConToServer() || !dm->dmDenLuYanZen(kAdmin, MD5StringHex(QString()), text))
-            fail(QStringLiteral("login: ") + text);
+        benchclient::clientSettings(root.path(), server.port(), server.password(), kZt);
+        dm = benchclient::loggedIn(prompts, kAdmin);
         dm->StopCmdHread();
     }
 };

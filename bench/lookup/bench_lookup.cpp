@@ -83,41 +83,14 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir root;
-    const QString dir = root.path() + u'/';
-    QDir(dir).mkpath(QStringLiteral("set"));
-    QDir(dir).mkpath(QStringLiteral("data/zt001"));
-    AppInfo = TAppInfo_vm{};
-    AppInfo.AppPath = dir;
-    AppInfo.DataPath = dir + QStringLiteral("data/");
-    AppInfo.SetPath = dir + QStringLiteral("set/");
-    AppInfo.LogFile = AppInfo.SetPath + QStringLiteral("Log.txt");
-    AppInfo.IniFile = AppInfo.SetPath + QStringLiteral("Set.Ini");
-    ZtInfo = TZtInfo{};
-    ZtInfo.DirName = kZt;
-    ZtInfo.Path = AppInfo.DataPath + QStringLiteral("zt001/");
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
+    benchclient::clientSettings(root.path(), server.port(), server.password(), kZt);
     XtszInfo = TXtszInfo{};
     XtszInfo.ShiShiTiShiHs = 10;
-    IniWriteString(QStringLiteral("LianJieMiMa"), QStringLiteral("FuWuSeZhi"), server.password(),
-                   AppInfo.IniFile);
 
     testsupport::ScriptedPrompts prompts;
     platform::ScopedPrompts scope(&prompts);
-    prompts.dialogHandlers.push_back([&](QDialog *d) {
-        d->findChild<QRadioButton *>(QStringLiteral("rbIP"))->setChecked(true);
-        d->findChild<QLineEdit *>(QStringLiteral("EdtIP"))->setText(QStringLiteral("127.0.0.1"));
-        d->findChild<QLineEdit *>(QStringLiteral("EdtSuJuFuWu"))
-            ->setText(QString::number(server.port()));
-        d->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-        return d->result();
-    });
-    TDm1 dm;
-    dm.tmr1().stop();
-    if (!dm.dmConToServer())
-        fail(QStringLiteral("connect failed"));
-    QString text;
-    if (!dm.dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text))
-        fail(QStringLiteral("login: ") + text);
+    const auto loggedIn = benchclient::loggedIn(prompts, QStringLiteral("默认员工"));
+    TDm1 &dm = *loggedIn;
 
     TFrmSangPinShiShiTiShi frame(&dm);
     frame.ChuShiHua();

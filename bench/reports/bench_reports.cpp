@@ -45,19 +45,7 @@ const QDate kFrom(2025, 1, 1);
 const QDate kTo(2025, 12, 31);
 
 using benchclient::fail;
-
-double medianMs(int rounds, const std::function<void()> &run)
-{
-    std::vector<double> ms;
-    run(); // warm the page cache and the statement cache once
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        run();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
+using benchclient::warmMedianMs;
 
 int directRows = 0;
 
@@ -90,7 +78,7 @@ Figure measure(TDm1 &dm, platform::db::Database &db, int rounds, const char *nam
     if (set)
         set(w);
     auto *make = w.template findChild<QPushButton *>(QStringLiteral("btn5"));
-    const double windowMs = medianMs(rounds, [&] {
+    const double windowMs = warmMedianMs(rounds, [&] {
         make->click();
         QApplication::processEvents();
     });
@@ -98,7 +86,7 @@ Figure measure(TDm1 &dm, platform::db::Database &db, int rounds, const char *nam
     const QString sql = w.Row().leiXin == TonJiLeiXin::MinXiDuiZang
                             ? DuiZangSql(w.Zbzd, w.Row().stName, w.fSqlTiaoJian)
                             : XiaoSouTonJiSql(w.Row(), w.fSqlTiaoJian);
-    const double directMs = medianMs(rounds, [&] { direct(db, sql); });
+    const double directMs = warmMedianMs(rounds, [&] { direct(db, sql); });
     if (directRows != rows)
         fail(QStringLiteral("%1: the window shows %2 rows, the statement gives %3")
                  .arg(QString::fromLatin1(name))

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,11 +27,39 @@ Figures figures(std::vector<double> ms)
     return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
 }
 
+double warmMedianMs(int rounds, const std::function<void()> &run)
+{
+    std::vector<double> ms;
+    run();
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+void directQueries(platform::db::Database &db, const QStringList &sql)
+{
+    for (const QString &s : sql) {
+        QString error;
+        const auto packet = db.query(s, {}, &error);
+        if (!packet)
+            fail(s + QStringLiteral(" -> ") + error);
+        packet->toXml();
+    }
+}
+
 void clientSettings(const QString &root, quint16 port, const QString &password, const QString &zt)
 {
     const QString setPath = root + QStringLiteral("/set/");
     QDir().mkpath(setPath);
     QDir().mkpath(root + QStringLiteral("/data/") + zt);
+    AppInfo.AppPath = root + QLatin1Char('/');
+    AppInfo.DataPath = root + QStringLiteral("/data/");
     AppInfo.SetPath = setPath;
     AppInfo.IniFile = setPath + QStringLiteral("Set.Ini");
     AppInfo.LogFile = setPath + QStringLiteral("Log.txt");

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "client/shell/SuJuMuKuai.h"
+#include "platform/db/Database.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -20,6 +24,13 @@ struct Figures
     double median = 0, p95 = 0;
 };
 Figures figures(std::vector<double> ms);
+
+// Runs `run` once to warm the caches and prepared statements, then `rounds` times; the
+// median in milliseconds.
+double warmMedianMs(int rounds, const std::function<void()> &run);
+
+// Runs each statement directly on `db` and writes its packet as XML, as the server sends it.
+void directQueries(platform::db::Database &db, const QStringList &sql);
 
 // AppInfo and ZtInfo under `root` (account set `zt`), the server at 127.0.0.1:`port`.
 void clientSettings(const QString &root, quint16 port, const QString &password,
