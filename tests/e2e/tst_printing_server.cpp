@@ -389,7 +389,7 @@ static void checkPrintedNote(const QString &pdf)
     const QString printed =
         QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     for (const QString &s :
-         {"甲公司", "SHD001", "螺丝钉", "内六方螺栓", "平垫圈", "伍拾肆元零伍分整"})
+         QStringList{"甲公司", "SHD001", "螺丝钉", "内六方螺栓", "平垫圈", "伍拾肆元零伍分整"})
         QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
     for (int n = 4; n <= 10; ++n)
         QVERIFY2(QRegularExpression(QStringLiteral("(^|\\n)\\s*%1\\s*(\\n|$)").arg(n))
@@ -520,7 +520,7 @@ void TestPrintingServer::saveApprovePrint()
     QVERIFY2(text.waitForFinished(30000), "pdftotext did not finish");
     const QString printed =
         QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    for (const QString &s : {"甲公司", "六方螺母", "70.00", "柒拾元整"})
+    for (const QString &s : QStringList{"甲公司", "六方螺母", "70.00", "柒拾元整"})
         QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
     w.close();
 }

@@ -342,7 +342,8 @@ private slots:
                 return int(QDialog::Rejected);
             w->show();
             auto *edit = w->findChild<QLineEdit *>(QStringLiteral("EdtDjbh"));
-            QTest::qWaitFor([&] { return !edit->text().isEmpty(); }, 10000);
+            // A number that never comes shows in the checks after the dialog.
+            (void)QTest::qWaitFor([&] { return !edit->text().isEmpty(); }, 10000);
             QTest::qWait(50); // the number preview follows the load in copy-add
             number = edit->text();
             customer = w->findChild<QLineEdit *>(QStringLiteral("EdtWangLaiDanWei"))->text();

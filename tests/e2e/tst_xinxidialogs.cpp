@@ -638,7 +638,8 @@ void TestXinXiDialogs::pickDialogFlows()
         if (!list)
             return int(QDialog::Rejected);
         list->show();
-        QTest::qWaitFor([list] { return list->CurrentRow() >= 0; }, 10000);
+        // A list that never loads picks nothing, which the checks after the dialog catch.
+        (void)QTest::qWaitFor([list] { return list->CurrentRow() >= 0; }, 10000);
         child<QPushButton>(list, QStringLiteral("btn10"))->click();
         return list->result();
     });
