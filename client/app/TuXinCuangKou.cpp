@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -135,8 +136,14 @@ TFrmTuXinCanDan::TFrmTuXinCanDan(QWidget *parent) : TFrmBase(parent), m_ui(std::
     m_ui->pgc1->setObjectName(QStringLiteral("pgc1"));
     m_ui->pgc1->tabBar()->setFixedHeight(20);
     m_ui->buttons.resize(tuxin::Buttons().size());
-    for (int i = 0; i < 5; ++i)
-        m_ui->pgc1->addTab(buildPage(i), pages[i]);
+    for (int i = 0; i < 5; ++i) {
+        // On a small screen a page scrolls rather than cutting off its last groups.
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(buildPage(i));
+        m_ui->pgc1->addTab(scroll, pages[i]);
+    }
     body->addWidget(m_ui->pgc1, 1);
     root->addLayout(body, 1);
 
