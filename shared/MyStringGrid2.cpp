@@ -416,6 +416,8 @@ public:
         if (auto *e = qobject_cast<QToolButton *>(m_button.data()); e && m_grid->ButtonWidth() > 0)
             e->setFixedWidth(m_grid->ButtonWidth());
     }
+    // The editor last opened; the view says whether it is still open.
+    QWidget *editor() const { return m_editor; }
     void applyDropDownRows()
     {
         if (auto *c = qobject_cast<QComboBox *>(m_editor.data()); c && m_grid->DropDownRows() > 0)
@@ -654,6 +656,13 @@ bool TMyStringGrid2::mayMoveTo(int aCol, int aRow)
     if (!OnSelectCell || m_asking)
         return true;
     const QScopedValueRollback<bool> asking(m_asking, true);
+    // What is typed belongs to the cell before the handler looks at it: a handler that writes
+    // the cell it leaves would otherwise put the old text back into the open editor.  The
+    // view's own commit on Tab or focus loss comes too late for a Return, a click or the
+    // editor with a button, whose line edit the view does not watch.
+    if (state() == EditingState)
+        if (QWidget *open = static_cast<MyStringGrid2Delegate *>(itemDelegate())->editor())
+            commitData(open);
     bool canSelect = true;
     OnSelectCell(aCol, aRow, canSelect);
     return canSelect;

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // A window with the grid (captions 名称, 单价, 金额; rows 1..3) and an edit below it.
@@ -63,6 +65,8 @@ private slots:
     void vetoWhileEditingKeepsTheText();
     void keyPress_data();
     void keyPress();
+    void typedTextSurvivesLeaving_data();
+    void typedTextSurvivesLeaving();
     void exitOnlyWhenTheFocusLeaves();
     void readOnlyCellsOpenNoEditor();
     void modelPassesTheTester();
@@ -175,6 +179,44 @@ void TestMyStringGrid2Hooks::keyPress()
     QCOMPARE(keys, reported + u'\r');
     w.grid->SetCurrentCell(2, 2);
     QCOMPARE(w.grid->Cells(1, 1), cell);
+}
+
+void TestMyStringGrid2Hooks::typedTextSurvivesLeaving_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("how");
+    for (const auto &[style, name] : {std::pair{esSimple, "plain"}, {esEllipsis, "ellipsis"}})
+        for (const char *how : {"tab", "return", "mouse"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, how)))
+                << int(style) << QString::fromLatin1(how);
+}
+
+// The entry window rewrites the cell it leaves from the model while the move is decided;
+// whatever the editor, what was typed is in the model by then.
+void TestMyStringGrid2Hooks::typedTextSurvivesLeaving()
+{
+    QFETCH(int, style);
+    QFETCH(QString, how);
+    Window w;
+    QVERIFY(w.shown());
+    w.grid->OnGetEditStyle = [style](int, int, TEditStyle &s) { s = TEditStyle(style); };
+    w.grid->OnSelectCell = [&w](int, int, bool &) {
+        const int col = w.grid->Col(), row = w.grid->Row();
+        w.grid->SetCells(col, row, w.grid->Cells(col, row).trimmed());
+    };
+    w.grid->SetCurrentCell(1, 1);
+    w.grid->setFocus();
+    QTest::keyClick(w.grid, 'a'); // opens the editor, which takes the rest
+    QVERIFY(w.editor());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc "));
+    if (how == u"tab")
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    else if (how == u"return")
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    else
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, w.centre(2, 2));
+    w.grid->SetCurrentCell(3, 3);
+    QTRY_COMPARE(w.grid->Cells(1, 1), QString("abc"));
 }
 
 void TestMyStringGrid2Hooks::exitOnlyWhenTheFocusLeaves()
