@@ -2,6 +2,7 @@
 
 #include "client/basedata/ExcelImport.h"
 #include "client/basedata/JiBenZiLiaoGuanLiUi.h"
+#include "client/basedata/JiBenZiLiaoPagingAsk.h"
 #include "client/basedata/JiBenZiLiaoSql.h"
 #include "client/basedata/JiBenZiLiaoXinXiBase.h"
 #include "client/shell/ClientGlobals.h"
@@ -132,14 +133,7 @@ TFrmJiBenZiLiaoGuanLiBase::Ui::Ui(TFrmJiBenZiLiaoGuanLiBase *f)
     btn18 = button(pnl4, "btn18", QStringLiteral("修改每页记录数"));
     for (QPushButton *b : {btn19, btn20, btn17, btn16, btn15, btn18})
         paging->addWidget(b);
-    REdt1 = new QTextEdit(pnl4);
-    REdt1->setObjectName(QStringLiteral("REdt1"));
-    REdt1->setReadOnly(true);
-    REdt1->setFixedHeight(24);
-    REdt1->setFrameShape(QFrame::NoFrame);
-    REdt1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    REdt1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    REdt1->viewport()->setAutoFillBackground(false);
+    REdt1 = jbzl::createStatusLine(pnl4);
     paging->addWidget(REdt1, 1);
     btn22 = button(pnl4, "btn22", QStringLiteral("多列排序"));
     btn22->setToolTip(QStringLiteral("排序方式设置"));

@@ -5,11 +5,15 @@
 #include "shared/Cols_vm.h"
 #include "shared/MsgBox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
 
 namespace jbzl {
 
@@ -97,6 +101,22 @@ void showSortMarks(platform::grid::DataGrid *grid, const TCols_vm &cols)
                              : mark == 2 ? SortMark::Descending
                                          : SortMark::None);
     }
+}
+
+QTextEdit *createStatusLine(QWidget *parent)
+{
+    auto *edit = new QTextEdit(parent);
+    edit->setObjectName(QStringLiteral("REdt1"));
+    edit->setReadOnly(true);
+    edit->setFixedHeight(24);
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->viewport()->setAutoFillBackground(false);
+    QObject::connect(
+        edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, edit,
+        [edit](QSizeF size) { edit->setFixedHeight(std::max(24, int(std::ceil(size.height())))); });
+    return edit;
 }
 
 void showStatusLine(QTextEdit *edit, const StatusLine &line)

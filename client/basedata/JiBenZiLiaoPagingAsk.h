@@ -18,6 +18,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
 class QTextEdit;
+class QWidget;
 class TCols_vm;
 namespace platform::grid {
 class DataGrid;
@@ -33,6 +34,9 @@ void showFindRelations(const TCols_vm &cols, QComboBox *fields, QComboBox *relat
 
 // The title marks of the grid's columns by the column set's sort.
 void showSortMarks(platform::grid::DataGrid *grid, const TCols_vm &cols);
+// The status line ("REdt1") of the paging row: read-only, no frame, one line high, and a
+// second line when a narrow window wraps its text rather than cutting it off.
+QTextEdit *createStatusLine(QWidget *parent);
 // The status line with its numbers in bold.
 void showStatusLine(QTextEdit *edit, const StatusLine &line);
 

@@ -1,5 +1,6 @@
 #include "client/documents/DanJuGuanLiBase.h"
 
+#include "client/basedata/JiBenZiLiaoPagingAsk.h"
 #include "client/documents/DanJuGuanLiUi.h"
 #include "client/shell/ClientGlobals.h"
 #include "shared/ErrLog.h"
@@ -187,13 +188,7 @@ TFrmDanJuGuanLiBase::Ui::Ui(TFrmDanJuGuanLiBase *f)
     btn18 = button(right, "btn18", QStringLiteral("修改每页记录数"));
     for (QPushButton *b : {btn19, btn20, btn17, btn16, btn15, btn18})
         paging->addWidget(b);
-    REdt1 = named(new QTextEdit(right), "REdt1");
-    REdt1->setReadOnly(true);
-    REdt1->setFixedHeight(24);
-    REdt1->setFrameShape(QFrame::NoFrame);
-    REdt1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    REdt1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    REdt1->viewport()->setAutoFillBackground(false);
+    REdt1 = jbzl::createStatusLine(right);
     paging->addWidget(REdt1, 1);
     btn22 = button(right, "btn22", QStringLiteral("单列排序"));
     btn22->setToolTip(QStringLiteral("排序方式设置"));
