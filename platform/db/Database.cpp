@@ -55,6 +55,7 @@ bool Database::open(const QString &location, const ConnectOptions &options, bool
     try {
         detail::Status statusHolder;
         auto *status = statusHolder.get();
+        const detail::KeepProgramSignalHandlers keep;
         m_attachment = detail::guarded([&] {
             detail::Xpb dpb(status, Firebird::IXpbBuilder::DPB);
             dpb.tag(isc_dpb_utf8_filename);

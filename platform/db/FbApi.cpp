@@ -66,6 +66,22 @@ QString engineLockFolder()
     return env.isEmpty() ? QStringLiteral("/tmp/firebird") : QFile::decodeName(env);
 }
 
+KeepProgramSignalHandlers::KeepProgramSignalHandlers()
+{
+    for (std::size_t i = 0; i < std::size(Signals); ++i)
+        sigaction(Signals[i], nullptr, &m_own[i]);
+}
+
+KeepProgramSignalHandlers::~KeepProgramSignalHandlers()
+{
+    for (std::size_t i = 0; i < std::size(Signals); ++i) {
+        const bool programs = (m_own[i].sa_flags & SA_SIGINFO) ||
+                              (m_own[i].sa_handler != SIG_DFL && m_own[i].sa_handler != SIG_IGN);
+        if (programs) // a default or ignored signal the engine may take
+            sigaction(Signals[i], &m_own[i], nullptr);
+    }
+}
+
 QString statusText(Firebird::IStatus *status)
 {
     QByteArray buffer(16 * 1024, '\0');

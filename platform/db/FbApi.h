@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <csignal>
+#include <iterator>
 #include <utility>
 
 namespace platform::db::detail {
@@ -40,6 +42,22 @@ public:
 private:
     Firebird::IStatus *m_status = nullptr;
     Firebird::ThrowStatusWrapper m_wrapper;
+};
+
+// Around a call that may start the engine (attach, create, service manager): the engine sets
+// handlers for SIGINT and SIGTERM that shut its databases down and leave the process running.
+// A program that has its own handlers for these keeps them.
+class KeepProgramSignalHandlers final
+{
+public:
+    KeepProgramSignalHandlers();
+    ~KeepProgramSignalHandlers();
+    KeepProgramSignalHandlers(const KeepProgramSignalHandlers &) = delete;
+    KeepProgramSignalHandlers &operator=(const KeepProgramSignalHandlers &) = delete;
+
+private:
+    static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction m_own[std::size(Signals)];
 };
 
 // Runs f, turning the engine's exceptions into DbError with the engine's own text.

@@ -33,6 +33,7 @@ bool withService(const QString &server, const ConnectOptions &options, const Ser
                 if (options.connectTimeoutSeconds > 0)
                     spb.integer(isc_spb_connect_timeout, options.connectTimeoutSeconds);
                 const QByteArray name = manager.toUtf8();
+                const detail::KeepProgramSignalHandlers keep;
                 service = detail::provider()->attachServiceManager(status, name.constData(),
                                                                    spb.length(), spb.buffer());
             }

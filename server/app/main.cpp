@@ -9,6 +9,7 @@
 //                         FILE with "-zangtao" before its extension), then end
 
 #include "server/ZuCuangKou.h"
+#include "shared/EndOnSignals.h"
 #include "shared/QtTranslations.h"
 #include "tools/IconGen/Icons.h"
 
@@ -20,12 +21,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include <QSocketNotifier>
-
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,42 +47,22 @@ void seedDataFolder(const QString &dataPath)
     }
 }
 
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminate(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = write(g_signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGHUP (log-out, shutdown, kill) stop the service and end the program as the
-// window's exit does, without the question.  Installed after the database engine has set up
-// its own handlers, which would otherwise keep the program running.
-void endOnSignals(TFrmZCK_QmrvxS_201109211012 *window)
-{
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        char byte = 0;
-        while (read(g_signalPipe[0], &byte, 1) > 0) {
-        }
-        window->AskBeforeExit = false;
-        window->close();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Shutdown, log-out, kill or Ctrl+C stop the service and end the program as the window's
+    // exit does, without the question; one that comes before the window is there ends it too.
+    TFrmZCK_QmrvxS_201109211012 *serverWindow = nullptr;
+    EndOnSignals(&app, [&serverWindow] {
+        if (!serverWindow) {
+            QCoreApplication::quit();
+            return;
+        }
+        serverWindow->AskBeforeExit = false;
+        serverWindow->close();
+    });
     QApplication::setApplicationName(QStringLiteral("TallyvanServer"));
     QApplication::setWindowIcon(TallyvanIcon(QStringLiteral("server")));
     QApplication::setApplicationVersion(QString::fromLatin1(AppVersion));
@@ -124,6 +100,7 @@ int main(int argc, char **argv)
     seedDataFolder(info.DataPath);
 
     TFrmZCK_QmrvxS_201109211012 window(rootFolder);
+    serverWindow = &window;
     QObject::connect(&instance, &TSingleInstance::ShowRequested, &window,
                      &TFrmZCK_QmrvxS_201109211012::ShiXianShi);
     // Before the window shows: its first showing may open boxes that nobody sees on a
@@ -144,7 +121,6 @@ int main(int argc, char **argv)
         }
     }
     window.show();
-    endOnSignals(&window);
 
     if (parser.isSet(shot)) {
         const QString file = parser.value(shot);

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 using testsupport::ScriptedPrompts;
@@ -128,6 +129,8 @@ private slots:
     void quietStartNamesPortAndSetting();
     void quietStartKeepsServiceAtFirstShow();
     void programEndsWhenPortTaken();
+    void programEndsOnSignal_data();
+    void programEndsOnSignal();
     void hideNeedsTrayIcon();
     void neverLeftStayOnTop();
     void backupFolderRemembered();
@@ -827,6 +830,42 @@ void TestServerMain::programEndsWhenPortTaken()
     QVERIFY2(err.contains(QString::number(m_port)) && err.contains(QStringLiteral("DataPort")),
              qPrintable(err));
     QVERIFY(QFileInfo(dataPath() + QStringLiteral("/demo/data.mdb")).isFile());
+}
+
+void TestServerMain::programEndsOnSignal_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// Shutdown, log-out, kill or Ctrl+C end a serving program as its own exit does, after the
+// database engine has started (it sets handlers that would keep the program running).
+void TestServerMain::programEndsOnSignal()
+{
+    QFETCH(int, sig);
+    const QString program = testsupport::binaryDir() + QStringLiteral("/server/app/TallyvanServer");
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("the server program is not built");
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    server.setProcessEnvironment(env);
+    server.start(program, {QStringLiteral("--root"), root(), QStringLiteral("--create-demo"),
+                           QStringLiteral("演示账套"), QStringLiteral("--exit-on-start-failure")});
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [this] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, m_port);
+            return probe.waitForConnected(200);
+        }(),
+        60000);
+    QCOMPARE(::kill(pid_t(server.processId()), sig), 0);
+    QVERIFY2(server.waitForFinished(30000), "the program kept running");
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
 }
 
 // "隐藏到托盘" hides the window only behind an icon that is there; a notification area that
