@@ -15,9 +15,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -137,6 +139,10 @@ void TFrmDaYinBase::FormCreate()
 {
     FuChuZhi();
     FrxAddFunction();
+    // Maximised where a window manager does it; the size for a restored window, or where none
+    // does (a bare X server), is most of the screen rather than the toolbar's width.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size() * 0.85);
     setWindowState(windowState() | Qt::WindowMaximized);
     m_report.setDataset(XiTonSeZhiDataset(XtszInfo, CurUser.Name));
 }
