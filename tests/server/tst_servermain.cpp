@@ -137,6 +137,7 @@ private slots:
 
 private:
     QString root() const { return m_root->path(); }
+    void startAsRunScriptDoes(QProcess &server, const QString &program);
     QString iniFile() const { return m_root->filePath(QStringLiteral("set/Set.Ini")); }
     QString dataPath() const { return m_root->filePath(QStringLiteral("data")); }
     std::unique_ptr<Window> openWindow();
@@ -809,21 +810,33 @@ void TestServerMain::quietStartKeepsServiceAtFirstShow()
     w.AskBeforeExit = false;
 }
 
-// The program itself, as the start script runs it: demo set made, status 3, the reason on
-// standard error.
-void TestServerMain::programEndsWhenPortTaken()
+static QString serverProgram()
 {
     const QString program = testsupport::binaryDir() + QStringLiteral("/server/app/TallyvanServer");
-    if (!QFileInfo(program).isExecutable())
-        QSKIP("the server program is not built");
-    QTcpServer blocker;
-    QVERIFY(blocker.listen(QHostAddress::Any, m_port));
-    QProcess server;
+    return QFileInfo(program).isExecutable() ? program : QString();
+}
+
+// Offscreen, with the demo account set and the service started before the window shows.
+void TestServerMain::startAsRunScriptDoes(QProcess &server, const QString &program)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     server.setProcessEnvironment(env);
     server.start(program, {QStringLiteral("--root"), root(), QStringLiteral("--create-demo"),
                            QStringLiteral("演示账套"), QStringLiteral("--exit-on-start-failure")});
+}
+
+// The program itself, as the start script runs it: demo set made, status 3, the reason on
+// standard error.
+void TestServerMain::programEndsWhenPortTaken()
+{
+    const QString program = serverProgram();
+    if (program.isEmpty())
+        QSKIP("the server program is not built");
+    QTcpServer blocker;
+    QVERIFY(blocker.listen(QHostAddress::Any, m_port));
+    QProcess server;
+    startAsRunScriptDoes(server, program);
     QVERIFY(server.waitForFinished(60000));
     const QString err = QString::fromLocal8Bit(server.readAllStandardError());
     QCOMPARE(server.exitCode(), 3);
@@ -845,15 +858,11 @@ void TestServerMain::programEndsOnSignal_data()
 void TestServerMain::programEndsOnSignal()
 {
     QFETCH(int, sig);
-    const QString program = testsupport::binaryDir() + QStringLiteral("/server/app/TallyvanServer");
-    if (!QFileInfo(program).isExecutable())
+    const QString program = serverProgram();
+    if (program.isEmpty())
         QSKIP("the server program is not built");
     QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    server.setProcessEnvironment(env);
-    server.start(program, {QStringLiteral("--root"), root(), QStringLiteral("--create-demo"),
-                           QStringLiteral("演示账套"), QStringLiteral("--exit-on-start-failure")});
+    startAsRunScriptDoes(server, program);
     QVERIFY(server.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(
         [this] {
