@@ -2,22 +2,17 @@
 
 #include "platform/prompts/Prompts.h"
 #include "platform/report/ReportPainter.h"
-#include "platform/report/TextMeasure.h"
+#include "platform/report/ReportPdf.h"
 #include "platform/variant/Currency.h"
 #include "platform/xls/XlsWriter.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QMap>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QRawFont>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -123,115 +118,11 @@ int twips(double millimetres)
     return int(std::lround(millimetres * 1440.0 / 25.4));
 }
 
-// The PDF text layer (ToUnicode) names each glyph by the lowest code point the font maps to it.
-// In CJK fonts many ideographs share their glyph with a Kangxi or supplementary radical, which
-// sorts first, so copying "金额" out of the PDF gave "⾦额".  The code points of the text we drew
-// tell which ideograph each such glyph stood for; the fix swaps four hex digits for four, so
-// no offset in the file moves.
-void repairTextLayer(QByteArray &pdf, const PreparedReport &report)
-{
-    QHash<QString, QFont> fonts;
-    QSet<char16_t> drawn;
-    for (const PreparedPage &page : report.pages) {
-        for (const PreparedItem &item : page.items) {
-            QStringList texts = item.lines;
-            QFont font = TextMeasure::font(item.fontFamily, 10, item.bold, item.italic);
-            if (item.type == ObjectType::Chart) {
-                texts = item.labels;
-                texts.append(item.text);
-                font = TextMeasure::font(QStringLiteral("Noto Sans CJK SC"), 10, false, false);
-            } else if (item.type != ObjectType::Text) {
-                continue;
-            }
-            fonts.insert(font.key(), font);
-            for (const QString &t : texts)
-                for (QChar c : t)
-                    if (c.unicode() >= 0x3000 && !c.isSurrogate())
-                        drawn.insert(c.unicode());
-        }
-    }
-    if (drawn.isEmpty())
-        return;
-    QHash<char16_t, char16_t> replacement;
-    for (const QFont &font : std::as_const(fonts)) {
-        const QRawFont raw = QRawFont::fromFont(font);
-        if (!raw.isValid())
-            continue;
-        QHash<quint32, char16_t> byGlyph;
-        for (char16_t c : std::as_const(drawn)) {
-            const QList<quint32> g = raw.glyphIndexesForString(QString(QChar(c)));
-            if (g.size() == 1 && g[0] != 0)
-                byGlyph.insert(g[0], c);
-        }
-        for (char16_t d = 0x2E80; d < 0x2FE0; ++d) {
-            const QList<quint32> g = raw.glyphIndexesForString(QString(QChar(d)));
-            if (g.size() == 1 && g[0] != 0 && byGlyph.contains(g[0]) && !replacement.contains(d))
-                replacement.insert(d, byGlyph.value(g[0]));
-        }
-    }
-    if (replacement.isEmpty())
-        return;
-    // Only inside the bfrange/bfchar sections of the ToUnicode maps.
-    qsizetype pos = 0;
-    while (true) {
-        qsizetype begin = pdf.indexOf("beginbf", pos);
-        if (begin < 0)
-            break;
-        const qsizetype end = pdf.indexOf("endbf", begin);
-        if (end < 0)
-            break;
-        for (qsizetype i = begin; i + 6 <= end; ++i) {
-            if (pdf[i] != '<' || pdf[i + 5] != '>')
-                continue;
-            bool ok = false;
-            const uint code = pdf.mid(i + 1, 4).toUInt(&ok, 16);
-            if (!ok || code < 0x2E80 || code >= 0x2FE0)
-                continue;
-            const auto it = replacement.constFind(char16_t(code));
-            if (it == replacement.constEnd())
-                continue;
-            const QByteArray hex =
-                QByteArray::number(uint(it.value()), 16).toUpper().rightJustified(4, '0');
-            pdf.replace(i + 1, 4, hex);
-        }
-        pos = end + 5;
-    }
-}
-
 } // namespace
 
 bool toPdf(const PreparedReport &report, const QString &path, QString *error)
 {
-    if (report.pages.isEmpty())
-        return setError(error, QStringLiteral("报表没有页面。"));
-    constexpr int Dpi = 600;
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(Dpi);
-        writer.setCreator(QStringLiteral("Tallyvan"));
-        const PreparedPage &first = report.pages.first();
-        writer.setPageSize(QPageSize(QSizeF(first.width, first.height), QPageSize::Millimeter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return setError(error, QStringLiteral("无法生成 PDF 文件。"));
-        for (qsizetype i = 0; i < report.pages.size(); ++i) {
-            const PreparedPage &page = report.pages[i];
-            if (i > 0) {
-                writer.setPageSize(
-                    QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter));
-                writer.newPage();
-            }
-            ReportPainter::paintPage(painter, page, Dpi / 25.4);
-        }
-        if (!painter.end())
-            return setError(error, QStringLiteral("无法生成 PDF 文件。"));
-    }
-    repairTextLayer(bytes, report);
-    return writeFile(path, bytes, error);
+    return writePdf(report, path, 1, int(report.pages.size()), 1, error);
 }
 
 bool toJpeg(const PreparedReport &report, const QString &path, QString *error, QStringList *written,

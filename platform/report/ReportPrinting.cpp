@@ -2,6 +2,7 @@
 
 #include "platform/prompts/Prompts.h"
 #include "platform/report/ReportPainter.h"
+#include "platform/report/ReportPdf.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -79,6 +80,9 @@ bool ReportPrinting::paint(const PreparedReport &report, QPrinter &printer, int 
     last = std::min(int(report.pages.size()), last);
     if (first > last)
         return setError(error, QStringLiteral("没有要打印的页。"));
+    // A PDF printer (or the print dialog's file) gets the PDF every other path writes.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return writePdf(report, printer.outputFileName(), first, last, copies, error);
     const int passes = printer.supportsMultipleCopies() ? 1 : std::max(1, copies);
     if (printer.supportsMultipleCopies())
         printer.setCopyCount(std::max(1, copies));

@@ -385,11 +385,10 @@ static void checkPrintedNote(const QString &pdf)
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
     QVERIFY2(text.waitForFinished(30000), "pdftotext did not finish");
-    // The PDF's text gives some glyphs in their radical forms (角 as ⻆); NFKC folds most back.
-    const QString printed =
-        QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    for (const QString &s :
-         QStringList{"甲公司", "SHD001", "螺丝钉", "内六方螺栓", "平垫圈", "伍拾肆元零伍分整"})
+    // Compared exactly: 角, 金 and 户 must not come out as the radicals that share their glyphs.
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &s : QStringList{"客户名称：甲公司", "金额", "SHD001", "螺丝钉",
+                                        "内六方螺栓", "平垫圈", "伍拾肆元零伍分整"})
         QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
     for (int n = 4; n <= 10; ++n)
         QVERIFY2(QRegularExpression(QStringLiteral("(^|\\n)\\s*%1\\s*(\\n|$)").arg(n))
@@ -518,9 +517,8 @@ void TestPrintingServer::saveApprovePrint()
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
     QVERIFY2(text.waitForFinished(30000), "pdftotext did not finish");
-    const QString printed =
-        QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    for (const QString &s : QStringList{"甲公司", "六方螺母", "70.00", "柒拾元整"})
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &s : QStringList{"甲公司", "六方螺母", "70.00", "柒拾元整", "金额"})
         QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));
     w.close();
 }

@@ -212,15 +212,14 @@ QStringList column(DataGrid *grid, const QString &field)
     return out;
 }
 
-// The printed text of a PDF file, glyphs folded back where the PDF gives radical forms.
+// The printed text of a PDF file as a copy or a search finds it.
 QString pdfText(const QString &file)
 {
     QProcess text;
     text.start("pdftotext", {"-layout", file, "-"});
     if (!text.waitForFinished(30000))
         return QString();
-    return QString::fromUtf8(text.readAllStandardOutput())
-        .normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 } // namespace

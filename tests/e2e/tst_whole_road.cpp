@@ -578,11 +578,8 @@ void TestWholeRoad::printOnB()
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
     QVERIFY2(text.waitForFinished(30000), "pdftotext did not finish");
-    // The PDF's text gives some glyphs in their radical forms (角 as ⻆); NFKC folds most
-    // back, this one by hand.
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput())
-                                .normalized(QString::NormalizationForm_KC)
-                                .replace(QChar(0x2EC6), QChar(0x89D2));
+    // Compared as the PDF gives it: a copied or searched text must name the ideographs.
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     for (const QString &s :
          {kCustomer, kProduct, QString("12.50"), QString("50.00"), QString("伍拾元整")})
         QVERIFY2(printed.contains(s), qPrintable(s + " missing in:\n" + printed));

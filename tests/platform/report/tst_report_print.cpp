@@ -1,3 +1,4 @@
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportPrinting.h"
 #include "tests/support/ScriptedPrompts.h"
 
@@ -55,6 +56,31 @@ struct PdfPrinter
         printer.setOutputFileName(path);
     }
 };
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Ideographs whose glyphs CJK fonts share with Kangxi or supplementary radicals.
+const QString RadicalLookalikes =
+    QStringLiteral("金额 客户 第1页 日 角 人 大 工 手 片 生 龙 母 送货单");
+
+PreparedReport oneText(const QString &text, const QString &family, bool bold)
+{
+    PreparedReport r = pages(1);
+    PreparedItem &item = r.pages[0].items[0];
+    item.rect = QRectF(10, 10, 180, 10);
+    item.text = text;
+    item.lines = {text};
+    item.fontFamily = family;
+    item.bold = bold;
+    return r;
+}
 
 } // namespace
 
@@ -171,6 +197,41 @@ private slots:
         QVERIFY(!printed);
         QVERIFY(error.contains(ReportPrinting::hasPrinters() ? QStringLiteral("no such printer 43")
                                                              : QStringLiteral("没有安装打印机")));
+    }
+
+    // Whichever way a PDF is written (export, print to a PDF printer, the print dialog's
+    // file) its text names the ideographs drawn, not the radicals that share their glyphs.
+    void everyPdfNamesTheIdeographs_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("bold");
+        for (const char *way : {"export", "print", "print dialog"}) {
+            QTest::addRow("%s, sans", way) << way << "Noto Sans CJK SC" << false;
+            QTest::addRow("%s, serif bold", way) << way << "Noto Serif CJK SC" << true;
+        }
+    }
+    void everyPdfNamesTheIdeographs()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, family);
+        QFETCH(bool, bold);
+        const PreparedReport report = oneText(RadicalLookalikes, family, bold);
+        PdfPrinter pdf;
+        testsupport::ScriptedPrompts scripted;
+        scripted.dialogHandlers.push_back([](QDialog *) { return int(QDialog::Accepted); });
+        ScopedPrompts guard(&scripted);
+        QString error;
+        if (way == u"export") {
+            QVERIFY2(exports::toPdf(report, pdf.path, &error), qPrintable(error));
+        } else {
+            PrintOptions options;
+            options.showDialog = way == u"print dialog";
+            QVERIFY2(ReportPrinting::print(report, options, nullptr, &error, &pdf.printer),
+                     qPrintable(error));
+        }
+        // Compared exactly: a folded comparison would hide a radical in place of 金.
+        QCOMPARE(pdfText(pdf.path), RadicalLookalikes);
     }
 
     void emptyReportIsRefused()
