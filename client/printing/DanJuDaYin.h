@@ -40,16 +40,3 @@ std::optional<MuBanXuanZe> XuanZeMuBan(QWidget *owner, const QString &muBanLeiXi
 bool DaYinChuangKou(QWidget *owner, const MuBanXuanZe &choice, const DanJuDaYinFactory &create,
                     const platform::db::DataPacket &zb, const platform::db::DataPacket &cb,
                     TDm1 *dm = nullptr);
-
-// The chooser, then the print window.  True when a printout was previewed or printed; false
-// when the operator cancelled or something failed (the message was shown).
-bool DaYinDanJu(QWidget *owner, const QString &muBanLeiXin, const DanJuDaYinFactory &create,
-                const platform::db::DataPacket &zb, const platform::db::DataPacket &cb,
-                TDm1 *dm = nullptr);
-
-// The statements that read a delivery note for printing: master row, then its lines.
-QString ShdZbSql(const QString &lsh);
-QString ShdCbSql(const QString &lsh);
-
-// The delivery note with serial `lsh`, read from the server, through a "ShdMb" template.
-bool DaYinSonHuoDan(QWidget *owner, const QString &lsh, TDm1 *dm = nullptr);

@@ -1,12 +1,15 @@
 // Printing against a real server on loopback: a changed design reaches the server and the
 // local store, rename, delete and import go to the server first and then locally, and a
-// delivery note saved on the server prints to a PDF file that holds what the note says.
+// delivery note saved on the server prints from the management and the entry window (right,
+// approval, template chooser) to a PDF file that holds what the note says.
 
+#include "client/documents/SonHuoDanGuanLi.h"
 #include "client/documents/SonHuoDanXinXi.h"
 #include "client/printing/DanJuDaYin.h"
 #include "client/printing/DanJuMuBanXuanZe.h"
 #include "client/printing/PrintTarget.h"
 #include "client/printing/SonHuoDanDaYin.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPrinting.h"
@@ -48,8 +51,8 @@ private slots:
     void design();
     void change_data();
     void change();
-    void printedNoteAsPdf();
-    void previewThroughChooser();
+    void listPrints_data();
+    void listPrints();
     void entryWindowPrints_data();
     void entryWindowPrints();
     void saveApprovePrint();
@@ -340,8 +343,7 @@ void TestPrintingServer::change()
     QCOMPARE(shown, expected);
 }
 
-// A delivery note saved on the server (seeded with SQL), printed by serial through the
-// chooser to a PDF file.
+// A delivery note saved on the server, seeded with SQL.
 static bool seedNote(testsupport::TestServer &server, bool approved = false)
 {
     QStringList sql{
@@ -397,45 +399,74 @@ static void checkPrintedNote(const QString &pdf)
                  qPrintable(QString::number(n)));
 }
 
-void TestPrintingServer::printedNoteAsPdf()
+void TestPrintingServer::listPrints_data()
 {
-    QVERIFY(seedNote(*m_server));
-    QVERIFY(start(kAdmin));
-    auto &p = m_state->prompts();
-    answerChooser(p, QString::fromUtf16(PdfFilePrinter), "btnDaYin");
-    QTemporaryDir out;
-    const QString pdf = out.filePath("note.pdf");
-    p.fileAnswers.push_back(pdf);
-    QVERIFY(DaYinSonHuoDan(nullptr, "L0001", m_dm.get()));
-    QCOMPARE(p.messages(), QStringList{});
-
-    checkPrintedNote(pdf);
+    QTest::addColumn<bool>("approved");
+    QTest::addColumn<bool>("printRight");
+    QTest::addColumn<QString>("button"); // of the chooser
+    QTest::addColumn<QString>("message");
+    QTest::newRow("approved: printed to a PDF file") << true << true << "btnDaYin" << QString();
+    QTest::newRow("approved: previewed") << true << true << "btnYuLan" << QString();
+    QTest::newRow("not approved") << false << true << "btnDaYin"
+                                  << clienttest::infoText("此单据未审核，不能打印！");
+    QTest::newRow("no print right, asked after the chooser")
+        << true << false << "btnDaYin" << clienttest::infoText("当前用户没有“打印”权限！");
+    QTest::newRow("chooser cancelled") << true << true << "btnQuXiao" << QString();
 }
 
-void TestPrintingServer::previewThroughChooser()
+// The management window's "打印" on the selected note: the chooser, the print right, the
+// note read again from the server and its approval, then the print window.
+void TestPrintingServer::listPrints()
 {
-    QVERIFY(seedNote(*m_server));
+    QFETCH(bool, approved);
+    QFETCH(bool, printRight);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    QVERIFY(seedNote(*m_server, approved));
     QVERIFY(start(kAdmin));
+    if (!printRight)
+        CurUser.QuanXian[13 - 1] = u'0';
+    TFrmSonHuoDanGuanLi w(*m_dm);
+    w.ChuShiZhi();
+    w.show();
+    auto *grid = child<platform::grid::DataGrid>(&w, "DbGrdEhZb");
+    QTRY_COMPARE(grid->dataPacket().rowCount(), 1);
+    grid->setCurrentRow(0);
     auto &p = m_state->prompts();
-    answerChooser(p, QString::fromUtf16(PdfFilePrinter), "btnYuLan");
+    answerChooser(p, QString::fromUtf16(PdfFilePrinter), button);
+    QTemporaryDir out;
+    const QString pdf = out.filePath("note.pdf");
+    const bool printed = message.isEmpty() && button == "btnDaYin";
+    if (printed)
+        p.fileAnswers.push_back(pdf);
     int pages = 0;
     double zoom = 0;
-    p.dialogHandlers.push_back([&](QDialog *d) {
-        auto *w = qobject_cast<TFrmSonHuoDanDaYin *>(d);
-        if (!w)
+    const bool previewed = message.isEmpty() && button == "btnYuLan";
+    if (previewed) {
+        p.dialogHandlers.push_back([&](QDialog *d) {
+            auto *preview = qobject_cast<TFrmSonHuoDanDaYin *>(d);
+            if (!preview)
+                return int(QDialog::Rejected);
+            preview->show();
+            preview->resize(1100, 760);
+            pages = preview->Preview()->pageCount();
+            screenshot(preview, "delivery-note-print-preview.png");
+            child<QComboBox>(d, "Cbb1")->setCurrentText("200%");
+            zoom = preview->Preview()->zoom();
+            preview->close();
             return int(QDialog::Rejected);
-        w->show();
-        w->resize(1100, 760);
-        pages = w->Preview()->pageCount();
-        screenshot(w, "delivery-note-print-preview.png");
-        child<QComboBox>(d, "Cbb1")->setCurrentText("200%");
-        zoom = w->Preview()->zoom();
-        w->close();
-        return int(QDialog::Rejected);
-    });
-    QVERIFY(DaYinSonHuoDan(nullptr, "L0001", m_dm.get()));
-    QCOMPARE(pages, 1);
-    QCOMPARE(zoom, 2.0);
+        });
+    }
+    child<QPushButton>(&w, "btnDaYin")->click();
+    QCOMPARE(p.messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+    QVERIFY(p.dialogHandlers.empty()); // the chooser came first in every case
+    QVERIFY(p.fileAnswers.empty());
+    QCOMPARE(QFile::exists(pdf), printed);
+    if (printed)
+        checkPrintedNote(pdf);
+    QCOMPARE(pages, previewed ? 1 : 0);
+    QCOMPARE(zoom, previewed ? 2.0 : 0.0);
+    w.close();
 }
 
 void TestPrintingServer::entryWindowPrints_data()
