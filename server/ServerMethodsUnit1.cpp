@@ -154,11 +154,14 @@ bool TServerMethods1::YanZenQuanXian(const QString &DbDir, TDbConLease &DbCon, s
         return false;
     }
     OleVariant user = User;
+    const QString sent = ReStr;
     bool valid = CheckUser(lease, user, ReStr);
     // The check only reads: when it failed because the pooled connection had broken (the
-    // database server restarted), it runs once more on a fresh attachment.
+    // database server restarted), it runs once more on a fresh attachment, and the first
+    // attempt's text goes with it.
     if (!valid && lease.IsBroken()) {
         lease.Release();
+        ReStr = sent;
         if (!pool->GetCon(DbDir, lease, nullptr, true)) {
             ReStr = QStringLiteral("服务器错误2");
             log(QStringLiteral("GetDbConFail"), ErrNoConnection);
@@ -297,11 +300,13 @@ bool TServerMethods1::smDlYz(const OleVariant &VarIn, OleVariant &VarOut)
         }
         dbDir = lease.DbDir();
         const OleVariant typed = out.YhOle;
+        const QString sent = out.ReStr;
         bool known = CheckUser(lease, out.YhOle, out.ReStr);
         // Only read so far: once more on a fresh attachment when the pooled one had broken.
         if (!known && lease.IsBroken()) {
             lease.Release();
             out.YhOle = typed;
+            out.ReStr = sent;
             if (!pool->GetCon(in.DbDir, lease, nullptr, true)) {
                 out.ReStr = QStringLiteral("服务端出错！1");
                 log(QStringLiteral("GetFail1"), ErrNoLoginConnection);

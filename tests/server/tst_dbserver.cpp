@@ -284,8 +284,14 @@ void tst_DbServer::saveAfterDbServerRestart()
 
     const QString second = saveNote(*client, Folder, &reStr);
     QVERIFY2(!second.isEmpty(), qPrintable(reStr));
+    QCOMPARE(reStr, QString());
     QVERIFY(first != second);
+
+    // The login takes the same second way, and answers as cleanly.
+    m_fb->stop();
+    QVERIFY2(m_fb->start(&error), qPrintable(error));
     QVERIFY(login(*client, Folder, &reStr));
+    QCOMPARE(reStr, QString());
     const TDbServer db = testsupport::DbServerFor(*m_fb, *server);
     QCOMPARE(
         testsupport::ScalarOnDbServer(db, Folder, QStringLiteral("select count(*) from shdzb")),

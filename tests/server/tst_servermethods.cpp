@@ -160,6 +160,8 @@ private slots:
     void queriesCannotWrite();
     void gate_data();
     void gate();
+    void retryOnAFreshAttachmentDropsTheFirstText_data();
+    void retryOnAFreshAttachmentDropsTheFirstText();
     void malformedRequestIsARemoteError();
     void resultsPastTheAnswerLimitAreRefused_data();
     void resultsPastTheAnswerLimitAreRefused();
@@ -777,6 +779,39 @@ void tst_ServerMethods::gate()
         query(*client, "smGetSj2", texts({"select 1 from rdb$database"}), "zt001", needQx,
               userOle(name, password, claimed));
     QCOMPARE(pool->Count("zt001"), held);
+}
+
+void tst_ServerMethods::retryOnAFreshAttachmentDropsTheFirstText_data()
+{
+    QTest::addColumn<bool>("asLogin");
+    QTest::newRow("rights gate") << false;
+    QTest::newRow("login") << true;
+}
+
+// The pooled attachments are cut off by the engine (as a restarted database server does): the
+// request runs again on a fresh one and answers without the first attempt's failure text.
+void tst_ServerMethods::retryOnAFreshAttachmentDropsTheFirstText()
+{
+    QFETCH(bool, asLogin);
+    auto client = connect();
+    QVERIFY(client);
+    QVERIFY(login(*client, "zt003", Default, QString()).ok);
+    QVERIFY(m_server->container().DbCons()->Count("zt003") > 0);
+    QString error;
+    QVERIFY2(m_server->runSql("zt003",
+                              {"delete from mon$attachments "
+                               "where mon$attachment_id <> current_connection"},
+                              &error),
+             qPrintable(error));
+    if (asLogin) {
+        const Login again = login(*client, "zt003", Default, QString());
+        QVERIFY(again.ok);
+        QCOMPARE(again.out.ReStr, QString());
+    } else {
+        const Query q = query(*client, "smGetSj2", texts({"select 1 from rdb$database"}), "zt003");
+        QVERIFY(q.ok);
+        QCOMPARE(q.out.ReStr, QString());
+    }
 }
 
 void tst_ServerMethods::malformedRequestIsARemoteError()
