@@ -75,6 +75,26 @@ QString workbook(const QString &folder, const QStringList &header,
     return file;
 }
 
+// An import key is "yyyymmdd" + the time "hhnnsszzz" read as a number (no leading zeros)
+// plus a small counter; true when `id` has that shape for a clock reading from `before` to
+// `after` (a moment more for the keys the generator holds ahead).
+bool isDateCounterBetween(const QString &id, const QDateTime &before, const QDateTime &after)
+{
+    const auto counter = [](const QTime &t) {
+        return t.toString(QStringLiteral("HHmmsszzz")).toLongLong();
+    };
+    const QDate date = QDate::fromString(id.left(8), QStringLiteral("yyyyMMdd"));
+    bool ok = false;
+    const qint64 n = id.mid(8).toLongLong(&ok);
+    if (!ok || n <= 0 || id.mid(8) != QString::number(n))
+        return false;
+    const qint64 low = date == before.date() ? counter(before.time()) : 0;
+    const qint64 high = date == after.date()    ? counter(after.time()) + 1000
+                        : date == before.date() ? counter(QTime(23, 59, 59, 999)) + 1000
+                                                : -1;
+    return low < n && n <= high;
+}
+
 } // namespace
 
 class TestExcelImport final : public QObject
@@ -284,6 +304,7 @@ void TestExcelImport::keysStayUniqueAcrossTwoImports()
 {
     const ExcelImportConfig c = config(QStringLiteral("spzl"), {{"spmc", "名称"}});
     const QString file = workbook(m_dir.path(), {"名称"}, {{u"一"}, {u"二"}, {u"三"}, {u"四"}});
+    const QDateTime before = QDateTime::currentDateTime();
     for (int run = 0; run < 2; ++run) {
         TFrmExcelImport dialog(*m_dm, c);
         QCOMPARE(runImport(dialog, file),
@@ -291,12 +312,12 @@ void TestExcelImport::keysStayUniqueAcrossTwoImports()
         if (run == 0)
             QThread::msleep(1000);
     }
+    const QDateTime after = QDateTime::currentDateTime();
     const QStringList ids = column(QStringLiteral("select id from spzl order by id"));
     QCOMPARE(ids.size(), 8);
     QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 8);
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     for (const QString &id : ids)
-        QVERIFY2(id.startsWith(today) && (id.size() == 16 || id.size() == 17), qPrintable(id));
+        QVERIFY2(isDateCounterBetween(id, before, after), qPrintable(id));
     QVERIFY(m_state->logText().isEmpty());
 }
 

@@ -1,19 +1,17 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DisplayFormat.h"
 #include "platform/xls/XlsReader.h"
+#include "tests/support/OfficeConversion.h"
 
 #include <QDir>
 #include <QHeaderView>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
-#include <QUrl>
 #include <limits>
 
 using platform::Currency;
@@ -547,11 +545,7 @@ void TestDataGrid::exportContinuesOnFurtherSheets()
 
 void TestDataGrid::exportOpensInLibreOffice()
 {
-    QString office = QStandardPaths::findExecutable(u"libreoffice"_qs);
-    if (office.isEmpty())
-        office = QStandardPaths::findExecutable(u"soffice"_qs);
-    if (office.isEmpty())
-        QSKIP("libreoffice is not installed: the conversion check did not run");
+    TALLYVAN_SKIP_UNLESS_OFFICE_CONVERTS();
     DataGrid grid;
     grid.setDataPacket(samplePacket(3));
     addSampleColumns(grid);
@@ -565,16 +559,10 @@ void TestDataGrid::exportOpensInLibreOffice()
     QString error;
     QVERIFY2(grid.exportToXls(path, &error), qPrintable(error));
 
-    QProcess proc;
-    const QString profile = QUrl::fromLocalFile(m_dir.filePath(u"lo-profile"_qs)).toString();
-    proc.start(office, {u"-env:UserInstallation="_qs + profile, u"--headless"_qs,
-                        u"--convert-to"_qs, u"csv:Text - txt - csv (StarCalc):44,34,76"_qs,
-                        u"--outdir"_qs, m_dir.path(), path});
-    QVERIFY(proc.waitForFinished(120000));
-    QFile csv(m_dir.filePath(u"office.csv"_qs));
-    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(proc.readAllStandardError()));
-    const QStringList lines = QString::fromUtf8(csv.readAll())
-                                  .split(QRegularExpression(u"\\r?\\n"_qs), Qt::SkipEmptyParts);
+    QString conversionError;
+    const QStringList lines = testsupport::OfficeConversion::spreadsheets().toCsv(
+        path, m_dir.path(), &conversionError);
+    QVERIFY2(!lines.isEmpty(), qPrintable(conversionError));
     // Amounts with the column's two decimals as numbers; dates with their format.
     QCOMPARE(lines, (QStringList{u"ID,MC,SL,JE,RQ,OK"_qs, u"1,商品1,0.0001,0.33,2026-01-01,0"_qs,
                                  u"2,商品2,0.0001,0.33,2026-01-02,1"_qs,

@@ -1,16 +1,14 @@
 #include "platform/xls/XlsReader.h"
 #include "platform/xls/XlsWriter.h"
+#include "tests/support/OfficeConversion.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
-#include <QUrl>
 #include <QtEndian>
 
 using platform::Currency;
@@ -524,41 +522,17 @@ void TestXls::headerRowGivesColumnNames()
 
 namespace {
 
-QString libreOffice()
+// The first sheet of the workbook as CSV lines, read by LibreOffice.
+QStringList convertToCsv(const QString &path, const QString &outDir)
 {
-    QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-    if (office.isEmpty())
-        office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    return office;
-}
-
-// The first sheet of the workbook as CSV lines (UTF-8, comma separated), converted by
-// LibreOffice headless with a profile of its own.
-QStringList convertToCsv(const QString &office, const QString &path, const QString &outDir)
-{
-    QProcess proc;
-    const QString profile =
-        QUrl::fromLocalFile(QDir(outDir).filePath(QStringLiteral("lo-profile"))).toString();
-    proc.start(office, {QStringLiteral("-env:UserInstallation=") + profile,
-                        QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                        QStringLiteral("--outdir"), outDir, path});
-    if (!proc.waitForFinished(120000))
-        return {};
-    QFile csv(QDir(outDir).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv")));
-    if (!csv.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(csv.readAll())
-        .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    return testsupport::OfficeConversion::spreadsheets().toCsv(path, outDir);
 }
 
 } // namespace
 
 void TestXls::libreOfficeReadsOurFile()
 {
-    const QString office = libreOffice();
-    if (office.isEmpty())
-        QSKIP("libreoffice is not installed: the conversion check did not run");
+    TALLYVAN_SKIP_UNLESS_OFFICE_CONVERTS();
 
     XlsWriter book;
     const int sheet = book.addSheet(QStringLiteral("送货单"));
@@ -578,7 +552,7 @@ void TestXls::libreOfficeReadsOurFile()
     QVERIFY2(book.save(path, &error), qPrintable(error));
 
     QCOMPARE(
-        convertToCsv(office, path, m_dir.path()),
+        convertToCsv(path, m_dir.path()),
         (QStringList{QStringLiteral("商品名称,数量,日期"), QStringLiteral("螺丝钉,12,2026-03-04"),
                      QStringLiteral("垫片,2.50,2026-03-04 13:05:09"),
                      QStringLiteral("\"O'Neil \"\"A\"\"\",-12345.6789,")}));
@@ -588,9 +562,7 @@ void TestXls::libreOfficeReadsLongStrings()
 {
     // Strings cut over several continuation records, in both byte widths, read by
     // a second, independent reader.
-    const QString office = libreOffice();
-    if (office.isEmpty())
-        QSKIP("libreoffice is not installed: the conversion check did not run");
+    TALLYVAN_SKIP_UNLESS_OFFICE_CONVERTS();
     XlsWriter book;
     const int sheet = book.addSheet(QStringLiteral("S"));
     QStringList expected{QString(20000, u'x'), QString(12329, QChar(0x4E2D)),
@@ -602,7 +574,7 @@ void TestXls::libreOfficeReadsLongStrings()
     const QString path = m_dir.filePath(QStringLiteral("officelong.xls"));
     QString error;
     QVERIFY2(book.save(path, &error), qPrintable(error));
-    const QStringList lines = convertToCsv(office, path, m_dir.path());
+    const QStringList lines = convertToCsv(path, m_dir.path());
     QCOMPARE(lines.size(), expected.size());
     for (int r = 0; r < lines.size(); ++r)
         QVERIFY2(lines.at(r) == expected.at(r), qPrintable(QStringLiteral("row %1").arg(r)));
@@ -611,9 +583,7 @@ void TestXls::libreOfficeReadsLongStrings()
 void TestXls::libreOfficeReadsLargeWorkbook()
 {
     // Large enough for DIFAT sectors.
-    const QString office = libreOffice();
-    if (office.isEmpty())
-        QSKIP("libreoffice is not installed: the conversion check did not run");
+    TALLYVAN_SKIP_UNLESS_OFFICE_CONVERTS();
     XlsWriter book;
     const int sheet = book.addSheet(QStringLiteral("一"));
     for (int r = 0; r < 65536; ++r) {
@@ -624,7 +594,7 @@ void TestXls::libreOfficeReadsLargeWorkbook()
     QString error;
     QVERIFY2(book.save(path, &error), qPrintable(error));
     QVERIFY(QFileInfo(path).size() > 8 * 1024 * 1024);
-    const QStringList lines = convertToCsv(office, path, m_dir.path());
+    const QStringList lines = convertToCsv(path, m_dir.path());
     QCOMPARE(lines.size(), 65536);
     QCOMPARE(lines.at(1000),
              QStringLiteral("1000,1000.1,1000.2,1000.3,1000.4,1000.5,1000.6,1000.7"));
