@@ -7,6 +7,7 @@
 #include "client/basedata/JiBenZiLiaoXinXiBase.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/ColInfoSet.h"
+#include "client/shell/DialogParts.h"
 #include "client/shell/PaiXuSeZhi.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/WindowCatalog.h"
@@ -23,10 +24,7 @@ namespace {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    return ToolbarButton(parent, name, caption);
 }
 
 QAction *action(QMenu *menu, const char *name, const QString &caption)
@@ -157,6 +155,7 @@ TFrmJiBenZiLiaoGuanLiBase::Ui::Ui(TFrmJiBenZiLiaoGuanLiBase *f)
     spl1->addWidget(pnlLeft);
     spl1->addWidget(right);
     spl1->setStretchFactor(1, 1);
+    spl1->setChildrenCollapsible(false);
     spl1->setSizes({kLeftWidth, 779});
     outer->addWidget(spl1, 1);
 
@@ -289,7 +288,8 @@ void TFrmJiBenZiLiaoGuanLiBase::writeSettings()
         return;
     Lbzd.SetColSortandWidthFromDbGrd(m_ui->DbGrdEh1);
     Lbzd.SaveToFile(layoutFile());
-    if (fIsLoadFenLeiSu && m_ui->pnlLeft->isVisible())
+    // The window itself is hidden by now: what counts is whether the panel was shown in it.
+    if (fIsLoadFenLeiSu && m_ui->pnlLeft->isVisibleTo(this))
         IniWriteInteger(kPnlLeftWidth, sName, m_ui->pnlLeft->width(), fIniFile);
     IniWriteBool(kChkZiFenLei, sName, m_ui->ChkZiFenLei->isChecked(), fIniFile);
     IniWriteInteger(kRecordInAPage, sName, int(std::min<qint64>(m_page.rowsPerPage, INT_MAX)),

@@ -3,6 +3,7 @@
 #include "client/basedata/JiBenZiLiaoPagingAsk.h"
 #include "client/documents/DanJuGuanLiUi.h"
 #include "client/shell/ClientGlobals.h"
+#include "client/shell/DialogParts.h"
 #include "shared/ErrLog.h"
 #include "shared/IniUtils.h"
 #include "shared/MsgBox.h"
@@ -24,9 +25,7 @@ template <class W> W *named(W *widget, const char *name)
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
+    return ToolbarButton(parent, name, caption);
 }
 
 QAction *action(QMenu *menu, const char *name, const QString &caption)
@@ -202,7 +201,11 @@ TFrmDanJuGuanLiBase::Ui::Ui(TFrmDanJuGuanLiBase *f)
         g->view()->setSelectionMode(QAbstractItemView::SingleSelection);
     }
     DbGrdEhZb->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    DbGrdEhCb->setMinimumHeight(49);
+    // The panes keep their limits however the splitters are dragged: the detail grid at
+    // least 50 high, the list with its paging row at least 100.
+    DbGrdEhCb->setMinimumHeight(50);
+    DbGrdEhZb->setMinimumHeight(60);
+    splCb->setChildrenCollapsible(false);
     DbGrdEhCb->setFooterRowCount(1);
     splCb->addWidget(DbGrdEhZb);
     splCb->addWidget(DbGrdEhCb);
@@ -235,6 +238,8 @@ TFrmDanJuGuanLiBase::Ui::Ui(TFrmDanJuGuanLiBase *f)
     splLeft->addWidget(pnlLeft);
     splLeft->addWidget(right);
     splLeft->setStretchFactor(1, 1);
+    splLeft->setChildrenCollapsible(false);
+    right->setMinimumWidth(100);
     splLeft->setHandleWidth(12);
     auto *leftHandle = new QVBoxLayout(splLeft->handle(1));
     leftHandle->setContentsMargins(0, 0, 0, 0);
@@ -358,8 +363,8 @@ void TFrmDanJuGuanLiBase::writeSettings()
         if (visible)
             IniWriteInteger(kCbHeight, sName, m_ui->DbGrdEhCb->height(), fIniFile);
     }
-    if (m_ui->pnlLeft->isVisibleTo(this))
-        IniWriteInteger(kPnlLeftWidth, sName, m_ui->pnlLeft->width(), fIniFile);
+    // A hidden panel keeps the width it had; the next opening shows it at that width.
+    IniWriteInteger(kPnlLeftWidth, sName, m_ui->pnlLeft->width(), fIniFile);
     IniWriteInteger(kRecordInAPage, sName, int(std::min<qint64>(m_page.rowsPerPage, INT_MAX)),
                     fIniFile);
     IniWriteString(kCbb1Text, sName, m_ui->cbb1->currentText(), fIniFile);

@@ -17,6 +17,16 @@ QLabel *AddDialogHeader(QWidget *owner, QBoxLayout *layout, const QString &text)
     return header;
 }
 
+QPushButton *ToolbarButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    // The style's hint has a minimum width for looks; the text itself needs less.
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
+    return b;
+}
+
 QPushButton *AddSaveCancelRow(QDialog *owner, QBoxLayout *layout)
 {
     auto *buttons = new QHBoxLayout;
