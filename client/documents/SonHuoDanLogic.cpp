@@ -23,7 +23,7 @@ LineAmounts calcLine(const QString &name, const QString &dj, const QString &sl, 
     out.dj = price.toString(d.dj);
     out.sl = qty.toString(d.sl);
     try {
-        out.je = (price * qty).rounded(d.je).toString(d.je);
+        out.je = price.timesRounded(qty, d.je).toString(d.je);
     } catch (const std::overflow_error &) {
         out.overflow = true;
     }

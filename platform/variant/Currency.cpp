@@ -161,6 +161,15 @@ Currency Currency::operator*(Currency other) const
     return fromRaw(checked(divRound(__int128(m_raw) * other.m_raw, Scale)));
 }
 
+Currency Currency::timesRounded(Currency other, int decimals) const
+{
+    decimals = std::clamp(decimals, 0, Decimals);
+    // raw x raw carries eight decimals; one division lands on `decimals` of them.
+    const std::int64_t unit = pow10(Decimals - decimals);
+    const __int128 units = divRound(__int128(m_raw) * other.m_raw, __int128(Scale) * unit);
+    return fromRaw(checked(units * unit));
+}
+
 Currency Currency::operator/(Currency other) const
 {
     if (other.m_raw == 0)

@@ -61,6 +61,10 @@ public:
     Currency &operator-=(Currency other) { return *this = *this - other; }
     // Product of two fixed-point values (quantity x price), rounded half away from zero.
     Currency operator*(Currency other) const;
+    // The exact product rounded once, half away from zero, to `decimals` places (0..4):
+    // a line amount from its price and quantity.  operator* followed by rounded() would
+    // round twice (to four places first) and can land one unit off.
+    Currency timesRounded(Currency other, int decimals) const;
     // Quotient rounded half away from zero; throws std::domain_error on division by zero.
     Currency operator/(Currency other) const;
 

@@ -7,6 +7,73 @@
 
 using namespace shd;
 
+namespace {
+
+// Independent reference for the amount table: decimal strings to scaled integers, rounding
+// half away from zero by integer division, no Currency anywhere.
+struct Scaled
+{
+    __int128 units = 0; // value x 10^scale
+    int scale = 0;
+};
+
+Scaled scaledFromText(const QString &text)
+{
+    Scaled s;
+    bool negative = false;
+    bool afterPoint = false;
+    for (const QChar c : text) {
+        if (c == u'-')
+            negative = true;
+        else if (c == u'.')
+            afterPoint = true;
+        else {
+            s.units = s.units * 10 + (c.unicode() - u'0');
+            if (afterPoint)
+                ++s.scale;
+        }
+    }
+    if (negative)
+        s.units = -s.units;
+    return s;
+}
+
+__int128 pow10i(int n)
+{
+    __int128 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+Scaled roundTo(Scaled v, int decimals)
+{
+    if (v.scale <= decimals)
+        return {v.units * pow10i(decimals - v.scale), decimals};
+    const __int128 d = pow10i(v.scale - decimals);
+    const __int128 mag = v.units < 0 ? -v.units : v.units;
+    __int128 q = mag / d;
+    if ((mag % d) * 2 >= d)
+        ++q;
+    return {v.units < 0 ? -q : q, decimals};
+}
+
+QString textOf(Scaled v)
+{
+    const bool negative = v.units < 0;
+    __int128 mag = negative ? -v.units : v.units;
+    QString digits;
+    for (int i = 0; i <= v.scale || mag != 0; ++i) {
+        if (i == v.scale && i > 0)
+            digits.prepend(u'.');
+        digits.prepend(QChar(u'0' + int(mag % 10)));
+        mag /= 10;
+    }
+    return negative ? u'-' + digits : digits;
+}
+
+} // namespace
+
 class TestShdLogic final : public QObject
 {
     Q_OBJECT
@@ -99,6 +166,48 @@ private slots:
         const LineAmounts a =
             calcLine(QStringLiteral("甲"), QStringLiteral("1.235"), QStringLiteral("3"), {3, 0, 2});
         QCOMPARE(a.je, QStringLiteral("3.71")); // 3.705 half away from zero
+    }
+
+    // Every mix of 0..4 decimals for price, quantity and amount over pairs whose exact
+    // product needs up to eight decimals; the reference rounds the shown price and
+    // quantity, multiplies exactly and rounds the product once.
+    void lineAmountTable_data()
+    {
+        QTest::addColumn<QString>("dj");
+        QTest::addColumn<QString>("sl");
+        QTest::addColumn<int>("djDecimals");
+        QTest::addColumn<int>("slDecimals");
+        QTest::addColumn<int>("jeDecimals");
+        const QList<QPair<QString, QString>> pairs{
+            {"1.99", "2.505"},       {"0.0033", "1.5"},       {"1.2345", "6.7895"},
+            {"-2.4449", "3.3335"},   {"0.0001", "0.0001"},    {"9999.9999", "9999.9999"},
+            {"0.5", "0.5"},          {"12.3456", "0.0005"},   {"-0.0050", "-0.9999"},
+            {"123456.7891", "3.0007"}, {"0.0625", "0.125"},    {"7", "0.14285"}};
+        for (const auto &[dj, sl] : pairs)
+            for (int a = 0; a <= 4; ++a)
+                for (int b = 0; b <= 4; ++b)
+                    for (int c = 0; c <= 4; ++c)
+                        QTest::addRow("%s x %s at %d/%d/%d", qPrintable(dj), qPrintable(sl), a, b,
+                                      c)
+                            << dj << sl << a << b << c;
+    }
+    void lineAmountTable()
+    {
+        QFETCH(QString, dj);
+        QFETCH(QString, sl);
+        QFETCH(int, djDecimals);
+        QFETCH(int, slDecimals);
+        QFETCH(int, jeDecimals);
+        // the cell texts carry at most four decimals, as the strict parser keeps them
+        const Scaled price = roundTo(roundTo(scaledFromText(dj), 4), djDecimals);
+        const Scaled qty = roundTo(roundTo(scaledFromText(sl), 4), slDecimals);
+        const Scaled product{price.units * qty.units, price.scale + qty.scale};
+        const LineAmounts a =
+            calcLine(QStringLiteral("甲"), dj, sl, {djDecimals, slDecimals, jeDecimals});
+        QVERIFY(!a.overflow);
+        QCOMPARE(a.dj, textOf(price));
+        QCOMPARE(a.sl, textOf(qty));
+        QCOMPARE(a.je, textOf(roundTo(product, jeDecimals)));
     }
 
     void overflowIsFlaggedNotWrapped()

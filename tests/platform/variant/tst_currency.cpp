@@ -29,6 +29,8 @@ private slots:
     void arithmetic_data();
     void arithmetic();
     void fromIntRange();
+    void timesRounded_data();
+    void timesRounded();
 };
 
 void TestCurrency::parse_data()
@@ -258,6 +260,42 @@ void TestCurrency::fromIntRange()
     QCOMPARE(Currency::fromInt(kMin / 10000).raw(), kMin / 10000 * 10000);
     QVERIFY_THROWS_EXCEPTION(std::overflow_error, Currency::fromInt(kMax / 10000 + 1));
     QVERIFY_THROWS_EXCEPTION(std::overflow_error, Currency::fromInt(kMin / 10000 - 1));
+}
+
+
+void TestCurrency::timesRounded_data()
+{
+    QTest::addColumn<qint64>("a");
+    QTest::addColumn<qint64>("b");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected"); // raw result, or "overflow"
+
+    // 1.99 x 2.505 = 4.98495: one rounding gives 4.98, two (4.9850, then 4.99) do not
+    QTest::newRow("single rounding") << qint64(19900) << qint64(25050) << 2 << "49800";
+    QTest::newRow("0.0033 x 1.5 to 2") << qint64(33) << qint64(15000) << 2 << "0";
+    QTest::newRow("half away up") << qint64(12345) << qint64(10000) << 3 << "12350";
+    QTest::newRow("half away negative") << qint64(-12345) << qint64(10000) << 3 << "-12350";
+    QTest::newRow("below half negative") << qint64(-4999) << qint64(10000) << 0 << "0";
+    QTest::newRow("four keeps four") << qint64(12345) << qint64(15000) << 4 << "18518";
+    QTest::newRow("large fits")
+        << qint64(100000000000000000) << qint64(50000) << 2 << "500000000000000000";
+    QTest::newRow("overflow") << kMax << qint64(20000) << 2 << "overflow";
+    QTest::newRow("rounding past max") << kMax << qint64(10000) << 0 << "overflow";
+}
+
+void TestCurrency::timesRounded()
+{
+    QFETCH(qint64, a);
+    QFETCH(qint64, b);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    QString got;
+    try {
+        got = QString::number(Currency::fromRaw(a).timesRounded(Currency::fromRaw(b), decimals).raw());
+    } catch (const std::overflow_error &) {
+        got = QStringLiteral("overflow");
+    }
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCurrency)
