@@ -207,7 +207,8 @@ void TFrmDanJuGuanLiBase::amount(djgl::AmountKind kind)
         return;
     const QString lsh = CurrentValue(QStringLiteral("lsh")).displayText();
     const djgl::AmountChange change =
-        djgl::amountChange(kind, ZTb, lsh, typed, XtszInfo.JinEXiaoSu);
+        djgl::amountChange(kind, ZTb, lsh, typed, XtszInfo.JinEXiaoSu,
+                           shd::cellValue(CurrentValue(QStringLiteral("DJJE")).displayText()));
     if (!change.ok) {
         InfoBox(change.message);
         return;

@@ -1,5 +1,6 @@
 #include "client/documents/DanJuGuanLiSql.h"
 
+#include "client/documents/SonHuoDanLogic.h"
 #include "shared/SqlText.h"
 
 namespace djgl {
@@ -125,13 +126,18 @@ QString amountPrompt(AmountKind kind, const QString &shown)
 }
 
 AmountChange amountChange(AmountKind kind, const QString &zTb, const QString &lsh,
-                          const QString &typed, int decimals)
+                          const QString &typed, int decimals, platform::Currency djje)
 {
-    const std::optional<platform::Currency> amount = platform::Currency::parse(typed.trimmed());
+    std::optional<platform::Currency> amount = platform::Currency::parse(typed.trimmed());
     if (!amount)
         return {false, {}, QStringLiteral("请输入正确的数字类型！")};
     if (amount->raw() < 0)
         return {false, {}, QStringLiteral("金额不能为负数！")};
+    amount = amount->rounded(decimals);
+    if (kind == AmountKind::Discount)
+        if (const QString refusal = shd::discountRefusal(*amount, djje, decimals);
+            !refusal.isEmpty())
+            return {false, {}, refusal};
     const QString field = kind == AmountKind::Payment ? QStringLiteral(" set yjje = ")
                                                       : QStringLiteral(" set yhje = ");
     return {true,

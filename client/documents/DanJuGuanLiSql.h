@@ -84,9 +84,10 @@ struct AmountChange
     QString message; // why it was refused
 };
 // The typed amount, parsed strictly and rounded half away from zero to `decimals`; a
-// negative amount or text that is not a number is refused.
+// negative amount or text that is not a number is refused, and so is a discount above
+// the note's amount `djje`.
 AmountChange amountChange(AmountKind kind, const QString &zTb, const QString &lsh,
-                          const QString &typed, int decimals);
+                          const QString &typed, int decimals, platform::Currency djje);
 QString amountResultText(AmountKind kind, bool ok, const QString &serverText);
 
 } // namespace djgl

@@ -313,8 +313,50 @@ void TFrmDanJuXinXiBase::Timer1Timer()
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    if (mode == shd::Add || mode == shd::CopyAdd)
-        newNumber();
+    if ((mode == shd::Add || mode == shd::CopyAdd) && !newNumber())
+        return;
+    markClean();
+}
+
+// What the user can type: every edit's and date's text and every non-empty grid cell (row
+// count alone is no change).  The lookup frames and the grid's cell editor are left out.
+QString TFrmDanJuXinXiBase::entryState() const
+{
+    QStringList parts;
+    const auto aside = [](const QWidget *w) {
+        for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<const TMyStringGrid2 *>(p) ||
+                qobject_cast<const TFraShiShiTiShiBase *>(p))
+                return true;
+        return false;
+    };
+    for (const QLineEdit *e : findChildren<QLineEdit *>())
+        if (!aside(e))
+            parts << e->objectName() + u'=' + e->text();
+    for (const TMyStringGrid2 *g : findChildren<TMyStringGrid2 *>()) {
+        const TMyStringGrid2Model &c = g->Content();
+        for (int r = 1; r < c.RowCount(); ++r)
+            for (int col = 1; col < c.ColCount(); ++col)
+                if (!c.Cells(col, r).isEmpty())
+                    parts << QStringLiteral("%1,%2=").arg(r).arg(col) + c.Cells(col, r);
+    }
+    return parts.join(QChar(u'\n'));
+}
+
+void TFrmDanJuXinXiBase::markClean()
+{
+    m_cleanState = entryState();
+}
+
+bool TFrmDanJuXinXiBase::mayDiscard()
+{
+    if (m_discardAgreed || DanJuXianShiFangShi == shd::View || !m_cleanState ||
+        *m_cleanState == entryState())
+        return true;
+    if (YesNoBox(QStringLiteral("单据尚未保存，确定要放弃吗？")) != IDYES)
+        return false;
+    m_discardAgreed = true;
+    return true;
 }
 
 bool TFrmDanJuXinXiBase::SaveToDb()
@@ -380,9 +422,11 @@ void TFrmDanJuXinXiBase::afterSave()
     const int mode = DanJuXianShiFangShi;
     if (m_ui->chkAfterSaveAdd->isChecked() && (mode == shd::Add || mode == shd::CopyAdd)) {
         DelSelfText();
-        newNumber();
+        if (newNumber())
+            markClean();
         return;
     }
+    markClean();
     close();
 }
 
@@ -421,6 +465,10 @@ void TFrmDanJuXinXiBase::keyPressEvent(QKeyEvent *event)
 
 void TFrmDanJuXinXiBase::closeEvent(QCloseEvent *event)
 {
+    if (!mayDiscard()) {
+        event->ignore();
+        return;
+    }
     if (!m_closed && m_shown) {
         m_closed = true;
         IniWriteBool(kAfterSaveAdd, sName, m_ui->chkAfterSaveAdd->isChecked(), fIniFile);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -82,6 +83,11 @@ protected:
     // Up and Down move the visible frame's row and never reach the focused control.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Closing a window whose entry changed since it was filled (or last saved) asks first;
+    // False when the user keeps it.  Asked once per close: a descendant's closeEvent calls
+    // it before its own work, the base's again without a second question.
+    bool mayDiscard();
+
     QVBoxLayout *clientLayout() const; // pnl3, filled by the descendant
     QVBoxLayout *bottomExtras() const; // room on pnl2 beside the buttons
     danju::Target target() const;
@@ -101,10 +107,14 @@ private:
     void afterSave();
     bool newNumber();
     QString layoutFile() const;
+    QString entryState() const;
+    void markClean();
     struct Ui;
     std::unique_ptr<Ui> m_ui;
     TFrmWangLaiDanWeiShiShiTiShi *m_wldwSsTs = nullptr;
     TFrmSangPinShiShiTiShi *m_spSsTs = nullptr;
     bool m_shown = false;
     bool m_closed = false;
+    std::optional<QString> m_cleanState; // set once the window is filled
+    bool m_discardAgreed = false;
 };

@@ -76,4 +76,19 @@ QList<ProductLine> productLines(const TMyStringGrid2Model &grid)
     return out;
 }
 
+QList<NumberCell> badNumberCells(const TMyStringGrid2Model &grid)
+{
+    QList<NumberCell> out;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (grid.GetCellValue(kName, r).trimmed().isEmpty())
+            continue;
+        for (const QString &caption : {kPrice, kQty}) {
+            const QString text = grid.GetCellValue(caption, r).trimmed();
+            if (!text.isEmpty() && !platform::Currency::parse(text))
+                out.append({r, caption, text});
+        }
+    }
+    return out;
+}
+
 } // namespace shd

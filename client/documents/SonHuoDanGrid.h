@@ -41,5 +41,7 @@ void removeLastRow(TMyStringGrid2Model &grid);
 
 // The named lines for the product check and the cells of the saved columns.
 QList<ProductLine> productLines(const TMyStringGrid2Model &grid);
+// Price and quantity cells of named lines that hold text that is not a number, by row.
+QList<NumberCell> badNumberCells(const TMyStringGrid2Model &grid);
 
 } // namespace shd

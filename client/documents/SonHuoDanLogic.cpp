@@ -18,12 +18,21 @@ LineAmounts calcLine(const QString &name, const QString &dj, const QString &sl, 
     LineAmounts out;
     if (name.trimmed().isEmpty())
         return out;
-    const Currency price = cellValue(dj).rounded(d.dj);
-    const Currency qty = cellValue(sl).rounded(d.sl);
-    out.dj = price.toString(d.dj);
-    out.sl = qty.toString(d.sl);
+    // Empty counts 0; other text that does not parse stays as typed for the user to mend.
+    const auto read = [](const QString &cell) {
+        const QString t = cell.trimmed();
+        return t.isEmpty() ? std::optional<Currency>(Currency()) : Currency::parse(t);
+    };
+    const std::optional<Currency> price = read(dj);
+    const std::optional<Currency> qty = read(sl);
+    out.badPrice = !price;
+    out.badQty = !qty;
+    out.dj = price ? price->rounded(d.dj).toString(d.dj) : dj.trimmed();
+    out.sl = qty ? qty->rounded(d.sl).toString(d.sl) : sl.trimmed();
+    if (!price || !qty)
+        return out;
     try {
-        out.je = price.timesRounded(qty, d.je).toString(d.je);
+        out.je = price->rounded(d.dj).timesRounded(qty->rounded(d.sl), d.je).toString(d.je);
     } catch (const std::overflow_error &) {
         out.overflow = true;
     }
@@ -272,6 +281,24 @@ QString overflowRefusal(const QList<int> &overflowRows, bool totalOverflow)
     if (totalOverflow)
         return QStringLiteral("单据金额超出可保存的范围，请检查各行金额！");
     return {};
+}
+
+QString numberCellRefusal(const QList<NumberCell> &cells)
+{
+    if (cells.isEmpty())
+        return {};
+    const NumberCell &c = cells.first();
+    return QStringLiteral("第%1行“%2”中的“%3”不是数字，请改正后再保存！")
+        .arg(c.row)
+        .arg(c.caption, c.text);
+}
+
+QString discountRefusal(Currency discount, Currency noteAmount, int decimals)
+{
+    if (discount <= noteAmount)
+        return {};
+    return QStringLiteral("优惠金额（%1）不能大于单据金额（%2）！")
+        .arg(discount.toString(decimals), noteAmount.toString(decimals));
 }
 
 } // namespace shd

@@ -26,13 +26,18 @@ struct Decimals
 platform::Currency cellValue(const QString &text);
 
 // One recalculated line.  `overflow` when price x quantity leaves the Currency range: the
-// amount cell is then empty and the save refuses the line.
+// amount cell is then empty and the save refuses the line.  A price or quantity that is
+// neither empty nor a number keeps its text as typed (`badPrice`, `badQty`), the amount
+// stays empty, and the save refuses the line (numberCellRefusal).
 struct LineAmounts
 {
     QString dj, sl, je;
     bool overflow = false;
+    bool badPrice = false;
+    bool badQty = false;
 };
-// An empty (trimmed) name empties price, quantity and amount.
+// An empty (trimmed) name empties price, quantity and amount; an empty price or quantity
+// counts 0.
 LineAmounts calcLine(const QString &name, const QString &dj, const QString &sl, Decimals d);
 
 // Sum of the shown amounts (0 for a cell that does not convert); nullopt on overflow.
@@ -114,5 +119,16 @@ struct ProductLine
 QString productLineRefusal(const QList<ProductLine> &lines);
 // A line or total the arithmetic could not hold, or "".
 QString overflowRefusal(const QList<int> &overflowRows, bool totalOverflow);
+// A number cell of a named line that holds text that is not a number, or "": the first
+// such cell by row, then column, named by its grid row and caption.
+struct NumberCell
+{
+    int row = 0;
+    QString caption, text;
+};
+QString numberCellRefusal(const QList<NumberCell> &cells);
+// A discount above the note's amount, or "" (amounts shown with `decimals`).
+QString discountRefusal(platform::Currency discount, platform::Currency noteAmount,
+                        int decimals);
 
 } // namespace shd

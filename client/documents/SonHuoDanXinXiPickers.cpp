@@ -294,8 +294,11 @@ void TFrmSonHuoDanXinXi::gridKey(QChar &key)
     }
     const int next = grid->Col() + 1 < grid->ColCount() ? grid->Col() + 1 : 1;
     const int row = next == 1 ? grid->Row() + 1 : grid->Row();
-    if (row >= grid->RowCount())
+    if (row >= grid->RowCount()) {
+        if (isMode(shd::View))
+            return; // a view adds no rows
         grid->AppendRows(1);
+    }
     grid->SetCurrentCell(next, row);
 }
 

@@ -11,6 +11,7 @@
 #include "shared/MyStringGrid2.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -134,10 +135,16 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
     QLineEdit *number = m_ui->edit("EdtDjbh");
     number->setText(number->text().remove(QLatin1Char(' ')));
     g.TrimContent();
-    const QString overflow = shd::overflowRefusal(m_overflowRows, m_totalOverflow);
-    if (!overflow.isEmpty()) {
-        InfoBox(overflow);
-        return false;
+    for (const QString &refusal :
+         {shd::numberCellRefusal(shd::badNumberCells(g)),
+          shd::overflowRefusal(m_overflowRows, m_totalOverflow),
+          shd::discountRefusal(shd::cellValue(m_ui->edit("EdtYouHuiJinE")->text()),
+                               shd::cellValue(m_ui->edit("EdtDanJuJinE")->text()),
+                               decimals().je)}) {
+        if (!refusal.isEmpty()) {
+            InfoBox(refusal);
+            return false;
+        }
     }
     shd::Header h = header();
     for (int step : {shd::StepNumber, shd::StepHandler}) {
@@ -219,6 +226,10 @@ void TFrmSonHuoDanXinXi::DelSelfText()
 
 void TFrmSonHuoDanXinXi::closeEvent(QCloseEvent *event)
 {
+    if (!mayDiscard()) {
+        event->ignore();
+        return;
+    }
     if (!sName.isEmpty() && isVisible()) {
         Cbzd.SetColSortAndWidthFromStrGrd(m_ui->StrGrd1);
         IniWriteBool(QStringLiteral("ChkWldwChecked"), sName, m_ui->chkWangLaiDanWei->isChecked(),
@@ -227,8 +238,10 @@ void TFrmSonHuoDanXinXi::closeEvent(QCloseEvent *event)
                      m_ui->ChkWuLiuXinXi->isChecked(), fIniFile);
         if (DanJuXianShiFangShi != shd::View)
             IniWriteBool(QStringLiteral("chkScan"), sName, m_ui->chkScan->isChecked(), fIniFile);
-        IniWriteInteger(QStringLiteral("StrGrd1RowCount"), sName, m_ui->StrGrd1->RowCount(),
-                        fIniFile);
+        // A view's row count follows the note it showed, not the user's choice.
+        if (DanJuXianShiFangShi != shd::View)
+            IniWriteInteger(QStringLiteral("StrGrd1RowCount"), sName, m_ui->StrGrd1->RowCount(),
+                            fIniFile);
         IniWriteInteger(QStringLiteral("CbbZiDonDanJia"), sName,
                         m_ui->CbbZiDonDanJia->currentIndex(), fIniFile);
     }

@@ -172,7 +172,9 @@ private slots:
         w.resize(940, 600);
         QTest::qWait(50);
         shoot(w, "entry_delivery_note.png");
+        f.state.prompts().questionAnswers.push_back(true); // give up the typed note
         w.close();
+        QVERIFY(f.state.prompts().unexpected.isEmpty());
         f.dm->CloseDm();
     }
 };

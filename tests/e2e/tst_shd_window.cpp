@@ -245,7 +245,10 @@ private slots:
         QCOMPARE(g.GetCellValue(QStringLiteral("单价"), 2), QStringLiteral("0.50"));
         QCOMPARE(grid->Col(), g.ColOfCaption(QStringLiteral("单价"))); // before 数量
         QVERIFY(state.prompts().messages().isEmpty());
+        state.prompts().questionAnswers.push_back(true); // give up the typed note
         w.close();
+        QVERIFY(state.prompts().unexpected.isEmpty());
+        QVERIFY(!w.isVisible());
         dm->CloseDm();
     }
 
@@ -291,7 +294,9 @@ private slots:
                  QStringLiteral("甲公司"));
         while (dm->CmdList().CmdCount() > 0)
             dm->CmdList().DelFirstCommand();
+        state.prompts().questionAnswers.push_back(true); // give up the unsaved note
         w.close();
+        QVERIFY(state.prompts().unexpected.isEmpty());
     }
 
     // Other windows open the entry window by mode through the catalog: the mode's right is

@@ -328,6 +328,22 @@ private slots:
         QTest::newRow("empty") << 1 << ""
                                << "请输入正确的数字类型！"
                                << "";
+        // N03 is a note of 50
+        QTest::newRow("discount of the whole note") << 1 << "50"
+                                                    << ""
+                                                    << "50";
+        QTest::newRow("discount rounds into the note") << 1 << "50.004"
+                                                       << ""
+                                                       << "50";
+        QTest::newRow("discount above the note") << 1 << "500"
+                                                 << "优惠金额（500.00）不能大于单据金额（50.00）！"
+                                                 << "";
+        QTest::newRow("discount a cent above") << 1 << "50.01"
+                                               << "优惠金额（50.01）不能大于单据金额（50.00）！"
+                                               << "";
+        QTest::newRow("payment may exceed the note") << 0 << "60"
+                                                     << ""
+                                                     << "60";
     }
 
     void amounts()
@@ -337,7 +353,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, stored);
         const auto k = djgl::AmountKind(kind);
-        const djgl::AmountChange change = djgl::amountChange(k, "shdzb", "N03", typed, 2);
+        const djgl::AmountChange change =
+            djgl::amountChange(k, "shdzb", "N03", typed, 2, *platform::Currency::parse(u"50"));
         QCOMPARE(change.ok, message.isEmpty());
         QCOMPARE(change.message, message);
         if (!change.ok)

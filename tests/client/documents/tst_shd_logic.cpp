@@ -6,6 +6,7 @@
 #include <QtTest>
 
 using namespace shd;
+using platform::Currency;
 
 namespace {
 
@@ -108,16 +109,26 @@ private slots:
                                  << "3" << 2 << "0.10"
                                  << "3.00"
                                  << "0.30";
-        QTest::newRow("abc quantity counts 0") << "甲"
-                                               << "2.5"
-                                               << "abc" << 2 << "2.50"
-                                               << "0.00"
-                                               << "0.00";
-        QTest::newRow("abc price counts 0") << "甲"
-                                            << "abc"
-                                            << "3" << 2 << "0.00"
-                                            << "3.00"
-                                            << "0.00";
+        QTest::newRow("abc quantity kept, no amount") << "甲"
+                                                      << "2.5"
+                                                      << " abc" << 2 << "2.50"
+                                                      << "abc"
+                                                      << "";
+        QTest::newRow("abc price kept, no amount") << "甲"
+                                                   << "abc"
+                                                   << "3" << 2 << "abc"
+                                                   << "3.00"
+                                                   << "";
+        QTest::newRow("comma kept") << "甲"
+                                    << "2"
+                                    << "1,2" << 2 << "2.00"
+                                    << "1,2"
+                                    << "";
+        QTest::newRow("empty counts 0") << "甲"
+                                        << ""
+                                        << "3" << 2 << "0.00"
+                                        << "3.00"
+                                        << "0.00";
         QTest::newRow("blanks trimmed") << "甲"
                                         << " 2 "
                                         << " 3 " << 0 << "2"
@@ -138,11 +149,11 @@ private slots:
                                                << "2" << 2 << ""
                                                << ""
                                                << "";
-        QTest::newRow("exponent refused") << "甲"
-                                          << "1e3"
-                                          << "1" << 2 << "0.00"
-                                          << "1.00"
-                                          << "0.00";
+        QTest::newRow("exponent kept") << "甲"
+                                       << "1e3"
+                                       << "1" << 2 << "1e3"
+                                       << "1.00"
+                                       << "";
     }
     void line()
     {
@@ -158,6 +169,23 @@ private slots:
         QCOMPARE(a.sl, wantSl);
         QCOMPARE(a.je, wantJe);
         QVERIFY(!a.overflow);
+        QCOMPARE(a.badPrice, !dj.trimmed().isEmpty() && !Currency::parse(dj.trimmed()) &&
+                                 !name.trimmed().isEmpty());
+        QCOMPARE(a.badQty, !sl.trimmed().isEmpty() && !Currency::parse(sl.trimmed()) &&
+                               !name.trimmed().isEmpty());
+    }
+
+    void refusals()
+    {
+        QCOMPARE(numberCellRefusal({}), QString());
+        QCOMPARE(numberCellRefusal({{3, "数量", "1,2"}, {4, "单价", "x"}}),
+                 QStringLiteral("第3行“数量”中的“1,2”不是数字，请改正后再保存！"));
+        const auto c = [](const char *t) { return *Currency::parse(QString::fromLatin1(t)); };
+        QCOMPARE(discountRefusal(c("211.50"), c("211.50"), 2), QString());
+        QCOMPARE(discountRefusal(c("0"), c("0"), 2), QString());
+        QCOMPARE(discountRefusal(c("500"), c("211.5"), 2),
+                 QStringLiteral("优惠金额（500.00）不能大于单据金额（211.50）！"));
+        QVERIFY(!discountRefusal(c("211.51"), c("211.50"), 2).isEmpty());
     }
 
     void mixedDecimals()
@@ -179,10 +207,12 @@ private slots:
         QTest::addColumn<int>("slDecimals");
         QTest::addColumn<int>("jeDecimals");
         const QList<QPair<QString, QString>> pairs{
-            {"1.99", "2.505"},       {"0.0033", "1.5"},       {"1.2345", "6.7895"},
-            {"-2.4449", "3.3335"},   {"0.0001", "0.0001"},    {"9999.9999", "9999.9999"},
-            {"0.5", "0.5"},          {"12.3456", "0.0005"},   {"-0.0050", "-0.9999"},
-            {"123456.7891", "3.0007"}, {"0.0625", "0.125"},    {"7", "0.14285"}};
+            {"1.99", "2.505"},      {"0.0033", "1.5"},
+            {"1.2345", "6.7895"},   {"-2.4449", "3.3335"},
+            {"0.0001", "0.0001"},   {"9999.9999", "9999.9999"},
+            {"0.5", "0.5"},         {"12.3456", "0.0005"},
+            {"-0.0050", "-0.9999"}, {"123456.7891", "3.0007"},
+            {"0.0625", "0.125"},    {"7", "0.14285"}};
         for (const auto &[dj, sl] : pairs)
             for (int a = 0; a <= 4; ++a)
                 for (int b = 0; b <= 4; ++b)

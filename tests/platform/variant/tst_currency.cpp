@@ -262,7 +262,6 @@ void TestCurrency::fromIntRange()
     QVERIFY_THROWS_EXCEPTION(std::overflow_error, Currency::fromInt(kMin / 10000 - 1));
 }
 
-
 void TestCurrency::timesRounded_data()
 {
     QTest::addColumn<qint64>("a");
@@ -277,8 +276,8 @@ void TestCurrency::timesRounded_data()
     QTest::newRow("half away negative") << qint64(-12345) << qint64(10000) << 3 << "-12350";
     QTest::newRow("below half negative") << qint64(-4999) << qint64(10000) << 0 << "0";
     QTest::newRow("four keeps four") << qint64(12345) << qint64(15000) << 4 << "18518";
-    QTest::newRow("large fits")
-        << qint64(100000000000000000) << qint64(50000) << 2 << "500000000000000000";
+    QTest::newRow("large fits") << qint64(100000000000000000) << qint64(50000) << 2
+                                << "500000000000000000";
     QTest::newRow("overflow") << kMax << qint64(20000) << 2 << "overflow";
     QTest::newRow("rounding past max") << kMax << qint64(10000) << 0 << "overflow";
 }
@@ -291,7 +290,8 @@ void TestCurrency::timesRounded()
     QFETCH(QString, expected);
     QString got;
     try {
-        got = QString::number(Currency::fromRaw(a).timesRounded(Currency::fromRaw(b), decimals).raw());
+        got = QString::number(
+            Currency::fromRaw(a).timesRounded(Currency::fromRaw(b), decimals).raw());
     } catch (const std::overflow_error &) {
         got = QStringLiteral("overflow");
     }
