@@ -387,8 +387,10 @@ void TFrmJiBenZiLiaoGuanLiBase::applyClassDeleted(const TCommandInfo &cmd)
 
 void TFrmJiBenZiLiaoGuanLiBase::applyAllClassesGone()
 {
-    DbGrd1Fill();
+    // The list's query follows the node shown: the new root, the whole table.
     resetTree();
+    SetSql();
+    DbGrd1Fill();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::applyRecord(const TCommandInfo &cmd, bool own, bool added)
@@ -401,6 +403,8 @@ void TFrmJiBenZiLiaoGuanLiBase::applyRecord(const TCommandInfo &cmd, bool own, b
     int row = -1;
     if (added) {
         row = model->setRowFromPacket(-1, *p, 0);
+        if (row >= 0)
+            jbzl::countChanged(m_page, 1);
     } else {
         const int f = p->fieldIndex(u"ID");
         row = f < 0 ? -1 : model->findRow(u"ID", p->value(0, f));
@@ -425,6 +429,7 @@ void TFrmJiBenZiLiaoGuanLiBase::applyRecordDeleted(const TCommandInfo &cmd, bool
     if (row < 0)
         return;
     model->removeRowAt(row);
+    jbzl::countChanged(m_page, -1);
     const int count = model->rowCount();
     if (count > 0) {
         int target = std::clamp(current, 0, count - 1); // where the dataset moves to

@@ -1,5 +1,7 @@
 #include "client/basedata/JiBenZiLiaoPaging.h"
 
+#include <algorithm>
+
 namespace jbzl {
 
 namespace {
@@ -22,6 +24,12 @@ qint64 pagesFor(qint64 records, qint64 perPage)
     if (records <= 0 || perPage <= 0)
         return 0;
     return records / perPage + (records % perPage ? 1 : 0);
+}
+
+void countChanged(PageState &s, qint64 delta)
+{
+    s.recordCount = std::max<qint64>(0, s.recordCount + delta);
+    s.pagesCount = pagesFor(s.recordCount, s.rowsPerPage);
 }
 
 qint64 pageSizeOrDefault(qint64 stored)

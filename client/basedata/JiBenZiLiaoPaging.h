@@ -19,6 +19,9 @@ struct PageState
 
 // Pages of `records` rows at `perPage` a page: a started page counts, 0 rows give 0 pages.
 qint64 pagesFor(qint64 records, qint64 perPage);
+// A row a change command added to the page (+1) or took from it (-1): the count and the
+// pages follow what is shown.
+void countChanged(PageState &state, qint64 delta);
 // A stored page size below 1 gives 50.
 qint64 pageSizeOrDefault(qint64 stored);
 

@@ -281,12 +281,15 @@ void TFrmDanJuGuanLiBase::appendCmdRow(const TCommandInfo &cmd, bool own)
     int row = grid->model()->setRowFromPacket(-1, *p, 0);
     if (row < 0)
         WriteErrLog(QStringLiteral("添加命令所带的单据时出错！"), AppInfo.LogFile, 201103191620);
+    else
+        jbzl::countChanged(m_page, 1);
     if (!own && !remembered.isEmpty())
         row = grid->model()->findRow(u"lsh", remembered);
     if (row >= 0)
         grid->setCurrentRow(row);
     m_scrollQuiet = false;
-    if (own)
+    // The lines follow the current row, also when an empty list got its first one.
+    if (own || CurrentValue(QStringLiteral("lsh")).displayText() != remembered.displayText())
         loadDetail();
     AddYearNodes(*p, 0);
     SetREdt1Text();
@@ -314,7 +317,8 @@ void TFrmDanJuGuanLiBase::refreshCmdRow(const TCommandInfo &cmd, bool own)
             grid->setCurrentRow(back);
     }
     m_scrollQuiet = false;
-    if (own)
+    // Another workstation may have changed the current note's lines.
+    if (own || grid->currentRow() == row)
         loadDetail();
     AddYearNodes(*p, 0);
     SetREdt1Text();
@@ -344,7 +348,7 @@ void TFrmDanJuGuanLiBase::removeCmdRow(const TCommandInfo &cmd, bool own)
     }
     m_scrollQuiet = false;
     loadDetail();
-    m_page.recordCount = std::max<qint64>(0, m_page.recordCount - 1);
+    jbzl::countChanged(m_page, -1);
     SetREdt1Text();
 }
 

@@ -477,7 +477,9 @@ void TDm1::tmr1Timer()
 
 bool TDm1::reconnect()
 {
-    if (dmConToServer() && ShowLoginDialog())
+    // The login may name another operator: settings, status bar and rights are read again,
+    // as after a lost link.
+    if (dmConToServer() && ShowLoginDialog() && (!ReloadAccountSet || ReloadAccountSet()))
         return true;
     forceClose();
     return false;

@@ -158,6 +158,7 @@ private slots:
     void classCommandsGoThroughTheServer();
     void deletedClassMovesAnotherWindowsSelection();
     void rootDeleteLeavesAnEmptyTree();
+    void rootDeleteElsewhereShowsTheWholeTable();
     void secondClientsChangesReachTheList();
     void concurrentDeleteKeepsAValidRow();
     void pickerReturnsTheChosenRow();
@@ -677,6 +678,44 @@ void TestBaseDataLists::rootDeleteLeavesAnEmptyTree()
     QCOMPARE(statusOf(&w), QString("共0条. 50条/页.共0页第1页.当前页：0条"));
 }
 
+// Another window clears the root while this one shows a class: this one shows "(所有)" and
+// lists what "(所有)" holds from then on; a record another client adds is counted.
+void TestBaseDataLists::rootDeleteElsewhereShowsTheWholeTable()
+{
+    ProductList acting(*m_a->dm);
+    acting.ChuShiZhi();
+    QVERIFY(opened(acting));
+    TFrmSangPinZiLiaoGuanLi watching(*m_a->dm);
+    watching.ChuShiZhi();
+    QVERIFY(opened(watching));
+    auto *tree = child<QTreeWidget>(&watching, "tv1");
+    tree->setCurrentItem(nodeNamed(tree, "乙类"));
+    QCOMPARE(watching.Paging().recordCount, 70);
+    m_state->prompts().questionAnswers.push_back(true);
+    acting.findChild<QAction *>("N5")->trigger();
+    QVERIFY(dispatchUntil([&] { return tree->topLevelItem(0)->childCount() == 0; }));
+    QCOMPARE(tree->currentItem()->text(0), QString("(所有)"));
+    QCOMPARE(statusOf(&watching), QString("共0条. 50条/页.共0页第1页.当前页：0条"));
+    // A record without a class: "(所有)" lists it.
+    QVERIFY(m_server->runSql(kZt, {"insert into spzl (id, spmc, dj) values ('q1', '无类', 1)"}));
+    child<QPushButton>(&watching, "btn27")->click();
+    QCOMPARE(statusOf(&watching), QString("共1条. 50条/页.共1页第1页.当前页：1条"));
+    // An empty list that gets a record from another client counts it.
+    QVERIFY(m_server->runSql(kZt, {"delete from spzl"}));
+    child<QPushButton>(&watching, "btn27")->click();
+    QCOMPARE(statusOf(&watching), QString("共0条. 50条/页.共0页第1页.当前页：0条"));
+    drainQueue();
+    TCommandInfo added;
+    added.MessageID = cmd::RecordAdded;
+    added.Par1 = QString("spzl");
+    QString text;
+    QVERIFY2(m_b->dm->dmExcSql(texts({"insert into spzl (id, spmc, dj) values ('n1', '新品', 7)"}),
+                               texts({"select * from spzl where id = 'n1'"}), 21, added, text),
+             qPrintable(text));
+    QVERIFY(dispatchUntil([&] { return gridOf(&watching)->dataPacket().rowCount() == 1; }));
+    QCOMPARE(statusOf(&watching), QString("共1条. 50条/页.共1页第1页.当前页：1条"));
+}
+
 void TestBaseDataLists::secondClientsChangesReachTheList()
 {
     TFrmSangPinZiLiaoGuanLi w(*m_a->dm);
@@ -696,6 +735,7 @@ void TestBaseDataLists::secondClientsChangesReachTheList()
     QCOMPARE(model->cellText(model->findRow(u"ID", OleVariant(QString("n1"))), 0),
              QString("新'品"));
     QCOMPARE(currentId(w), current); // another client's row does not move this window
+    QCOMPARE(statusOf(&w), QString("共121条. 50条/页.共3页第1页.当前页：51条"));
 
     TCommandInfo modified;
     modified.MessageID = cmd::RecordModified;
@@ -737,7 +777,7 @@ void TestBaseDataLists::concurrentDeleteKeepsAValidRow()
     QVERIFY(dispatchUntil([&] { return grid->dataPacket().rowCount() == 48; }));
     QCOMPARE(grid->currentRow(), 47);
     QVERIFY(!currentId(w).isEmpty());
-    QCOMPARE(statusOf(&w), QString("共120条. 50条/页.共3页第1页.当前页：48条"));
+    QCOMPARE(statusOf(&w), QString("共118条. 50条/页.共3页第1页.当前页：48条"));
 }
 
 void TestBaseDataLists::pickerReturnsTheChosenRow()

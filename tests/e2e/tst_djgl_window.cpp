@@ -113,6 +113,7 @@ private slots:
     void printRefusedAfterOthersUnapproval();
     void otherClientsChangesReachTheList();
     void ownAddBecomesCurrent();
+    void remoteSaveIntoAnEmptyList();
 
 private:
     template <class Done> bool dispatchUntil(Done done)
@@ -493,7 +494,7 @@ void TestDjglWindow::otherClientsChangesReachTheList()
     QVERIFY2(m_b->dm->dmDjSc(10, text, "N04", "shdzb", del), qPrintable(text));
     QVERIFY(dispatchUntil([&] { return !serials(&w).contains("N04"); }));
     QCOMPARE(w.CurrentValue("lsh").toString(), QString("N03"));
-    QVERIFY2(statusOf(&w).startsWith("共5条."), qPrintable(statusOf(&w)));
+    QVERIFY2(statusOf(&w).startsWith("共6条."), qPrintable(statusOf(&w)));
     // While a find result is shown another client's change does not touch the list...
     auto *field = child<QComboBox>(&w, "cbb1");
     field->setCurrentText("单据编号");
@@ -544,6 +545,74 @@ void TestDjglWindow::ownAddBecomesCurrent()
     QVERIFY(dispatchUntil([&] { return serials(&w).endsWith(lsh); }));
     QCOMPARE(w.CurrentValue("lsh").toString(), lsh);
     QCOMPARE(w.ClientDataSetCb().rowCount(), 1);
+    w.close();
+}
+
+// Another workstation saves into a list that was empty: the note becomes the current row with
+// its lines, and the status line counts what is shown; a change of the current note's lines
+// elsewhere reaches the lines pane.
+void TestDjglWindow::remoteSaveIntoAnEmptyList()
+{
+    QVERIFY(m_server->runSql(kZt, {"delete from shdzb"}));
+    TFrmSonHuoDanGuanLi w(*m_a->dm);
+    QVERIFY(opened(w));
+    QCOMPARE(statusOf(&w), QString("共0条. 50条/页.共0页第1页.当前页：0条"));
+    const auto save = [&](const QString &customer, const QStringList &lines) {
+        TCommandInfo add;
+        add.MessageID = cmd::RecordAdded;
+        add.Par1 = OleVariant(QStringLiteral("Shdzbst"));
+        QList<OleVariant> sql{OleVariant(QString("insert into shdzb (lsh, djbh, wldw, ywrq, djje) "
+                                                 "values ('||L|S|H||', '||D|J|B|H||', '%1', "
+                                                 "'2025-05-05', 12)")
+                                             .arg(customer))};
+        for (int i = 0; i < lines.size(); ++i)
+            sql << OleVariant(QString("insert into shdcb (lsh, xh, spmc, dj, sl, je) values "
+                                      "('||L|S|H||', %1, '%2', 2, 3, 6)")
+                                  .arg(i + 1)
+                                  .arg(lines.at(i)));
+        QString text, lsh;
+        if (!m_b->dm->dmDjbcA(OleVariant::array(sql), one(readBack("||L|S|H||")), 8, add, "Shdzbst",
+                              text, lsh))
+            qWarning() << text;
+        return lsh;
+    };
+    const auto lineNames = [&] {
+        const platform::db::DataPacket &p = gridOf(&w, "DbGrdEhCb")->dataPacket();
+        QStringList out;
+        for (int r = 0; r < p.rowCount(); ++r)
+            out << p.value(r, p.fieldIndex(u"spmc")).toString();
+        return out.join(u' ');
+    };
+    const QString first = save("客A", {"螺丝", "垫圈"});
+    QVERIFY(!first.isEmpty());
+    QVERIFY(dispatchUntil([&] { return serials(&w) == first; }));
+    QCOMPARE(w.CurrentValue("lsh").toString(), first);
+    QCOMPARE(lineNames(), QString("螺丝 垫圈"));
+    QCOMPARE(statusOf(&w), QString("共1条. 50条/页.共1页第1页.当前页：1条"));
+    w.resize(1180, 680);
+    testsupport::screenshot(&w, "djgl-after-remote-save.png");
+    // A second note goes to the end; the current row and its lines stay.
+    const QString second = save("客B", {"螺母"});
+    QVERIFY(dispatchUntil([&] { return serials(&w) == first + ' ' + second; }));
+    QCOMPARE(w.CurrentValue("lsh").toString(), first);
+    QCOMPARE(lineNames(), QString("螺丝 垫圈"));
+    QCOMPARE(statusOf(&w), QString("共2条. 50条/页.共1页第1页.当前页：2条"));
+    // The other workstation rewrites the current note's lines.
+    TCommandInfo change;
+    change.MessageID = cmd::RecordModified;
+    change.Par1 = OleVariant(QStringLiteral("Shdzbst"));
+    QString text;
+    QVERIFY2(
+        m_b->dm->dmDjBcU(
+            OleVariant::array({OleVariant(QString("delete from shdcb where lsh = '%1'").arg(first)),
+                               OleVariant(QString("insert into shdcb (lsh, xh, spmc, dj, "
+                                                  "sl, je) values ('%1', 1, '平垫', 1, 1, "
+                                                  "1)")
+                                              .arg(first))}),
+            one(readBack(first)), 9, change, "Shdzbst", first, text),
+        qPrintable(text));
+    QVERIFY(dispatchUntil([&] { return lineNames() == "平垫"; }));
+    QCOMPARE(w.CurrentValue("lsh").toString(), first);
     w.close();
 }
 

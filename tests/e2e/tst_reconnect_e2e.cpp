@@ -5,6 +5,7 @@
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/ZuCuangKou.h"
 #include "platform/grid/DataGrid.h"
+#include "shared/CommandNumbers.h"
 #include "shared/IniUtils.h"
 #include "tests/client/start/ClientRoot.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -78,13 +79,13 @@ std::function<int(QDialog *)> chooserAnswer(const QString &folder, QStringList *
     };
 }
 
-std::function<int(QDialog *)> loginAnswer()
+std::function<int(QDialog *)> loginAnswer(const QString &name = QStringLiteral("默认员工"))
 {
-    return [](QDialog *d) {
+    return [name](QDialog *d) {
         if (!is(d, "FrmDenLu"))
             return int(QDialog::Rejected);
         d->show();
-        d->findChild<QComboBox *>("cbb1")->setEditText("默认员工");
+        d->findChild<QComboBox *>("cbb1")->setEditText(name);
         d->findChild<QPushButton *>("btn1")->click();
         return d->result();
     };
@@ -99,6 +100,7 @@ class TestReconnectE2e final : public QObject
 private slots:
     void reconnectShowsWhatTheServerNowHolds_data();
     void reconnectShowsWhatTheServerNowHolds();
+    void reloginAsAnotherOperator();
 };
 
 void TestReconnectE2e::reconnectShowsWhatTheServerNowHolds_data()
@@ -193,6 +195,64 @@ void TestReconnectE2e::reconnectShowsWhatTheServerNowHolds()
             // The status bar names the account set now in use.
             QVERIFY(window.findChild<QLabel *>("stat1_0")->text().endsWith("账套 zt001"));
         }
+
+        prompts.questionAnswers.push_back(true);
+        QVERIFY(window.close());
+        dm.SqlConXiangGuanSeZhi().detach();
+    }
+    QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
+}
+
+// The operator logs in on another workstation; this one logs in again as someone else. The
+// status bar and every right follow the new operator.
+void TestReconnectE2e::reloginAsAnotherOperator()
+{
+    g_misrouted.clear();
+    testsupport::TestServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    QString error;
+    const int addRight = 8; // 送货单添加
+    QVERIFY2(server.addOperator("zt001", "21", "王五", QString(),
+                                testsupport::TestServer::allRights({addRight}), &error),
+             qPrintable(error));
+    QTemporaryDir root;
+    TAppInfo_vm app;
+    QVERIFY(clientroot::make(root.path(), &app, server.password()));
+    testsupport::ScriptedPrompts prompts;
+    platform::ScopedPrompts scope(&prompts);
+    QStringList offered;
+    prompts.dialogHandlers.push_back(settingsAnswer(server));
+    prompts.dialogHandlers.push_back(chooserAnswer("zt001", &offered));
+    prompts.dialogHandlers.push_back(loginAnswer());
+    {
+        TFrmZuCuangKou window(root.filePath("TallyvanClient"), QString());
+        window.SetAutoStart(false);
+        TDm1 dm;
+        dm.tmr1().stop();
+        AskOnClose = true;
+        window.show();
+        QCOMPARE(window.tmr1Timer(), StartResult::Ok);
+        auto *who = window.findChild<QLabel *>("stat1_1");
+        QCOMPARE(who->text(), QString("登录操作员： 默认员工"));
+        QVERIFY(CurUser.GetQuanXian(addRight));
+
+        // What the server sends when the same operator logs in elsewhere.
+        TCommandInfo elsewhere;
+        elsewhere.MessageID = cmd::LoggedInElsewhere;
+        elsewhere.Par1 = OleVariant(QString("默认员工"));
+        elsewhere.Par2 = OleVariant(QString("another session"));
+        dm.CmdList().AddCommand(elsewhere);
+        prompts.dialogHandlers.push_back(settingsAnswer(server));
+        prompts.dialogHandlers.push_back(loginAnswer("王五"));
+        dm.tmr1Timer();
+
+        QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
+        QVERIFY2(g_misrouted.isEmpty(), qPrintable(g_misrouted.join('\n')));
+        QVERIFY(prompts.dialogHandlers.empty());
+        QCOMPARE(prompts.messages(), QStringList{"友情提示：|当前操作员已在其他位置登录！"});
+        QCOMPARE(CurUser.Name, QString("王五"));
+        QCOMPARE(who->text(), QString("登录操作员： 王五"));
+        QVERIFY(!CurUser.GetQuanXian(addRight));
 
         prompts.questionAnswers.push_back(true);
         QVERIFY(window.close());

@@ -457,13 +457,13 @@ void TestWritePolicyWindows::managementWindow()
     run({
         {"payment", 16,
          exc(djgl::amountChange(djgl::AmountKind::Payment, zTb, QStringLiteral("M1"),
-                                QStringLiteral("40"), 2)
+                                QStringLiteral("40"), 2, platform::Currency::fromInt(100))
                  .sql,
              16),
          paid("M1"), QStringLiteral("40")},
         {"discount", 17,
          exc(djgl::amountChange(djgl::AmountKind::Discount, zTb, QStringLiteral("M1"),
-                                QStringLiteral("5"), 2)
+                                QStringLiteral("5"), 2, platform::Currency::fromInt(100))
                  .sql,
              17),
          QStringLiteral("select cast(yhje as integer) from shdzb where lsh = 'M1'"),
