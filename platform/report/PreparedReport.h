@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportTemplate.h"
+#include "platform/variant/OleVariant.h"
 
 #include <QImage>
 #include <QList>
@@ -16,7 +17,10 @@ struct PreparedItem
     QString name;
     QRectF rect; // a line runs from rect.topLeft() to rect.bottomRight(); sizes may be negative
 
-    QString text;      // the whole evaluated text
+    QString text; // the whole evaluated text
+    // A text that is one expression with a number for its value holds that number here, so
+    // the table exports write the value rather than its formatted, wrapped text.
+    OleVariant number;
     QStringList lines; // the text broken into lines as measured
     double lineHeight = 0;
     QString fontFamily;

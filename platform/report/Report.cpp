@@ -288,9 +288,11 @@ private:
         return *it;
     }
 
-    QString evaluateText(const ReportObject &o, const QString &where)
+    // `number`, when given, receives the value of a text that is one numeric expression.
+    QString evaluateText(const ReportObject &o, const QString &where, OleVariant *number = nullptr)
     {
         const TextTemplate &t = textTemplate(o.text);
+        const bool single = t.parts().size() == 1 && t.parts()[0].bracketed;
         if (!t.hasExpressions() && t.error().isEmpty())
             return o.text;
         QString out;
@@ -305,8 +307,12 @@ private:
                 continue;
             }
             try {
-                out +=
-                    expression::formatValue(expression::evaluate(*p.expression, *this), o.format);
+                const OleVariant v = expression::evaluate(*p.expression, *this);
+                out += expression::formatValue(v, o.format);
+                if (single && number &&
+                    (v.type() == VariantType::Int64 || v.type() == VariantType::Double ||
+                     v.type() == VariantType::Currency))
+                    *number = v;
             } catch (const ExpressionError &ex) {
                 noteError(where, QStringLiteral("[%1]：%2").arg(p.source, ex.message()));
                 out += QString::fromUtf16(ErrorMarker);
@@ -370,7 +376,7 @@ private:
             PreparedItem item = framedItem(o);
             switch (o.type) {
             case ObjectType::Text: {
-                item.text = evaluateText(o, where);
+                item.text = evaluateText(o, where, &item.number);
                 copyTextStyle(o, &item);
                 breakTextLines(o, &item);
                 if (o.stretch) {

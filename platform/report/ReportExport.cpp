@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -37,9 +38,29 @@ bool writeFile(const QString &path, const QByteArray &data, QString *error)
     return true;
 }
 
-bool isNumberText(const QString &s)
+// Decimals of a number as printed: the digits after its point.
+int printedDecimals(const QString &text)
 {
-    return !s.isEmpty() && platform::Currency::parse(s).has_value();
+    const qsizetype dot = text.lastIndexOf(u'.');
+    if (dot < 0)
+        return 0;
+    qsizetype n = 0;
+    while (dot + 1 + n < text.size() && text[dot + 1 + n].isDigit())
+        ++n;
+    return int(n);
+}
+
+// The number written for a cell: Currency and integers exactly, finite doubles.
+QString numberText(const OleVariant &v)
+{
+    switch (v.type()) {
+    case VariantType::Currency:
+        return v.toCurrency().toString(4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    case VariantType::Int64:
+        return QString::number(v.toInt64());
+    default:
+        return QString::number(v.toDouble(), 'g', 17);
+    }
 }
 
 QString htmlEscape(const QString &s)
@@ -341,6 +362,7 @@ Grid toGrid(const PreparedReport &report)
     {
         qint64 row, column;
         QString text;
+        OleVariant number;
         double right, bottom;
     };
     QList<Placed> placed;
@@ -354,7 +376,10 @@ Grid toGrid(const PreparedReport &report)
             const qint64 row = key(offset + r.top());
             columnOf.insert(c, 0);
             rowOf.insert(row, 0);
-            placed.append({row, c, item.lines.join(u'\n'), r.right(), offset + r.bottom()});
+            OleVariant number = item.number;
+            if (number.type() == VariantType::Double && !std::isfinite(number.toDouble()))
+                number = OleVariant();
+            placed.append({row, c, item.text, number, r.right(), offset + r.bottom()});
         }
         offset += page.height;
     }
@@ -378,7 +403,8 @@ Grid toGrid(const PreparedReport &report)
         cell.row = rowOf.value(p.row);
         cell.column = columnOf.value(p.column);
         cell.text = p.text;
-        cell.numeric = isNumberText(p.text);
+        cell.number = p.number;
+        cell.decimals = printedDecimals(p.text);
         grid.cells.append(cell);
     }
     std::stable_sort(grid.cells.begin(), grid.cells.end(), [](const Cell &a, const Cell &b) {
@@ -389,7 +415,7 @@ Grid toGrid(const PreparedReport &report)
     for (const Cell &c : grid.cells) {
         if (!merged.isEmpty() && merged.last().row == c.row && merged.last().column == c.column) {
             merged.last().text += u' ' + c.text;
-            merged.last().numeric = false;
+            merged.last().number = OleVariant();
         } else {
             merged.append(c);
         }
@@ -411,6 +437,24 @@ bool toSpreadsheetXml(const PreparedReport &report, const QString &path, QString
     xml.writeStartElement(QStringLiteral("Workbook"));
     xml.writeDefaultNamespace(ss);
     xml.writeNamespace(ss, QStringLiteral("ss"));
+    // Numbers show with the decimals they printed with, as the .xls form does.
+    QSet<int> decimals;
+    for (const Cell &c : grid.cells)
+        if (c.numeric())
+            decimals.insert(c.decimals);
+    if (!decimals.isEmpty()) {
+        xml.writeStartElement(ss, QStringLiteral("Styles"));
+        for (int d : std::as_const(decimals)) {
+            xml.writeStartElement(ss, QStringLiteral("Style"));
+            xml.writeAttribute(ss, QStringLiteral("ID"), QStringLiteral("n%1").arg(d));
+            xml.writeEmptyElement(ss, QStringLiteral("NumberFormat"));
+            xml.writeAttribute(ss, QStringLiteral("Format"),
+                               d == 0 ? QStringLiteral("0")
+                                      : QStringLiteral("0.") + QString(d, u'0'));
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
     xml.writeStartElement(ss, QStringLiteral("Worksheet"));
     xml.writeAttribute(ss, QStringLiteral("Name"), QStringLiteral("Sheet1"));
     xml.writeStartElement(ss, QStringLiteral("Table"));
@@ -427,10 +471,13 @@ bool toSpreadsheetXml(const PreparedReport &report, const QString &path, QString
             const Cell &c = grid.cells[ci++];
             xml.writeStartElement(ss, QStringLiteral("Cell"));
             xml.writeAttribute(ss, QStringLiteral("Index"), QString::number(c.column + 1));
+            if (c.numeric())
+                xml.writeAttribute(ss, QStringLiteral("StyleID"),
+                                   QStringLiteral("n%1").arg(c.decimals));
             xml.writeStartElement(ss, QStringLiteral("Data"));
             xml.writeAttribute(ss, QStringLiteral("Type"),
-                               c.numeric ? QStringLiteral("Number") : QStringLiteral("String"));
-            xml.writeCharacters(c.text);
+                               c.numeric() ? QStringLiteral("Number") : QStringLiteral("String"));
+            xml.writeCharacters(c.numeric() ? numberText(c.number) : c.text);
             xml.writeEndElement();
             xml.writeEndElement();
         }
@@ -454,11 +501,8 @@ bool toXls(const PreparedReport &report, const QString &path, QString *error)
         book.setColumnWidth(sheet, c,
                             std::max(8, int(std::lround(grid.columnWidths[c] * 96 / 25.4))));
     for (const Cell &c : grid.cells) {
-        if (c.numeric) {
-            const Currency value = *Currency::parse(c.text);
-            const qsizetype dot = c.text.indexOf(u'.');
-            book.setCurrency(sheet, c.row, c.column, value,
-                             dot < 0 ? 0 : int(c.text.size() - dot - 1));
+        if (c.numeric()) {
+            book.setValue(sheet, c.row, c.column, c.number, c.decimals);
         } else {
             book.setText(sheet, c.row, c.column, c.text);
         }

@@ -41,8 +41,12 @@ struct Cell
 {
     int row = 0;
     int column = 0;
-    QString text;
-    bool numeric = false;
+    QString text; // as evaluated, without the breaks the printout wrapped it at
+    // A cell that prints one numeric value: that value and the decimals it printed with; a
+    // cell of any other text (a code like "0015" included) holds Empty and stays text.
+    OleVariant number;
+    int decimals = 0;
+    bool numeric() const { return !number.isEmpty(); }
 };
 struct Grid
 {

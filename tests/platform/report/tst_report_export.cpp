@@ -102,6 +102,28 @@ Report deliveryNote(int lineCount)
     return r;
 }
 
+// A data band over `dataset`, one row per value, each printed twice: in a wide cell and in a
+// narrow one that wraps it.
+void addValueBand(Report &r, const QString &dataset, const QList<OleVariant> &values,
+                  const QString &format)
+{
+    Band rows;
+    rows.type = BandType::Data;
+    rows.name = dataset + QStringLiteral("Rows");
+    rows.dataset = dataset;
+    ReportObject wide = cell(QStringLiteral("Wide"), 0, 60, QStringLiteral("[%1.值]").arg(dataset));
+    ReportObject narrow =
+        cell(QStringLiteral("Narrow"), 60, 14, QStringLiteral("[%1.值]").arg(dataset));
+    narrow.stretch = true;
+    wide.format = narrow.format = format;
+    rows.objects = {wide, narrow};
+    r.reportTemplate().bands.append(rows);
+    auto table = std::make_shared<TableDataSource>(QStringList{QStringLiteral("v")});
+    for (const OleVariant &v : values)
+        table->addRow({v});
+    r.setDataset(ReportDataset(dataset, table, {QStringLiteral("v=值")}));
+}
+
 QString pdfText(const QString &pdf)
 {
     QProcess p;
@@ -139,6 +161,41 @@ public:
     QString folderName(QWidget *, const QString &, const QString &) override { return {}; }
     int execDialog(QDialog *) override { return 0; }
 };
+
+// The cells of an Excel XML workbook's first sheet: numbers as doubles, texts as strings.
+QList<QList<OleVariant>> readSpreadsheetXml(const QString &path)
+{
+    QFile f(path);
+    QList<QList<OleVariant>> rows;
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    QXmlStreamReader xml(&f);
+    const QString ss = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+    int row = 0;
+    int column = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"Row") {
+            row = xml.attributes().value(ss, QStringLiteral("Index")).toInt() - 1;
+        } else if (xml.name() == u"Cell") {
+            column = xml.attributes().value(ss, QStringLiteral("Index")).toInt() - 1;
+        } else if (xml.name() == u"Data") {
+            const bool number = xml.attributes().value(ss, QStringLiteral("Type")) == u"Number";
+            const QString text = xml.readElementText();
+            while (rows.size() <= row)
+                rows.append(QList<OleVariant>());
+            while (rows[row].size() <= column)
+                rows[row].append(OleVariant());
+            bool ok = true;
+            rows[row][column] = number ? OleVariant(text.toDouble(&ok)) : OleVariant(text);
+            if (!ok)
+                rows[row][column] = OleVariant(QStringLiteral("<not a number: %1>").arg(text));
+        }
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -214,7 +271,7 @@ private slots:
             return QPair<int, int>{-1, -1};
         };
         const auto name1 = find(QStringLiteral("商品1"));
-        const auto amount1 = find(QStringLiteral("100.00"));
+        const auto amount1 = find(QStringLiteral("100")); // the value, not its printed form
         const auto name2 = find(QStringLiteral("商品2"));
         QVERIFY(name1.first > 0);
         QCOMPARE(amount1.first, name1.first);
@@ -243,10 +300,71 @@ private slots:
             const OleVariant v = rows.value(c.row).value(c.column);
             if (c.text.isEmpty())
                 continue;
-            if (c.numeric)
-                QCOMPARE(v.toDouble(), c.text.toDouble());
+            if (c.numeric())
+                QCOMPARE(v.toDouble(), c.number.toDouble());
             else
                 QCOMPARE(v.toString(), c.text);
+        }
+    }
+
+    // A cell is a number when what it prints is one numeric value, whatever its size or
+    // wrapping; a text stays the text it is, however much it looks like a number.
+    void spreadsheetCellsKeepTheirKind_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("xls") << "xls";
+        QTest::newRow("Excel XML") << "xml";
+    }
+    void spreadsheetCellsKeepTheirKind()
+    {
+        QFETCH(QString, format);
+        const QList<OleVariant> amounts = {OleVariant(*Currency::parse(u"3703703.67")),
+                                           OleVariant(*Currency::parse(u"1234567.89")),
+                                           OleVariant(*Currency::parse(u"1000")),
+                                           OleVariant(*Currency::parse(u"-1234.5")),
+                                           OleVariant(*Currency::parse(u"9999999999.99")),
+                                           OleVariant(*Currency::parse(u"0.5")),
+                                           OleVariant(qint64(15)),
+                                           OleVariant(2.25)};
+        const QList<OleVariant> codes = {
+            OleVariant(QStringLiteral("0015")),  OleVariant(QStringLiteral("13800138000")),
+            OleVariant(QStringLiteral("1,234")), OleVariant(QStringLiteral("12.50")),
+            OleVariant(QStringLiteral("-7")),    OleVariant(QStringLiteral("SHD-001"))};
+        Report r;
+        addValueBand(r, QStringLiteral("金额表"), amounts, QStringLiteral("number:#,##0.00"));
+        addValueBand(r, QStringLiteral("编码表"), codes, QString());
+        QVERIFY(r.prepare());
+        QVERIFY2(r.prepared().errors.isEmpty(), qPrintable(r.prepared().errors.join(u'\n')));
+        const QString path = m_dir.filePath(QStringLiteral("values.") + format);
+        QString error;
+        QList<QList<OleVariant>> rows;
+        if (format == u"xls") {
+            QVERIFY2(exports::toXls(r.prepared(), path, &error), qPrintable(error));
+            xls::XlsReader reader;
+            QVERIFY2(reader.open(path, &error), qPrintable(error));
+            QVERIFY2(reader.readSheet(0, &rows, &error), qPrintable(error));
+        } else {
+            QVERIFY2(exports::toSpreadsheetXml(r.prepared(), path, &error), qPrintable(error));
+            rows = readSpreadsheetXml(path);
+        }
+        QCOMPARE(rows.size(), amounts.size() + codes.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const bool amount = i < amounts.size();
+            const OleVariant expected = amount ? amounts[i] : codes[i - amounts.size()];
+            for (int column = 0; column < 2; ++column) {
+                const OleVariant got = rows[i].value(column);
+                const QString where = QStringLiteral("row %1, column %2: %3")
+                                          .arg(i + 1)
+                                          .arg(column + 1)
+                                          .arg(got.displayText());
+                if (amount) {
+                    QVERIFY2(!got.isString() && !got.isEmpty(), qPrintable(where));
+                    QCOMPARE(got.toDouble(), expected.toDouble());
+                } else {
+                    QVERIFY2(got.isString(), qPrintable(where));
+                    QCOMPARE(got.toString(), expected.toString());
+                }
+            }
         }
     }
 
