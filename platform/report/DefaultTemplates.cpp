@@ -1,6 +1,7 @@
 #include "platform/report/DefaultTemplates.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace platform::report::defaults {
 
@@ -64,32 +65,43 @@ Band band(BandType type, const QString &name, double height)
     return b;
 }
 
-// Title: company name, printout name, and an optional line under them.
-Band titleBand(const QString &printout, const QString &subtitle)
+// Title: the company name in a band of its own, so a long name grows its band rather than
+// running into the printout's name; then the printout's name with an optional line under it,
+// which grows too.
+QList<Band> titleBands(const QString &printout, double width, double companySize, double titleSize,
+                       ReportObject under)
 {
-    Band b =
-        band(BandType::ReportTitle, QStringLiteral("ReportTitle1"), subtitle.isEmpty() ? 18 : 24);
+    Band first = band(BandType::ReportTitle, QStringLiteral("ReportTitle1"), 8);
     ReportObject company =
-        text(QStringLiteral("Company"), 0, 0, 190, 8, QStringLiteral("[系统设置.公司名称]"));
+        text(QStringLiteral("Company"), 0, 0, width, 8, QStringLiteral("[系统设置.公司名称]"));
     company.fontFamily = QString::fromLatin1(Serif);
-    company.fontSize = 15;
+    company.fontSize = companySize;
     company.bold = true;
     company.hAlign = HAlign::Center;
-    b.objects.append(company);
-    ReportObject title = text(QStringLiteral("Title"), 0, 8, 190, 8, printout);
+    company.stretch = true;
+    first.objects.append(company);
+    Band second = band(BandType::ReportTitle, QStringLiteral("ReportTitle2"), 8);
+    ReportObject title = text(QStringLiteral("Title"), 0, 0, width, 8, printout);
     title.fontFamily = QString::fromLatin1(Serif);
-    title.fontSize = 14;
+    title.fontSize = titleSize;
     title.bold = true;
     title.hAlign = HAlign::Center;
-    b.objects.append(title);
-    if (!subtitle.isEmpty()) {
-        ReportObject cond = text(QStringLiteral("Conditions"), 0, 17, 190, 6, subtitle);
-        cond.fontSize = 9;
-        cond.stretch = true;
-        b.objects.append(cond);
-        b.height = 24;
+    second.objects.append(title);
+    if (!under.text.isEmpty()) {
+        under.y = 8;
+        under.width = width;
+        under.stretch = true;
+        second.objects.append(under);
+        second.height = 8 + under.height + 1;
     }
-    return b;
+    return {first, second};
+}
+
+QList<Band> titleBands(const QString &printout, const QString &subtitle, double width)
+{
+    ReportObject cond = text(QStringLiteral("Conditions"), 0, 0, width, 6, subtitle);
+    cond.fontSize = 9;
+    return titleBands(printout, width, 15, 14, cond);
 }
 
 double totalWidth(const QList<Column> &columns)
@@ -126,6 +138,7 @@ QList<Band> table(const QString &dataset, const QString &dataName, const QList<C
         d.borders = BorderAll;
         d.stretch = true; // a wrapped name grows the whole row
         d.hAlign = c.number ? HAlign::Right : HAlign::Left;
+        d.wordWrap = !c.number; // an amount shrinks to fit rather than break
         d.format = c.format;
         data.objects.append(d);
         ReportObject f = text(QStringLiteral("F%1").arg(i + 1), x, 0, c.width, 6,
@@ -135,6 +148,8 @@ QList<Band> table(const QString &dataset, const QString &dataName, const QList<C
         f.borders = BorderAll;
         f.bold = true;
         f.hAlign = c.number ? HAlign::Right : HAlign::Center;
+        f.wordWrap = !c.number;
+        f.stretch = true;
         f.format = c.format;
         foot.objects.append(f);
         x += c.width;
@@ -160,60 +175,62 @@ Band pageFooter()
     return b;
 }
 
+// Cells of one row of the note's head or foot, in a band of their own: a long value grows
+// its row and the rows under it move down.
+struct RowCell
+{
+    const char *name;
+    double x, w;
+    const char *text;
+};
+
+Band rowBand(BandType type, const QString &name, double height,
+             std::initializer_list<RowCell> cells)
+{
+    Band b = band(type, name, height);
+    for (const RowCell &c : cells) {
+        ReportObject o =
+            text(QString::fromLatin1(c.name), c.x, 0, c.w, 6, QString::fromUtf8(c.text));
+        o.stretch = true;
+        o.vAlign = VAlign::Top; // beside a value of several lines, the others start level
+        if (QLatin1String(c.name) == QLatin1String("Date"))
+            o.format = QStringLiteral("date:yyyy-MM-dd");
+        b.objects.append(o);
+    }
+    return b;
+}
+
 ReportTemplate deliveryNote()
 {
     ReportTemplate t;
-    Band title = band(BandType::ReportTitle, QStringLiteral("ReportTitle1"), 42);
-    ReportObject company =
-        text(QStringLiteral("Company"), 0, 0, 190, 8, QStringLiteral("[系统设置.公司名称]"));
-    company.fontFamily = QString::fromLatin1(Serif);
-    company.fontSize = 16;
-    company.bold = true;
-    company.hAlign = HAlign::Center;
-    title.objects.append(company);
-    ReportObject caption = text(QStringLiteral("Title"), 0, 8, 190, 8, QStringLiteral("送 货 单"));
-    caption.fontFamily = QString::fromLatin1(Serif);
-    caption.fontSize = 15;
-    caption.bold = true;
-    caption.hAlign = HAlign::Center;
-    title.objects.append(caption);
     ReportObject contact = text(
-        QStringLiteral("Contact"), 0, 16, 190, 5,
+        QStringLiteral("Contact"), 0, 8, 190, 5,
         QStringLiteral("地址：[系统设置.公司地址]  电话：[系统设置.电话]  传真：[系统设置.传真]"));
     contact.fontSize = 8;
     contact.hAlign = HAlign::Center;
-    title.objects.append(contact);
-    const struct
-    {
-        const char *name;
-        double x, y, w;
-        const char *text;
-    } fields[] = {
-        {"Customer", 0, 23, 110, "客户名称：[主表.客户名称]"},
-        {"Number", 110, 23, 80, "单据编号：[主表.单据编号]"},
-        {"Address", 0, 29, 110, "收货地址：[主表.收货地址]"},
-        {"Date", 110, 29, 80, "业务日期：[主表.业务日期]"},
-        {"Receiver", 0, 35, 110, "收货人：[主表.收货人]  电话：[主表.收货电话]"},
-        {"Order", 110, 35, 80, "订单号：[主表.订单号]"},
-    };
-    for (const auto &f : fields) {
-        ReportObject o =
-            text(QString::fromLatin1(f.name), f.x, f.y, f.w, 6, QString::fromUtf8(f.text));
-        if (QLatin1String(f.name) == QLatin1String("Date"))
-            o.format = QStringLiteral("date:yyyy-MM-dd");
-        title.objects.append(o);
-    }
-    t.bands.append(title);
+    t.bands.append(titleBands(QStringLiteral("送 货 单"), 190, 16, 15, contact));
+    t.bands.last().height = 15;
+    t.bands.append(rowBand(BandType::ReportTitle, QStringLiteral("ReportTitle3"), 6,
+                           {{"Customer", 0, 110, "客户名称：[主表.客户名称]"},
+                            {"Number", 110, 80, "单据编号：[主表.单据编号]"}}));
+    t.bands.append(rowBand(BandType::ReportTitle, QStringLiteral("ReportTitle4"), 6,
+                           {{"Address", 0, 110, "收货地址：[主表.收货地址]"},
+                            {"Date", 110, 80, "业务日期：[主表.业务日期]"}}));
+    t.bands.append(rowBand(BandType::ReportTitle, QStringLiteral("ReportTitle5"), 7,
+                           {{"Receiver", 0, 110, "收货人：[主表.收货人]  电话：[主表.收货电话]"},
+                            {"Order", 110, 80, "订单号：[主表.订单号]"}}));
 
+    // Widths hold an amount of 9,999,999,999.99 at the table's font where they can; a larger
+    // one, or a price or quantity that long, shrinks to fit its cell.
     const QList<Column> columns = {
-        {QStringLiteral("序号"), 12, true, false, QString()},
-        {QStringLiteral("商品名称"), 46, false, false, QString()},
-        {QStringLiteral("型号规格"), 30, false, false, QString()},
+        {QStringLiteral("序号"), 10, true, false, QString()},
+        {QStringLiteral("商品名称"), 40, false, false, QString()},
+        {QStringLiteral("型号规格"), 28, false, false, QString()},
         {QStringLiteral("单位"), 12, false, false, QString()},
-        {QStringLiteral("单价"), 20, true, false, QStringLiteral("number:#,##0.00")},
-        {QStringLiteral("数量"), 18, true, false, Quantity},
-        {QStringLiteral("金额"), 24, true, false, Money},
-        {QStringLiteral("备注"), 28, false, false, QString()},
+        {QStringLiteral("单价"), 26, true, false, QStringLiteral("number:#,##0.00")},
+        {QStringLiteral("数量"), 22, true, false, Quantity},
+        {QStringLiteral("金额"), 30, true, false, Money},
+        {QStringLiteral("备注"), 22, false, false, QString()},
     };
     QList<Band> lines =
         table(QStringLiteral("从表"), QStringLiteral("MasterData1"), columns, false);
@@ -234,42 +251,33 @@ ReportTemplate deliveryNote()
     }
     t.bands.append(blank);
 
-    Band summary = band(BandType::Summary, QStringLiteral("Summary1"), 20);
+    // The total sits under the amounts, the capital figures under the columns before them.
+    const double amountX = 10 + 40 + 28 + 12 + 26 + 22;
+    Band summary = band(BandType::Summary, QStringLiteral("Summary1"), 8);
     ReportObject capital =
-        text(QStringLiteral("Capital"), 0, 0, 138, 7,
+        text(QStringLiteral("Capital"), 0, 0, amountX, 7,
              QStringLiteral("合计金额（大写）：[f数字转大写金额(SUM(从表.金额, MasterData1))]"));
-    capital.borders = BorderAll;
-    capital.bold = true;
-    summary.objects.append(capital);
-    ReportObject total = text(QStringLiteral("Total"), 138, 0, 24, 7,
+    ReportObject total = text(QStringLiteral("Total"), amountX, 0, 30, 7,
                               QStringLiteral("[SUM(从表.金额, MasterData1)]"));
-    total.borders = BorderAll;
-    total.bold = true;
     total.hAlign = HAlign::Right;
     total.format = Money;
-    summary.objects.append(total);
-    ReportObject rest = text(QStringLiteral("TotalRest"), 162, 0, 28, 7, QString());
-    rest.borders = BorderAll;
-    summary.objects.append(rest);
-    const struct
-    {
-        const char *name;
-        double x, w;
-        const char *text;
-    } signs[] = {
-        {"Handler", 0, 48, "经手人：[主表.经手人]"},
-        {"Clerk", 48, 48, "制单：[主表.录入员]"},
-        {"Carrier", 96, 48, "承运：[主表.承运单位]"},
-        {"Sign", 144, 46, "收货人签字："},
-    };
-    for (const auto &s : signs)
-        summary.objects.append(
-            text(QString::fromLatin1(s.name), s.x, 8, s.w, 6, QString::fromUtf8(s.text)));
-    ReportObject remark =
-        text(QStringLiteral("Remark"), 0, 14, 190, 6, QStringLiteral("备注：[主表.备注]"));
-    remark.stretch = true;
-    summary.objects.append(remark);
+    total.wordWrap = false;
+    ReportObject rest =
+        text(QStringLiteral("TotalRest"), amountX + 30, 0, 190 - amountX - 30, 7, QString());
+    for (ReportObject *o : {&capital, &total, &rest}) {
+        o->borders = BorderAll;
+        o->bold = o != &rest;
+        o->stretch = true;
+        summary.objects.append(*o);
+    }
     t.bands.append(summary);
+    t.bands.append(rowBand(BandType::Summary, QStringLiteral("Summary2"), 6,
+                           {{"Handler", 0, 48, "经手人：[主表.经手人]"},
+                            {"Clerk", 48, 48, "制单：[主表.录入员]"},
+                            {"Carrier", 96, 48, "承运：[主表.承运单位]"},
+                            {"Sign", 144, 46, "收货人签字："}}));
+    t.bands.append(rowBand(BandType::Summary, QStringLiteral("Summary3"), 6,
+                           {{"Remark", 0, 190, "备注：[主表.备注]"}}));
     t.bands.append(pageFooter());
     return t;
 }
@@ -291,12 +299,7 @@ ReportTemplate listReport(const QString &printout, const QString &subtitle, cons
 {
     ReportTemplate t;
     t.page.landscape = landscape;
-    Band title = titleBand(printout, subtitle);
-    if (landscape) {
-        for (ReportObject &o : title.objects)
-            o.width = 277;
-    }
-    t.bands.append(title);
+    t.bands.append(titleBands(printout, subtitle, landscape ? 277 : 190));
     t.bands.append(table(dataset, QStringLiteral("MasterData1"), columns, true));
     Band pf = pageFooter();
     if (landscape) {
@@ -311,14 +314,14 @@ ReportTemplate detailReconciliation()
     const QList<Column> columns = {
         {QStringLiteral("单据编号"), 26, false, false, QString()},
         {QStringLiteral("业务日期"), 22, false, false, QStringLiteral("date:yyyy-MM-dd")},
-        {QStringLiteral("客户名称"), 40, false, false, QString()},
+        {QStringLiteral("客户名称"), 44, false, false, QString()},
         {QStringLiteral("经手人"), 18, false, false, QString()},
-        {QStringLiteral("商品名称"), 40, false, false, QString()},
+        {QStringLiteral("商品名称"), 44, false, false, QString()},
         {QStringLiteral("型号规格"), 28, false, false, QString()},
         {QStringLiteral("单位"), 12, false, false, QString()},
-        {QStringLiteral("单价"), 20, true, false, QStringLiteral("number:#,##0.00")},
-        {QStringLiteral("数量"), 20, true, true, Quantity},
-        {QStringLiteral("金额"), 26, true, true, Money},
+        {QStringLiteral("单价"), 25, true, false, QStringLiteral("number:#,##0.00")},
+        {QStringLiteral("数量"), 25, true, true, Quantity},
+        {QStringLiteral("金额"), 31, true, true, Money},
     };
     ReportTemplate t =
         listReport(QStringLiteral("送货明细对账单"),
@@ -333,15 +336,15 @@ ReportTemplate documentReconciliation()
     const QList<Column> columns = {
         {QStringLiteral("单据编号"), 24, false, false, QString()},
         {QStringLiteral("业务日期"), 20, false, false, QStringLiteral("date:yyyy-MM-dd")},
-        {QStringLiteral("客户名称"), 46, false, false, QString()},
+        {QStringLiteral("客户名称"), 36, false, false, QString()},
         {QStringLiteral("经手人"), 18, false, false, QString()},
-        {QStringLiteral("单据金额"), 26, true, true, Money},
-        {QStringLiteral("优惠金额"), 22, true, true, Money},
-        {QStringLiteral("本单应收"), 26, true, true, Money},
-        {QStringLiteral("本单已收"), 26, true, true, Money},
-        {QStringLiteral("应收余额"), 26, true, true, Money},
+        {QStringLiteral("单据金额"), 28, true, true, Money},
+        {QStringLiteral("优惠金额"), 26, true, true, Money},
+        {QStringLiteral("本单应收"), 28, true, true, Money},
+        {QStringLiteral("本单已收"), 28, true, true, Money},
+        {QStringLiteral("应收余额"), 28, true, true, Money},
         {QStringLiteral("已结清"), 14, false, false, QString()},
-        {QStringLiteral("备注"), 29, false, false, QString()},
+        {QStringLiteral("备注"), 25, false, false, QString()},
     };
     return listReport(
         QStringLiteral("送货单据对账单"),
@@ -367,13 +370,13 @@ ReportTemplate salesOverall(const QString &printout, const QString &key, bool cu
                             bool handler)
 {
     const QList<Column> columns = {
-        {key, 34, false, false, QString()},
-        {QStringLiteral("单据总额"), 26, true, true, Money},
-        {QStringLiteral("优惠总额"), 24, true, true, Money},
-        {QStringLiteral("应收总额"), 26, true, true, Money},
-        {QStringLiteral("已收总额"), 26, true, true, Money},
-        {QStringLiteral("应收总余额"), 28, true, true, Money},
-        {QStringLiteral("运费总额"), 24, true, true, Money},
+        {key, 28, false, false, QString()},
+        {QStringLiteral("单据总额"), 27, true, true, Money},
+        {QStringLiteral("优惠总额"), 27, true, true, Money},
+        {QStringLiteral("应收总额"), 27, true, true, Money},
+        {QStringLiteral("已收总额"), 27, true, true, Money},
+        {QStringLiteral("应收总余额"), 27, true, true, Money},
+        {QStringLiteral("运费总额"), 27, true, true, Money},
     };
     return listReport(printout, periodLine(customer, handler, true), QStringLiteral("主表"),
                       columns);

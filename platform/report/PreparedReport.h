@@ -66,7 +66,13 @@ inline constexpr char16_t ErrorMarker[] = u"#错误#";
 PreparedItem framedItem(const ReportObject &o);
 // Copies `o`'s font, alignment and text colour.
 void copyTextStyle(const ReportObject &o, PreparedItem *item);
-// Breaks the item's text into the lines that fit `o`'s cell, measured in `o`'s font.
+// The smallest font a text is shrunk to when its cell cannot hold it otherwise.
+inline constexpr double MinFontSize = 4;
+
+// Breaks the item's text into the lines that fit `o`'s cell, measured in `o`'s font.  A text
+// that may not wrap and is wider than the cell, or one that wraps to more lines than a cell
+// that does not stretch can hold, gets the largest smaller font that fits (in the item's
+// fontSize), so nothing is cut off.
 void breakTextLines(const ReportObject &o, PreparedItem *item);
 
 } // namespace platform::report

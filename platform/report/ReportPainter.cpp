@@ -64,12 +64,15 @@ void paintText(QPainter &p, const PreparedItem &item, double k)
     p.setPen(item.textColor);
     const double lh = item.lineHeight * k;
     const double textHeight = item.lines.size() * lh;
-    const double inner = r.height() - 2 * TextPaddingY * k;
+    // Lines that do not fit start at the top, so the first of them stay inside the cell.
+    double spare = r.height() - 2 * TextPaddingY * k - textHeight;
+    if (item.lines.size() > 1)
+        spare = std::max(0.0, spare);
     double top = r.top() + TextPaddingY * k;
     if (item.vAlign == VAlign::Center)
-        top += (inner - textHeight) / 2;
+        top += spare / 2;
     else if (item.vAlign == VAlign::Bottom)
-        top += inner - textHeight;
+        top += spare;
     int flags = Qt::TextSingleLine | Qt::TextDontClip | Qt::AlignVCenter;
     flags |= item.hAlign == HAlign::Left     ? Qt::AlignLeft
              : item.hAlign == HAlign::Center ? Qt::AlignHCenter

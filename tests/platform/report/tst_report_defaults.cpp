@@ -1,8 +1,14 @@
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportExport.h"
 #include "tests/support/TestPaths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace platform;
@@ -70,8 +76,123 @@ QStringList overallColumns(const QString &key)
             "YiSZE=已收总额", "YSZYE=应收总余额", "YFZE=运费总额"};
 }
 
+// What a field holds at its longest: texts of their column's width, amounts up to
+// 9,999,999,999.99.  `kind` of each field, by name.
+enum class Kind { Text, Code, Number, Integer, Date };
+struct LongField
+{
+    const char *field;
+    Kind kind;
+    int width; // characters
+};
+const LongField LongFields[] = {
+    {"gsm", Kind::Text, 50},
+    {"GSDZ", Kind::Text, 50},
+    {"LXR", Kind::Text, 10},
+    {"DH", Kind::Code, 50},
+    {"CZ", Kind::Code, 20},
+    {"YB", Kind::Code, 20},
+    {"WZ", Kind::Code, 50},
+    {"YJ", Kind::Code, 20},
+    {"Dlyh", Kind::Text, 20},
+    {"LSH", Kind::Code, 20},
+    {"DJBH", Kind::Code, 30},
+    {"DDH", Kind::Code, 100},
+    {"WLDW", Kind::Text, 100},
+    {"JSR", Kind::Text, 50},
+    {"CYDW", Kind::Text, 100},
+    {"CYR", Kind::Text, 50},
+    {"CYDH", Kind::Code, 100},
+    {"YDHM", Kind::Code, 100},
+    {"FPHM", Kind::Code, 100},
+    {"LRY", Kind::Text, 50},
+    {"BZ", Kind::Text, 200},
+    {"SHR", Kind::Text, 50},
+    {"DFDZ", Kind::Text, 200},
+    {"DFDH", Kind::Code, 100},
+    {"DFLXR", Kind::Text, 50},
+    {"SPMC", Kind::Text, 100},
+    {"XHGG", Kind::Text, 100},
+    {"DW", Kind::Text, 20},
+    {"YWRQ", Kind::Date, 0},
+    {"LRSJ", Kind::Date, 0},
+    {"SHSJ", Kind::Date, 0},
+    {"QiRi", Kind::Date, 0},
+    {"ZhiRi", Kind::Date, 0},
+    {"XH", Kind::Integer, 0},
+    {"YJQ", Kind::Integer, 0},
+    {"YSH", Kind::Integer, 0},
+    // The conditions' widths are bytes of the ANSI code page: two to an ideograph.
+    {"ZangKuanZuangTai", Kind::Text, 3},
+    {"SenHeZuangTai", Kind::Text, 3},
+    {"ZonTiaoJian", Kind::Text, 512},
+    {"WangLaiDanWeiMinGx", Kind::Text, 5},
+    {"WangLaiDanWeiMin", Kind::Text, 100},
+    {"WangLaiDanWeiFenLei", Kind::Text, 250},
+    {"JinSouRenMin", Kind::Text, 10},
+    {"JinSouRenMinGx", Kind::Text, 5},
+    {"JinSouRenFenLei", Kind::Text, 100},
+    {"PinMin", Kind::Text, 100},
+    {"PinMinGx", Kind::Text, 5},
+    {"XinHao", Kind::Text, 50},
+    {"XinHaoGx", Kind::Text, 5},
+    {"SangPinFenLei", Kind::Text, 250},
+};
+
+const QString Ideographs = QStringLiteral("杭州明远五金经营部温岭市泽国镇工业区送货单金额客户");
+
+OleVariant longValue(const QString &field, const QString &alias)
+{
+    for (const LongField &f : LongFields) {
+        if (field.compare(QLatin1String(f.field), Qt::CaseInsensitive) != 0)
+            continue;
+        switch (f.kind) {
+        case Kind::Number:
+            break;
+        case Kind::Integer:
+            return OleVariant(qint64(1));
+        case Kind::Date:
+            return OleVariant(QDateTime(QDate(2016, 12, 31), QTime(0, 0)));
+        case Kind::Code: {
+            QString s;
+            for (int i = 0; i < f.width; ++i)
+                s += QChar(u'0' + (i + 1) % 10);
+            return OleVariant(s);
+        }
+        case Kind::Text: {
+            QString s = alias;
+            for (int i = 0; s.size() < f.width; ++i)
+                s += Ideographs[i % Ideographs.size()];
+            return OleVariant(s.left(f.width));
+        }
+        }
+    }
+    // The statistics' group keys: a customer's, a handler's or a product's name and model.
+    if (field.compare(u"rq", Qt::CaseInsensitive) == 0)
+        return OleVariant(
+            alias == u"日期" ? QStringLiteral("2016年12月")
+                             : (alias + Ideographs.repeated(8)).left(alias == u"商品" ? 201 : 100));
+    return OleVariant(*Currency::parse(u"9999999999.99"));
+}
+
+// One row per dataset, every field at its longest.
+void addLongDataset(Report &r, const QString &name, const QStringList &aliasLines)
+{
+    QStringList fields;
+    QList<OleVariant> row;
+    for (const QString &line : aliasLines) {
+        fields << line.section(u'=', 0, 0);
+        row << longValue(fields.last(), line.section(u'=', 1));
+    }
+    r.setDataset(ReportDataset(
+        name, std::make_shared<TableDataSource>(fields, QList<QList<OleVariant>>{row}),
+        aliasLines));
+}
+
+using AddDataset = void (*)(Report &, const QString &, const QStringList &);
+
 // The datasets the print windows hand to each type of template.
-void addDatasetsFor(Report &r, const QString &type)
+void addDatasetsFor(Report &r, const QString &type, AddDataset addDataset = ::addDataset)
 {
     addDataset(r, QStringLiteral("系统设置"), Company);
     if (type == u"ShdMb") {
@@ -79,8 +200,12 @@ void addDatasetsFor(Report &r, const QString &type)
         addDataset(r, QStringLiteral("从表"), NoteLines);
         addDataset(r, QStringLiteral("空行"), {QStringLiteral("xh=序号")});
         r.registerFunction({QStringLiteral("f数字转大写金额"), {}, {}, {}});
-        r.setFunctionHandler([](const QString &, const QList<OleVariant> &) {
-            return OleVariant(QStringLiteral("壹元整"));
+        // The capital figures of the largest amount a note can hold.
+        r.setFunctionHandler([addDataset](const QString &, const QList<OleVariant> &) {
+            return OleVariant(
+                addDataset == ::addDataset
+                    ? QStringLiteral("壹元整")
+                    : QStringLiteral("玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"));
         });
         return;
     }
@@ -100,6 +225,95 @@ void addDatasetsFor(Report &r, const QString &type)
                    overallColumns(type.endsWith(u"KhMb")    ? QStringLiteral("客户名称")
                                   : type.endsWith(u"JsrMb") ? QStringLiteral("经手人姓名")
                                                             : QStringLiteral("日期")));
+}
+
+// A word of the PDF's text as pdftotext places it, in millimetres from the page's corner.
+struct PdfWord
+{
+    int page;
+    QRectF box;
+    QString text;
+};
+
+// Every word of `pdf`, or nullopt when pdftotext cannot read it.
+std::optional<QList<PdfWord>> pdfWords(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return std::nullopt;
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    QList<PdfWord> words;
+    int page = -1;
+    const double mm = 25.4 / 72;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"page") {
+            ++page;
+        } else if (xml.name() == u"word") {
+            const auto a = xml.attributes();
+            const QPointF topLeft(a.value(QStringLiteral("xMin")).toDouble() * mm,
+                                  a.value(QStringLiteral("yMin")).toDouble() * mm);
+            const QPointF bottomRight(a.value(QStringLiteral("xMax")).toDouble() * mm,
+                                      a.value(QStringLiteral("yMax")).toDouble() * mm);
+            words.append({page, QRectF(topLeft, bottomRight), xml.readElementText()});
+        }
+    }
+    if (xml.hasError())
+        return std::nullopt;
+    return words;
+}
+
+QString withoutSpaces(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+// What keeps the PDF's words from being the report's cells, printed whole: empty when none.
+// Each word belongs to the one text cell (or chart) its centre lies in.
+QString wholenessProblem(const PreparedReport &report, const QList<PdfWord> &words)
+{
+    const double slack = 0.3; // mm of rounding between our layout and pdftotext's boxes
+    QHash<QPair<int, int>, QString> found; // (page, item) -> its words, in reading order
+    for (const PdfWord &w : words) {
+        const QList<PreparedItem> &items = report.pages.value(w.page).items;
+        QList<int> owners;
+        bool inChart = false;
+        for (int i = 0; i < items.size(); ++i) {
+            if (!items[i].rect.normalized().contains(w.box.center()))
+                continue;
+            if (items[i].type == ObjectType::Chart)
+                inChart = true;
+            else if (items[i].type == ObjectType::Text && !items[i].text.isEmpty())
+                owners << i;
+        }
+        if (inChart)
+            continue;
+        if (owners.size() != 1)
+            return QStringLiteral("“%1” on page %2 lies in %3 cells")
+                .arg(w.text)
+                .arg(w.page + 1)
+                .arg(owners.size());
+        const PreparedItem &owner = items[owners[0]];
+        if (!owner.rect.normalized().adjusted(-slack, -slack, slack, slack).contains(w.box))
+            return QStringLiteral("“%1” runs out of %2").arg(w.text, owner.name);
+        found[{w.page, owners[0]}] += w.text;
+    }
+    for (int p = 0; p < report.pages.size(); ++p) {
+        const QList<PreparedItem> &items = report.pages[p].items;
+        for (int i = 0; i < items.size(); ++i) {
+            const QString expected = withoutSpaces(items[i].text);
+            if (items[i].type == ObjectType::Text && found.value({p, i}) != expected)
+                return QStringLiteral("%1 on page %2 prints “%3” for “%4”")
+                    .arg(items[i].name)
+                    .arg(p + 1)
+                    .arg(found.value({p, i}), expected);
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -141,6 +355,108 @@ private slots:
             QVERIFY2(item.rect.right() <= right, qPrintable(item.name));
     }
 
+    // Every field at its longest prints whole inside its own cell.
+    void longDataPrintsWhole_data() { everyType_data(); }
+    void longDataPrintsWhole()
+    {
+        QFETCH(QString, type);
+        Report r;
+        r.setTemplate(defaults::templateFor(type));
+        addDatasetsFor(r, type, addLongDataset);
+        checkPrintsWhole(r, type);
+    }
+
+    // A note as customers fill it in: a name of 31 and an address of 37 characters, amounts in
+    // the hundred millions; the page goes to docs/screenshots when they are being taken.
+    void noteWithLongDataPrintsWhole()
+    {
+        Report r;
+        r.setTemplate(defaults::templateFor(QStringLiteral("ShdMb")));
+        addDatasetsFor(r, QStringLiteral("ShdMb"));
+        r.setReportDate(QDateTime(QDate(2016, 12, 31), QTime(9, 30)));
+        r.setDataset(ReportDataset(
+            QStringLiteral("系统设置"),
+            std::make_shared<TableDataSource>(
+                QStringList{"gsm", "GSDZ", "DH", "CZ", "Dlyh"},
+                QList<QList<OleVariant>>{{OleVariant(QStringLiteral("温岭市恒通紧固件有限公司")),
+                                          OleVariant(QStringLiteral("温岭市城东街道万昌中路")),
+                                          OleVariant(QStringLiteral("0576-86000000")),
+                                          OleVariant(QStringLiteral("0576-86000001")),
+                                          OleVariant(QStringLiteral("默认员工"))}}),
+            {"gsm=公司名称", "GSDZ=公司地址", "DH=电话", "CZ=传真", "Dlyh=当前操作员"}));
+        QList<OleVariant> master;
+        QStringList fields;
+        for (const QString &line : NoteMaster) {
+            fields << line.section(u'=', 0, 0);
+            master << OleVariant(QString());
+        }
+        auto set = [&](const char *field, const OleVariant &v) {
+            master[fields.indexOf(QLatin1String(field))] = v;
+        };
+        set("WLDW", OleVariant(QStringLiteral("浙江省温岭市泽国镇明远五金机电设备经营部有限公司")));
+        set("DFDZ", OleVariant(QStringLiteral(
+                        "浙江省台州市温岭市泽国镇工业区创业路一百二十八号三号楼二单元六零三室")));
+        set("DJBH", OleVariant(QStringLiteral("SHD20161231000123")));
+        set("YWRQ", OleVariant(QDateTime(QDate(2016, 12, 31), QTime(0, 0))));
+        set("DFLXR", OleVariant(QStringLiteral("王建国")));
+        set("DFDH", OleVariant(QStringLiteral("0576-86123456 13800138000")));
+        set("DDH", OleVariant(QStringLiteral("PO-2016-12-0088")));
+        set("JSR", OleVariant(QStringLiteral("默认员工")));
+        set("LRY", OleVariant(QStringLiteral("默认员工")));
+        set("CYDW", OleVariant(QStringLiteral("台州顺达物流有限公司温岭分公司")));
+        set("BZ", OleVariant(QStringLiteral(
+                      "货到付款，请于收货后三日内核对数量，如有破损请在签收单上注明。")));
+        r.setDataset(ReportDataset(
+            QStringLiteral("主表"),
+            std::make_shared<TableDataSource>(fields, QList<QList<OleVariant>>{master}),
+            NoteMaster));
+        auto money = [](const char *s) {
+            return OleVariant(*Currency::parse(QString::fromLatin1(s)));
+        };
+        const QList<QList<OleVariant>> lines = {
+            {OleVariant(1), OleVariant(QStringLiteral("不锈钢内六角圆柱头螺钉（全螺纹）")),
+             OleVariant(QStringLiteral("M12×80 A2-70")), OleVariant(QStringLiteral("千只")),
+             money("1234567.8"), money("100"), money("123456780"), OleVariant(QString())},
+            {OleVariant(2), OleVariant(QStringLiteral("平垫圈")), OleVariant(QStringLiteral("M12")),
+             OleVariant(QStringLiteral("个")), money("0.81"), money("1000000"), money("810000"),
+             OleVariant(QStringLiteral("加急"))},
+            {OleVariant(3), OleVariant(QStringLiteral("六角螺母")),
+             OleVariant(QStringLiteral("M12")), OleVariant(QStringLiteral("个")), money("0.35"),
+             money("-274.29"), money("-96.00"), OleVariant(QStringLiteral("退货"))}};
+        QStringList lineFields;
+        for (const QString &line : NoteLines)
+            lineFields << line.section(u'=', 0, 0);
+        r.setDataset(ReportDataset(QStringLiteral("从表"),
+                                   std::make_shared<TableDataSource>(lineFields, lines),
+                                   NoteLines));
+        r.setDataset(ReportDataset(QStringLiteral("空行"), TableDataSource::blankLines(3, 10),
+                                   {QStringLiteral("xh=序号")}));
+        r.setFunctionHandler([](const QString &, const QList<OleVariant> &) {
+            return OleVariant(QStringLiteral("壹亿贰仟肆佰贰拾陆万陆仟陆佰捌拾肆元整"));
+        });
+        const QString pdf = checkPrintsWhole(r, QStringLiteral("ShdMb"));
+        if (pdf.isEmpty())
+            return;
+        // The bold total of the hundred millions prints whole beside its capital figures.
+        bool total = false;
+        for (const PreparedItem &item : r.prepared().pages[0].items)
+            total = total || (item.name == u"Total" && item.text == u"124,266,684.00");
+        QVERIFY(total);
+        QProcess png;
+        png.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                   QStringLiteral("-singlefile"), pdf, pdf.chopped(4)});
+        QVERIFY(png.waitForFinished(60000));
+        const QString shots = qEnvironmentVariable("TALLYVAN_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            const QString target =
+                QDir(shots).filePath(QStringLiteral("delivery-note-long-data.png"));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(pdf.chopped(4) + QStringLiteral(".png"), target));
+        }
+    }
+
     void typesAreTheFourteenOfTheChooser()
     {
         QCOMPARE(defaults::templateTypes(),
@@ -149,6 +465,56 @@ private slots:
                               "XstjAnRMb", "XstjAnYMb", "XstjAnNMb", "XstjAnKhMb", "XstjAnJsrMb"}));
         QVERIFY(defaults::templateFor(QStringLiteral("NoSuchMb")).bands.isEmpty());
     }
+
+private:
+    // Prepares `r`, writes it to a PDF and reads the PDF back with pdftotext: every text cell's
+    // words lie inside the cell, each word in one cell only, and together they give the cell's
+    // text.  Returns the PDF's path; empty (the test skipped) without a pdftotext that reads
+    // the word boxes of a known PDF.
+    QString checkPrintsWhole(Report &r, const QString &name)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QTest::qSkip("pdftotext (poppler-utils) is not installed", __FILE__, __LINE__);
+            return {};
+        }
+        const QString probe = m_dir.filePath(QStringLiteral("probe.pdf"));
+        {
+            Report tiny;
+            tiny.setTemplate(defaults::templateFor(QStringLiteral("ShdMb")));
+            addDatasetsFor(tiny, QStringLiteral("ShdMb"));
+            const auto words = tiny.prepare() && exports::toPdf(tiny.prepared(), probe, nullptr)
+                                   ? pdfWords(probe)
+                                   : std::nullopt;
+            if (!words || words->isEmpty()) {
+                QTest::qSkip("pdftotext cannot read the word boxes of a known PDF", __FILE__,
+                             __LINE__);
+                return {};
+            }
+        }
+        [&] {
+            QVERIFY(r.prepare());
+            QVERIFY2(r.prepared().errors.isEmpty(), qPrintable(r.prepared().errors.join(u'\n')));
+        }();
+        const QString pdf = m_dir.filePath(name + QStringLiteral(".pdf"));
+        QString error;
+        if (!exports::toPdf(r.prepared(), pdf, &error)) {
+            QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+            return {};
+        }
+        const auto words = pdfWords(pdf);
+        if (!words) {
+            QTest::qFail("pdftotext could not read the PDF", __FILE__, __LINE__);
+            return {};
+        }
+        const QString problem = wholenessProblem(r.prepared(), *words);
+        if (!problem.isEmpty()) {
+            QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
+            return {};
+        }
+        return pdf;
+    }
+
+    QTemporaryDir m_dir;
 };
 
 QTEST_MAIN(TestReportDefaults)

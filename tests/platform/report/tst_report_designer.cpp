@@ -127,7 +127,7 @@ private slots:
             QCOMPARE(designer.selectedObject(), index);
             const ReportObject *moved = designer.currentObject();
             QCOMPARE(moved->x, 20.0);
-            QCOMPARE(moved->y, 23.0 + 3.0);
+            QCOMPARE(moved->y, 0.0 + 3.0);
             QVERIFY(designer.isModified());
             // The property table shows the new place.
             auto *props = designer.findChild<QTableWidget *>(QStringLiteral("properties"));
@@ -146,7 +146,7 @@ private slots:
         ReportTemplate expected = defaults::templateFor(QStringLiteral("ShdMb"));
         ReportObject *o = expected.findObject(QStringLiteral("Customer"));
         o->x = 20;
-        o->y = 26;
+        o->y = 3;
         QVERIFY(reloaded == expected); // nothing else changed
         QCOMPARE(m_report.reportTemplate().findObject(QStringLiteral("Customer"))->x, 20.0);
     }
@@ -174,10 +174,10 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("shift");
         QTest::addColumn<QRectF>("expected");
-        QTest::newRow("right") << int(Qt::Key_Right) << false << QRectF(110.5, 23, 80, 6);
-        QTest::newRow("up") << int(Qt::Key_Up) << false << QRectF(110, 22.5, 80, 6);
-        QTest::newRow("wider") << int(Qt::Key_Right) << true << QRectF(110, 23, 80.5, 6);
-        QTest::newRow("lower") << int(Qt::Key_Up) << true << QRectF(110, 23, 80, 5.5);
+        QTest::newRow("right") << int(Qt::Key_Right) << false << QRectF(0.5, 8, 190, 5);
+        QTest::newRow("up") << int(Qt::Key_Up) << false << QRectF(0, 7.5, 190, 5);
+        QTest::newRow("wider") << int(Qt::Key_Right) << true << QRectF(0, 8, 190.5, 5);
+        QTest::newRow("lower") << int(Qt::Key_Up) << true << QRectF(0, 8, 190, 4.5);
     }
     void keyboardNudges()
     {
@@ -186,13 +186,13 @@ private slots:
         QFETCH(QRectF, expected);
         ReportDesigner designer(&m_report, m_path);
         designer.show();
-        QVERIFY(designer.selectObject(QStringLiteral("Number")));
+        QVERIFY(designer.selectObject(QStringLiteral("Contact")));
         QTest::keyClick(designer.canvas(), Qt::Key(key),
                         shift ? Qt::ShiftModifier : Qt::NoModifier);
         const ReportObject *o = designer.currentObject();
         QCOMPARE(QRectF(o->x, o->y, o->width, o->height), expected);
         QTest::keyClick(designer.canvas(), Qt::Key_Delete);
-        QVERIFY(!designer.designTemplate().findObject(QStringLiteral("Number")));
+        QVERIFY(!designer.designTemplate().findObject(QStringLiteral("Contact")));
     }
 
     void addFieldFromTheDatasetList()

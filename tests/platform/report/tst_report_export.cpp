@@ -230,6 +230,39 @@ private slots:
         QVERIFY(!text.contains(QRegularExpression(QStringLiteral("\\b11\\b"))));
     }
 
+    // Text that no font size fits into its cell starts at the cell's top, where the reader
+    // sees its beginning, rather than centred above and below the cell and cut at both ends.
+    void overfullCellStartsAtItsTop()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        Report r;
+        Band b;
+        b.type = BandType::ReportTitle;
+        b.name = QStringLiteral("Title");
+        b.height = 30;
+        ReportObject o =
+            cell(QStringLiteral("Full"), 20, 12, QStringLiteral("起") + QString(300, u'字'));
+        o.y = 10;
+        b.objects.append(o);
+        r.reportTemplate().bands.append(b);
+        QVERIFY(r.prepare());
+        const QString path = m_dir.filePath(QStringLiteral("overfull.pdf"));
+        QVERIFY(exports::toPdf(r.prepared(), path, nullptr));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpressionMatch first =
+            QRegularExpression(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>(.)"))
+                .match(out);
+        QVERIFY2(first.hasMatch(), qPrintable(out));
+        QCOMPARE(first.captured(2), QStringLiteral("起"));
+        const double topMm = first.captured(1).toDouble() * 25.4 / 72;
+        const double cellTop = r.prepared().pages[0].items[0].rect.top();
+        QVERIFY2(topMm >= cellTop - 0.3, qPrintable(QString::number(topMm - cellTop)));
+    }
+
     void spreadsheetXmlParsesBack()
     {
         Report r = deliveryNote(2);

@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/report/TextMeasure.h"
 
 #include <QtTest>
 
@@ -239,6 +240,61 @@ private slots:
         QCOMPARE(items[4].rect.top(), items[2].rect.top() + grown);
         for (const QString &line : items[2].lines)
             QVERIFY(line.size() <= 12);
+    }
+
+    // A cell never cuts its text off: an amount that may not wrap shrinks to its width, a text
+    // wrapping past a height that does not grow shrinks until its lines fit, a text that
+    // fits keeps its font, and a stretched one grows instead.
+    void textFitsItsCell_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("stretch");
+        QTest::addColumn<bool>("shrunk");
+        const QString amount = QStringLiteral("9,999,999,999.99");
+        const QString name = QStringLiteral("浙江省温岭市泽国镇明远五金机电设备经营部有限公司");
+        QTest::newRow("amount fits")
+            << QStringLiteral("1,234.50") << 24.0 << false << false << false;
+        QTest::newRow("amount too wide") << amount << 20.0 << false << false << true;
+        QTest::newRow("amount too wide, stretched") << amount << 20.0 << false << true << true;
+        QTest::newRow("name on one line") << name << 100.0 << true << false << false;
+        QTest::newRow("name wraps in a fixed cell") << name << 40.0 << true << false << true;
+        QTest::newRow("name wraps and grows") << name << 40.0 << true << true << false;
+    }
+    void textFitsItsCell()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(bool, wrap);
+        QFETCH(bool, stretch);
+        QFETCH(bool, shrunk);
+        ReportObject o = textObject(QStringLiteral("Cell"), text, width);
+        o.height = 6;
+        o.wordWrap = wrap;
+        o.stretch = stretch;
+        PreparedItem item;
+        item.text = text;
+        breakTextLines(o, &item);
+        QCOMPARE(item.fontSize < o.fontSize, shrunk);
+        const QFont font = TextMeasure::font(o.fontFamily, item.fontSize, o.bold, o.italic);
+        QCOMPARE(item.lineHeight, TextMeasure::lineHeight(font));
+        QCOMPARE(item.lines.join(QString()), text);
+        for (const QString &line : std::as_const(item.lines))
+            QVERIFY2(TextMeasure::width(font, line) <= width - 2 * TextPaddingX + 0.01,
+                     qPrintable(line));
+        if (!stretch)
+            QVERIFY(item.lines.size() * item.lineHeight <= o.height - 2 * TextPaddingY + 0.01);
+    }
+
+    void textTooLongEvenSmallStopsAtTheSmallestFont()
+    {
+        ReportObject o = textObject(QStringLiteral("Cell"), QString(400, u'字'), 10);
+        PreparedItem item;
+        item.text = o.text;
+        breakTextLines(o, &item);
+        QCOMPARE(item.fontSize, MinFontSize);
+        QCOMPARE(item.lines.join(QString()), o.text);
     }
 
     void visibilityConditions()
