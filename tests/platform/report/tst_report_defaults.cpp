@@ -443,8 +443,9 @@ private slots:
             total = total || (item.name == u"Total" && item.text == u"124,266,684.00");
         QVERIFY(total);
         QProcess png;
-        png.start(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+        png.start(QStringLiteral("pdftoppm"), // the page's top at 80 dpi, in grey
+                  {QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-r"),
+                   QStringLiteral("80"), QStringLiteral("-H"), QStringLiteral("520"),
                    QStringLiteral("-singlefile"), pdf, pdf.chopped(4)});
         QVERIFY(png.waitForFinished(60000));
         const QString shots = qEnvironmentVariable("TALLYVAN_SCREENSHOT_DIR");
