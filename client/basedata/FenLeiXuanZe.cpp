@@ -8,13 +8,13 @@
 #include "shared/MsgBox.h"
 #include "shared/TreeUtils.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGridLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -97,10 +97,11 @@ QString TfrmFenLeiXuanZe::selectedKey() const
     return data ? data->ID : QString();
 }
 
-void TfrmFenLeiXuanZe::showEvent(QShowEvent *event)
+void TfrmFenLeiXuanZe::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
+    const bool showing = visible && !isVisible();
+    QDialog::setVisible(visible);
+    if (!showing)
         return;
     m_ui->btn3->setVisible(FlTjQx != 0);
     m_ui->btn4->setVisible(FlTjQx != 0);
@@ -137,6 +138,8 @@ void TfrmFenLeiXuanZe::Tv1Fill()
             }
             m_ui->Panel1->setText(
                 QStringLiteral("正在取得分类树，已到到（%1）个分类。").arg(i + 1));
+            // The fill holds the event loop: let the count paint.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
     m_ui->Panel1->hide();

@@ -37,8 +37,8 @@ public:
     void btn3Click(); // "新增同级分类"
     void btn4Click(); // "新增下级分类"
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    // Fills the tree once the window is on screen, so that the progress panel shows.
+    void setVisible(bool visible) override;
 
 private:
     void addClass(bool sibling);

@@ -346,22 +346,38 @@ std::optional<DataPacket> carriedPacket(const TCommandInfo &cmd)
 void TFrmJiBenZiLiaoGuanLiBase::applyClassChange(const TCommandInfo &cmd, bool own, bool added)
 {
     const std::optional<DataPacket> p = carriedPacket(cmd);
-    if (!p || p->rowCount() < 1)
-        return;
-    QTreeWidget *tree = m_ui->tv1;
+    if (!p)
+        return; // logged
     const QString par1 = cmd.Par1.displayText();
+    // A tree that cannot take the change is out of step with the server: say so.
+    const auto failed = [&](const QString &why) {
+        ShowErrorAndLog(added ? QStringLiteral("有新分类加入，但在更新分类树时出错！")
+                              : QStringLiteral("有分类被修改，但在更新分类树时出错！"),
+                        why, AppInfo.LogFile, 201010060932);
+    };
+    if (p->rowCount() < 1) {
+        failed(QStringLiteral("命令未带分类记录（%1）").arg(par1));
+        return;
+    }
+    QTreeWidget *tree = m_ui->tv1;
     const QSignalBlocker quiet(tree);
     if (added) {
         QTreeWidgetItem *parent =
             par1.isEmpty() ? tree->topLevelItem(0) : FindNodeByKey(tree, par1);
-        if (!parent)
+        if (!parent) {
+            failed(QStringLiteral("分类树中没有上级分类“%1”").arg(par1));
             return;
+        }
         parent->addChild(newNode(field(*p, 0, u"lbmc"), field(*p, 0, u"lbbh")));
         if (own)
             parent->setExpanded(true);
     } else if (!par1.isEmpty()) {
-        if (QTreeWidgetItem *node = FindNodeByKey(tree, par1))
-            node->setText(0, field(*p, 0, u"lbmc"));
+        QTreeWidgetItem *node = FindNodeByKey(tree, par1);
+        if (!node) {
+            failed(QStringLiteral("分类树中没有分类“%1”").arg(par1));
+            return;
+        }
+        node->setText(0, field(*p, 0, u"lbmc"));
     }
 }
 

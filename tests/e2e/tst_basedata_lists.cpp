@@ -2,6 +2,7 @@
 // export, the picker, class commands, and changes made by a second client.
 
 #include "client/basedata/BaseDataWindows.h"
+#include "client/basedata/JiBenZiLiaoSql.h"
 #include "client/basedata/SangPinZiLiaoGuanLi.h"
 #include "client/basedata/WangLaiDanWeiGuanLi.h"
 #include "client/basedata/YuanGonZiLiaoGuanLi.h"
@@ -158,6 +159,7 @@ private slots:
     void classCommandsGoThroughTheServer();
     void deletedClassMovesAnotherWindowsSelection();
     void rootDeleteLeavesAnEmptyTree();
+    void treeOutOfStepIsTold();
     void rootDeleteElsewhereShowsTheWholeTable();
     void secondClientsChangesReachTheList();
     void concurrentDeleteKeepsAValidRow();
@@ -676,6 +678,51 @@ void TestBaseDataLists::rootDeleteLeavesAnEmptyTree()
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->currentItem()->text(0), QString("(所有)"));
     QCOMPARE(statusOf(&w), QString("共0条. 50条/页.共0页第1页.当前页：0条"));
+}
+
+// A class command the tree cannot take (its parent, or the class, is not in this tree) is
+// shown and logged, not dropped silently.
+void TestBaseDataLists::treeOutOfStepIsTold()
+{
+    TFrmSangPinZiLiaoGuanLi w(*m_a->dm);
+    w.ChuShiZhi();
+    QVERIFY(opened(w));
+    m_state->clearLog();
+    // A class this tree never heard of.
+    QVERIFY(m_server->runSql(kZt, {"insert into spfl (lbbh, lbmc, flbh, cc) values ('C', '丙类', "
+                                   "null, 1)"}));
+    QString text;
+    TCommandInfo added;
+    added.MessageID = cmd::FlAdded;
+    added.Par1 = QString("C");
+    added.Par2 = QString("spfl");
+    QVERIFY2(m_b->dm->dmExcSql(texts({jbzl::insertClassSql("spfl", "C1", "丙一", "C", 2)}),
+                               texts({jbzl::readClassSql("spfl", "C1")}), 19, added, text),
+             qPrintable(text));
+    QVERIFY(dispatchUntil([&] { return !m_state->prompts().messages().isEmpty(); }));
+    QCOMPARE(m_state->prompts().messages(),
+             QStringList{"软件出错：|有新分类加入，但在更新分类树时出错！错误号为：201010060932"});
+    QCOMPARE(m_state->logNumbers(), QStringList{"201010060932"});
+    m_state->prompts().shown.clear();
+    TCommandInfo renamed;
+    renamed.MessageID = cmd::FlRenamed;
+    renamed.Par1 = QString("C");
+    renamed.Par2 = QString("spfl");
+    QVERIFY2(m_b->dm->dmExcSql(texts({jbzl::renameClassSql("spfl", "C", "丙类改")}),
+                               texts({jbzl::readClassSql("spfl", "C")}), 20, renamed, text),
+             qPrintable(text));
+    QVERIFY(dispatchUntil([&] { return !m_state->prompts().messages().isEmpty(); }));
+    QCOMPARE(m_state->prompts().messages(),
+             QStringList{"软件出错：|有分类被修改，但在更新分类树时出错！错误号为：201010060932"});
+    // A class the tree holds still takes the change quietly.
+    m_state->prompts().shown.clear();
+    auto *tree = child<QTreeWidget>(&w, "tv1");
+    renamed.Par1 = QString("B");
+    QVERIFY2(m_b->dm->dmExcSql(texts({jbzl::renameClassSql("spfl", "B", "乙类改")}),
+                               texts({jbzl::readClassSql("spfl", "B")}), 20, renamed, text),
+             qPrintable(text));
+    QVERIFY(dispatchUntil([&] { return nodeNamed(tree, "乙类改") != nullptr; }));
+    QVERIFY(m_state->prompts().messages().isEmpty());
 }
 
 // Another window clears the root while this one shows a class: this one shows "(所有)" and

@@ -131,6 +131,7 @@ private slots:
     void operatorRenamesHimself();
     void chooserShowsAndReturnsTheClass();
     void chooserAddsClasses();
+    void chooserPaintsItsProgress();
     void dialogTakesTheChosenClass();
     void pickDialogFlows();
 
@@ -492,6 +493,37 @@ void TestXinXiDialogs::chooserShowsAndReturnsTheClass()
     QCOMPARE(rootOnly.selectedKey(), QString());
     child<QPushButton>(&rootOnly, QStringLiteral("btn2"))->click();
     QVERIFY(!rootOnly.HadSelected);
+}
+
+// The progress panel is painted with each count while the tree fills, not only at the end.
+void TestXinXiDialogs::chooserPaintsItsProgress()
+{
+    QString error;
+    QStringList sql;
+    for (int i = 1; i <= 4; ++i)
+        sql << QStringLiteral("insert into ygfl values ('p%1', 'P%1', null, 1)").arg(i);
+    QVERIFY(m_server->runSql(kZt, sql, &error));
+    struct PaintLog final : QObject
+    {
+        QStringList texts;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                texts << static_cast<QLabel *>(o)->text();
+            return false;
+        }
+    } painted;
+    TfrmFenLeiXuanZe chooser(*m_a->dm);
+    chooser.FlTb = QStringLiteral("ygfl");
+    child<QLabel>(&chooser, QStringLiteral("Panel1"))->installEventFilter(&painted);
+    chooser.show();
+    QCOMPARE(chooser.tv1()->topLevelItem(0)->childCount(), 4);
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY2(
+            painted.texts.contains(QStringLiteral("正在取得分类树，已到到（%1）个分类。").arg(i)),
+            qPrintable(painted.texts.join(u'|')));
+    QVERIFY(!child<QLabel>(&chooser, QStringLiteral("Panel1"))->isVisible());
+    chooser.close();
 }
 
 void TestXinXiDialogs::chooserAddsClasses()
