@@ -216,7 +216,7 @@ bool TFrmTonJiChuangKouBase::BeforetonJiCheck()
 {
     TrimFormTexts(this);
     TonJiTiaoJian t = m_ui->pane->tiaoJian();
-    ZhunBeiTiaoJian(t, m_row.leiXin);
+    ZhunBeiTiaoJian(t, m_row.leiXin, m_ui->pane->Zu());
     const QString message = TiaoJianJianCha(t, m_ui->pane->Zu());
     if (!message.isEmpty()) {
         InfoBox(message);
@@ -229,7 +229,7 @@ bool TFrmTonJiChuangKouBase::SetSqlTiaoJian()
 {
     TonJiTiaoJian t = m_ui->pane->tiaoJian();
     // The overall statistics show the upper-cased names they send.
-    ZhunBeiTiaoJian(t, m_row.leiXin);
+    ZhunBeiTiaoJian(t, m_row.leiXin, m_ui->pane->Zu());
     m_ui->pane->setNames(t);
     const TiaoJianJieGuo r = ::SqlTiaoJian(t, m_row.leiXin, m_ui->pane->Zu());
     if (!r.ok) {

@@ -146,17 +146,20 @@ QString slashDate(const QDate &d)
 
 } // namespace
 
-void ZhunBeiTiaoJian(TonJiTiaoJian &t, TonJiLeiXin leiXin)
+void ZhunBeiTiaoJian(TonJiTiaoJian &t, TonJiLeiXin leiXin, const TiaoJianZu &zu)
 {
     trimGroup(t.danWei);
     trimGroup(t.jinSouRen);
     t.sangPin.pinMin = t.sangPin.pinMin.trimmed();
     t.sangPin.xinHao = t.sangPin.xinHao.trimmed();
     t.sangPin.fenLeiBianHao = t.sangPin.fenLeiBianHao.trimmed();
-    if (leiXin == TonJiLeiXin::XiaoSouZenTi) {
+    if (leiXin != TonJiLeiXin::XiaoSouZenTi)
+        return;
+    // Only a name that is compared is turned; an edit the statistic ignores stays as typed.
+    if (zu.danWei && t.danWei.xuanZe && t.danWei.anMinCen)
         t.danWei.minCen = upperLatin(t.danWei.minCen);
+    if (zu.jinSouRen && t.jinSouRen.xuanZe && t.jinSouRen.anMinCen)
         t.jinSouRen.minCen = upperLatin(t.jinSouRen.minCen);
-    }
 }
 
 QString TiaoJianJianCha(const TonJiTiaoJian &t, const TiaoJianZu &zu)

@@ -74,8 +74,9 @@ struct TiaoJianZu
 };
 
 // The texts trimmed as the window trims its controls; in the overall statistics also the
-// Latin letters of the customer and handler names upper-cased (the window shows them so).
-void ZhunBeiTiaoJian(TonJiTiaoJian &t, TonJiLeiXin leiXin);
+// Latin letters of the customer and handler names upper-cased (the window shows them so),
+// each only while its name is a condition: its group shown and ticked, by name.
+void ZhunBeiTiaoJian(TonJiTiaoJian &t, TonJiLeiXin leiXin, const TiaoJianZu &zu = {});
 
 // The first failing check's message, empty when the conditions may be sent.
 QString TiaoJianJianCha(const TonJiTiaoJian &t, const TiaoJianZu &zu);

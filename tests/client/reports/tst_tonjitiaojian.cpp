@@ -70,6 +70,8 @@ private slots:
     void recordFieldsMatchPrintDeclarations();
     void longTextsCutOnCharacters();
     void overallNamesUpperCased();
+    void overallNamesTurnedOnlyWhenCompared_data();
+    void overallNamesTurnedOnlyWhenCompared();
     void quotesDoubledInClause();
 };
 
@@ -306,6 +308,41 @@ void TestTonJiTiaoJian::overallNamesUpperCased()
     const TiaoJianJieGuo r = SqlTiaoJian(t, TonJiLeiXin::XiaoSouZenTi, TiaoJianZu{});
     QVERIFY(r.sqlTiaoJian.endsWith(" and wldw ='ACME LTD 客户'"));
     QVERIFY(r.caXunTiaoJian.endsWith("“客户名称”等于“ACME LTD 客户”"));
+}
+
+void TestTonJiTiaoJian::overallNamesTurnedOnlyWhenCompared_data()
+{
+    QTest::addColumn<bool>("customer"); // else the handler group
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("byName");
+    QTest::addColumn<QString>("expected");
+    for (const bool customer : {true, false}) {
+        const char *who = customer ? "customer" : "handler";
+        QTest::addRow("%s ticked by name", who) << customer << true << true << true << "ACME 甲";
+        QTest::addRow("%s not ticked", who) << customer << true << false << true << "acme 甲";
+        QTest::addRow("%s by class", who) << customer << true << true << false << "acme 甲";
+        QTest::addRow("%s hidden", who) << customer << false << true << true << "acme 甲";
+    }
+}
+
+void TestTonJiTiaoJian::overallNamesTurnedOnlyWhenCompared()
+{
+    QFETCH(bool, customer);
+    QFETCH(bool, shown);
+    QFETCH(bool, ticked);
+    QFETCH(bool, byName);
+    QFETCH(QString, expected);
+    TonJiTiaoJian t = march();
+    MinFenLeiTiaoJian &group = customer ? t.danWei : t.jinSouRen;
+    group.xuanZe = ticked;
+    group.anMinCen = byName;
+    group.minCen = " acme 甲 ";
+    group.fenLeiBianHao = "K1";
+    TiaoJianZu zu;
+    (customer ? zu.danWei : zu.jinSouRen) = shown;
+    ZhunBeiTiaoJian(t, TonJiLeiXin::XiaoSouZenTi, zu);
+    QCOMPARE(group.minCen, expected);
 }
 
 void TestTonJiTiaoJian::quotesDoubledInClause()
