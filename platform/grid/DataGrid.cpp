@@ -245,14 +245,11 @@ void DataGrid::setSortMark(int index, SortMark mark)
 {
     if (index < 0 || index >= columnCount())
         return;
-    QString title = columnTitle(index);
+    QString title = column(index).title;
     title.remove(u'↑');
     title.remove(u'↓');
-    if (mark == SortMark::Ascending)
-        title += u'↓';
-    else if (mark == SortMark::Descending)
-        title += u'↑';
     setColumnTitle(index, title);
+    m_model->setSortMark(index, mark);
 }
 
 void DataGrid::clearSortMarks()

@@ -10,10 +10,6 @@ namespace platform::grid {
 
 class FooterBar;
 
-// Ascending is marked with a down arrow, descending with an up arrow, as the
-// list windows have always shown them.
-enum class SortMark { None, Ascending, Descending };
-
 // The read-only data grid of the list windows: clickable titles, columns locked
 // at the left, alternating row colours, check-box columns, footer rows that stay
 // aligned with their columns, and export of every row to an .xls file.
@@ -40,9 +36,11 @@ public:
     void addColumn(const GridColumn &column);
     int columnCount() const { return m_model->columnCountOfGrid(); }
     const GridColumn &column(int index) const { return m_model->column(index); }
-    QString columnTitle(int index) const { return m_model->column(index).title; }
+    // The title as the header shows it, sort mark included; column(index).title is the
+    // caption alone, as exports write it.
+    QString columnTitle(int index) const { return m_model->shownTitle(index); }
     void setColumnTitle(int index, const QString &title) { m_model->setColumnTitle(index, title); }
-    // Removes any "↑" and "↓" from the column's title, then appends the mark.
+    // Removes any "↑" and "↓" from the column's title, then shows the mark after it.
     void setSortMark(int index, SortMark mark);
     // Removes the marks from every title.
     void clearSortMarks();

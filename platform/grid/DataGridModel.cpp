@@ -140,6 +140,30 @@ void DataGridModel::setColumnTitle(int index, const QString &title)
     emit headerDataChanged(Qt::Horizontal, index, index);
 }
 
+void DataGridModel::setSortMark(int index, SortMark mark)
+{
+    if (index < 0 || index >= m_columns.size())
+        return;
+    m_columns[index].sortMark = mark;
+    emit headerDataChanged(Qt::Horizontal, index, index);
+}
+
+QString DataGridModel::shownTitle(int index) const
+{
+    if (index < 0 || index >= m_columns.size())
+        return {};
+    const GridColumn &c = m_columns.at(index);
+    switch (c.sortMark) {
+    case SortMark::Ascending:
+        return c.title + u'↓';
+    case SortMark::Descending:
+        return c.title + u'↑';
+    case SortMark::None:
+        break;
+    }
+    return c.title;
+}
+
 void DataGridModel::setColumnWidth(int index, int width)
 {
     if (index >= 0 && index < m_columns.size())
@@ -355,7 +379,7 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return m_columns.at(section).title;
+        return shownTitle(section);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};

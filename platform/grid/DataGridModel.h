@@ -11,6 +11,10 @@
 namespace platform::grid {
 
 // One column of the data grid.
+// Ascending is marked with a down arrow, descending with an up arrow, as the
+// list windows have always shown them.
+enum class SortMark { None, Ascending, Descending };
+
 struct GridColumn
 {
     QString fieldName;
@@ -22,6 +26,8 @@ struct GridColumn
     bool checkBox = false;
     // The title reacts to clicks.
     bool titleButton = true;
+    // Shown after the title in the header; never part of the title itself.
+    SortMark sortMark = SortMark::None;
 };
 
 enum class FooterKind { None, Sum, StaticText };
@@ -69,6 +75,9 @@ public:
     int columnCountOfGrid() const { return int(m_columns.size()); }
     const GridColumn &column(int index) const { return m_columns.at(index); }
     void setColumnTitle(int index, const QString &title);
+    void setSortMark(int index, SortMark mark);
+    // The title with its sort mark, as the header shows it.
+    QString shownTitle(int index) const;
     void setColumnWidth(int index, int width);
     // Index of the packet field a column shows; -1 when the packet has none.
     int fieldOfColumn(int index) const;

@@ -485,6 +485,9 @@ void TestBaseDataLists::exportWritesEveryRowOfThePage()
     QVERIFY2(reader.readSheet(0, &rows, &error), qPrintable(error));
     QCOMPARE(rows.size(), 51); // titles + the page
     QCOMPARE(rows.at(1).at(0).displayText(), QString("商品120"));
+    // The header shows the sort; the sheet gets the caption alone.
+    QCOMPARE(gridOf(&w)->columnTitle(0), QString("商品名称↑"));
+    QCOMPARE(rows.at(0).at(0).displayText(), QString("商品名称"));
     // An existing file is only replaced when confirmed.
     m_state->prompts().fileAnswers.push_back(file);
     m_state->prompts().questionAnswers.push_back(false);

@@ -84,6 +84,7 @@ private slots:
     void sumsThatCannotBeMadeStayEmpty();
     void userLayoutSurvivesReload();
     void exportWritesTypedCells();
+    void exportWritesCaptionsWithoutSortMarks();
     void exportContinuesOnFurtherSheets();
     void exportOpensInLibreOffice();
 
@@ -98,8 +99,7 @@ void TestDataGrid::displayFormats_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
     QTest::newRow("two decimals round half away")
-        << OleVariant(Currency::fromRaw(123450)) << FieldType::Numeric << u"0.00"_qs
-        << u"12.35"_qs;
+        << OleVariant(Currency::fromRaw(123450)) << FieldType::Numeric << u"0.00"_qs << u"12.35"_qs;
     QTest::newRow("negative rounds away from zero")
         << OleVariant(Currency::fromRaw(-123450)) << FieldType::Numeric << u"0.00"_qs
         << u"-12.35"_qs;
@@ -322,8 +322,7 @@ void TestDataGrid::footersStayAlignedWithColumns()
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QHeaderView *header = grid.view()->horizontalHeader();
     if (action == u"scroll") {
-        grid.view()->horizontalScrollBar()->setValue(
-            grid.view()->horizontalScrollBar()->maximum());
+        grid.view()->horizontalScrollBar()->setValue(grid.view()->horizontalScrollBar()->maximum());
     } else if (action == u"ownBar") {
         QVERIFY(grid.horizontalScrollBar()->isVisible());
         QCOMPARE(grid.horizontalScrollBar()->maximum(),
@@ -503,15 +502,39 @@ void TestDataGrid::exportWritesTypedCells()
     QList<QList<OleVariant>> rows;
     QVERIFY2(reader.readSheet(0, &rows, &error), qPrintable(error));
     QCOMPARE(rows.size(), 7);
-    QCOMPARE(rows.at(0), (QList<OleVariant>{OleVariant(u"JE"_qs), OleVariant(u"ID"_qs),
-                                            OleVariant(u"名称↓"_qs), OleVariant(u"SL"_qs),
-                                            OleVariant(u"RQ"_qs), OleVariant(u"OK"_qs)}));
+    QCOMPARE(rows.at(0),
+             (QList<OleVariant>{OleVariant(u"JE"_qs), OleVariant(u"ID"_qs), OleVariant(u"名称↓"_qs),
+                                OleVariant(u"SL"_qs), OleVariant(u"RQ"_qs), OleVariant(u"OK"_qs)}));
     QCOMPARE(rows.at(1), (QList<OleVariant>{OleVariant(0.3333), OleVariant(1LL),
                                             OleVariant(u"商品1"_qs), OleVariant(0.0001),
                                             OleVariant(at(2026, 1, 1)), OleVariant(u"0"_qs)}));
     QCOMPARE(rows.at(3).at(0), OleVariant::null()); // a NULL amount stays empty
     QCOMPARE(rows.at(6).at(0), OleVariant(1.3332));
     QCOMPARE(rows.at(6).at(2), OleVariant(u"合计"_qs));
+}
+
+// The header shows the sort marks; the sheet's first row holds the captions alone.
+void TestDataGrid::exportWritesCaptionsWithoutSortMarks()
+{
+    DataGrid grid;
+    grid.setDataPacket(samplePacket(2));
+    addSampleColumns(grid);
+    grid.setSortMark(0, SortMark::Descending);
+    grid.setSortMark(3, SortMark::Ascending);
+    QCOMPARE(grid.columnTitle(0), u"ID↑"_qs);
+    QCOMPARE(grid.view()->model()->headerData(3, Qt::Horizontal).toString(), u"JE↓"_qs);
+    const QString path = m_dir.filePath(u"marks.xls"_qs);
+    QString error;
+    QVERIFY2(grid.exportToXls(path, &error), qPrintable(error));
+    platform::xls::XlsReader reader;
+    QVERIFY2(reader.open(path, &error), qPrintable(error));
+    QList<QList<OleVariant>> rows;
+    QVERIFY2(reader.readSheet(0, &rows, &error), qPrintable(error));
+    QCOMPARE(rows.at(0).at(0), OleVariant(u"ID"_qs));
+    QCOMPARE(rows.at(0).at(3), OleVariant(u"JE"_qs));
+    // the marks still come off when the sort goes
+    grid.clearSortMarks();
+    QCOMPARE(grid.columnTitle(0), u"ID"_qs);
 }
 
 void TestDataGrid::exportContinuesOnFurtherSheets()
@@ -560,8 +583,8 @@ void TestDataGrid::exportOpensInLibreOffice()
     QVERIFY2(grid.exportToXls(path, &error), qPrintable(error));
 
     QString conversionError;
-    const QStringList lines = testsupport::OfficeConversion::spreadsheets().toCsv(
-        path, m_dir.path(), &conversionError);
+    const QStringList lines =
+        testsupport::OfficeConversion::spreadsheets().toCsv(path, m_dir.path(), &conversionError);
     QVERIFY2(!lines.isEmpty(), qPrintable(conversionError));
     // Amounts with the column's two decimals as numbers; dates with their format.
     QCOMPARE(lines, (QStringList{u"ID,MC,SL,JE,RQ,OK"_qs, u"1,商品1,0.0001,0.33,2026-01-01,0"_qs,
