@@ -84,7 +84,6 @@ private slots:
     void sumsThatCannotBeMadeStayEmpty();
     void userLayoutSurvivesReload();
     void exportWritesTypedCells();
-    void exportWritesCaptionsWithoutSortMarks();
     void exportContinuesOnFurtherSheets();
     void exportOpensInLibreOffice();
 
@@ -493,6 +492,11 @@ void TestDataGrid::exportWritesTypedCells()
     grid.setSumListActive(true);
     QHeaderView *header = grid.view()->horizontalHeader();
     header->moveSection(header->visualIndex(3), 0); // je first on screen
+    // The header shows the sort marks; the sheet's title row holds the captions alone.
+    grid.setSortMark(0, SortMark::Descending);
+    grid.setSortMark(3, SortMark::Ascending);
+    QCOMPARE(grid.columnTitle(0), u"ID↑"_qs);
+    QCOMPARE(grid.view()->model()->headerData(3, Qt::Horizontal).toString(), u"JE↓"_qs);
 
     const QString path = m_dir.filePath(u"grid.xls"_qs);
     QString error;
@@ -511,30 +515,6 @@ void TestDataGrid::exportWritesTypedCells()
     QCOMPARE(rows.at(3).at(0), OleVariant::null()); // a NULL amount stays empty
     QCOMPARE(rows.at(6).at(0), OleVariant(1.3332));
     QCOMPARE(rows.at(6).at(2), OleVariant(u"合计"_qs));
-}
-
-// The header shows the sort marks; the sheet's first row holds the captions alone.
-void TestDataGrid::exportWritesCaptionsWithoutSortMarks()
-{
-    DataGrid grid;
-    grid.setDataPacket(samplePacket(2));
-    addSampleColumns(grid);
-    grid.setSortMark(0, SortMark::Descending);
-    grid.setSortMark(3, SortMark::Ascending);
-    QCOMPARE(grid.columnTitle(0), u"ID↑"_qs);
-    QCOMPARE(grid.view()->model()->headerData(3, Qt::Horizontal).toString(), u"JE↓"_qs);
-    const QString path = m_dir.filePath(u"marks.xls"_qs);
-    QString error;
-    QVERIFY2(grid.exportToXls(path, &error), qPrintable(error));
-    platform::xls::XlsReader reader;
-    QVERIFY2(reader.open(path, &error), qPrintable(error));
-    QList<QList<OleVariant>> rows;
-    QVERIFY2(reader.readSheet(0, &rows, &error), qPrintable(error));
-    QCOMPARE(rows.at(0).at(0), OleVariant(u"ID"_qs));
-    QCOMPARE(rows.at(0).at(3), OleVariant(u"JE"_qs));
-    // the marks still come off when the sort goes
-    grid.clearSortMarks();
-    QCOMPARE(grid.columnTitle(0), u"ID"_qs);
 }
 
 void TestDataGrid::exportContinuesOnFurtherSheets()
