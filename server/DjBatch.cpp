@@ -243,17 +243,16 @@ bool readState(Transaction &tr, const TDjEnv &env, const QString &name, const QS
 
 // Runs the statements of a document save, trimmed; the database's message on a failure.
 bool runSaveStatements(Transaction &tr, const TDjEnv &env, const QStringList &statements,
-                       const std::function<QString(QString)> &prepare, QString *ReStr)
+                       const std::function<QString(QString)> &prepare, const QString &lsh,
+                       const QString &number, QString *ReStr)
 {
     for (const QString &statement : statements) {
         const QString sql = prepare(statement.trimmed());
         try {
-            if (env.Admit)
-                env.Admit(tr, sql);
-            tr.execute(sql);
+            tr.execute(env.Admit ? env.Admit(tr, sql, lsh, number) : sql);
         } catch (const DbError &e) {
-            return dbFailure(env, e, e.text() + QStringLiteral(" sql: ") + sql, 201102131138,
-                             ClientSqlMessage(e, e.text()), ReStr);
+            return dbFailure(env, e, StatementLogText(e.text(), QStringLiteral(" sql: "), sql),
+                             201102131138, ClientSqlMessage(e, e.text()), ReStr);
         }
     }
     return true;
@@ -323,14 +322,12 @@ bool ExeSql(Database &db, const TDjEnv &env, const QStringList &ExeSql, QString 
         Transaction tr(db);
         for (const QString &statement : ExeSql) {
             try {
-                if (env.Admit)
-                    env.Admit(tr, statement);
-                tr.execute(statement);
+                tr.execute(env.Admit ? env.Admit(tr, statement, {}, {}) : statement);
             } catch (const WriteRefused &e) {
-                return dbFailure(env, e, e.text() + QStringLiteral(" ML:") + statement,
+                return dbFailure(env, e, StatementLogText(e.text(), QStringLiteral(" ML:"), statement),
                                  201101261431, e.UserText(), ReStr);
             } catch (const DbError &e) {
-                return dbFailure(env, e, e.text() + QStringLiteral(" ML:") + statement,
+                return dbFailure(env, e, StatementLogText(e.text(), QStringLiteral(" ML:"), statement),
                                  201101261431, code + ClientSqlMessage(e, e.text()), ReStr);
             }
         }
@@ -387,7 +384,7 @@ bool DjbcA(Database &db, const TDjEnv &env, const QString &StName, const QString
             sql.replace(LshPlaceholder, serial);
             return sql;
         };
-        if (!runSaveStatements(tr, env, ExeSql, prepare, ReStr))
+        if (!runSaveStatements(tr, env, ExeSql, prepare, serial, number, ReStr))
             return false;
         tr.commit();
         return true;
@@ -410,7 +407,8 @@ bool DjbcU(Database &db, const TDjEnv &env, const QString &StName, const QString
                                     return false;
                                 }
                                 if (!runSaveStatements(
-                                        tr, env, ExeSql, [](QString sql) { return sql; }, ReStr))
+                                        tr, env, ExeSql, [](QString sql) { return sql; }, Lsh, {},
+                                        ReStr))
                                     return false;
                                 tr.commit();
                                 return true;

@@ -126,9 +126,13 @@ struct TDjEnv
     std::function<QDate()> Today;                // the date numbers carry; empty: today
     // Told of every database failure, so that a broken attachment is not lent again.
     std::function<void(const platform::db::DbError &)> NoteFailure;
-    // Asked before each statement a client sent runs, in the statement's transaction; throws
-    // WriteRefused (server/WritePolicy.h) to refuse it.  Empty: every statement runs.
-    std::function<void(platform::db::Transaction &, const QString &)> Admit;
+    // Asked before each statement a client sent runs, in the statement's transaction, with
+    // the serial and number of the call's document (the new one of a save, the checked one of
+    // an edit; empty in a batch); gives the text to run, or throws WriteRefused
+    // (server/WritePolicy.h) to refuse it.  Empty: every statement runs as sent.
+    std::function<QString(platform::db::Transaction &, const QString &sql, const QString &lsh,
+                          const QString &number)>
+        Admit;
 };
 
 // The work of the statement-batch, document and template methods, each in one transaction of

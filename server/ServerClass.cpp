@@ -147,6 +147,24 @@ int TServerClasses::SessionCount() const
     return int(m_byId.size());
 }
 
+void TServerClasses::RememberPass(const QString &ID, const TVerifiedPass &pass)
+{
+    std::lock_guard guard(m_cmdLock);
+    if (TServerClass *session = find(ID.toLower()))
+        session->Pass = pass;
+}
+
+bool TServerClasses::KnowsPass(const TVerifiedPass &pass) const
+{
+    if (pass.Verifier.isEmpty() || pass.DigestTag.isEmpty())
+        return false;
+    std::lock_guard guard(m_cmdLock);
+    // The tag is keyed: comparing it in plain time tells nothing about the digest.
+    return std::any_of(m_byId.cbegin(), m_byId.cend(), [&](const TServerClass *session) {
+        return session->Pass.DigestTag == pass.DigestTag && session->Pass.Verifier == pass.Verifier;
+    });
+}
+
 std::optional<TServerClasses::SessionInfo> TServerClasses::Session(const QString &ID) const
 {
     std::lock_guard guard(m_cmdLock);
@@ -300,6 +318,8 @@ bool TDbCons::GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error, b
         }
         return fail(why);
     }
+    if (m_settings.Prepare)
+        m_settings.Prepare(opening->SqlCon);
     DbCon = TDbConLease(this, opening);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "shared/VmClasses.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -28,8 +29,17 @@ private:
     std::atomic<std::uint32_t> m_value = 0;
 };
 
-// One logged-in client: its session ID, its account set and the commands other clients
-// caused that it has not fetched yet.
+// What an operator's login verified: the verifier stored then and a keyed tag of the digest
+// that matched it (server/PassHash.h).  A session that holds it lets later calls with the
+// same digest against the same stored verifier pass without hashing again.
+struct TVerifiedPass
+{
+    QString Verifier;
+    QByteArray DigestTag;
+};
+
+// One logged-in client: its session ID, its account set, the commands other clients caused
+// that it has not fetched yet, and what its operator was verified with.
 class TServerClass final
 {
 public:
@@ -39,6 +49,7 @@ public:
 
     std::uint32_t LastUseTime = 0; // tick of creation or of the last poll
     TCommandList CmdList;
+    TVerifiedPass Pass;
 
     // Both are kept lower-cased, so lookups ignore case.
     const QString &DbDir() const { return m_dbDir; }
@@ -83,6 +94,11 @@ public:
     // Ends the session; true also when there is none.
     bool FreeSc(const QString &ID);
 
+    // Remembers what the session's operator was verified with; nothing without that session.
+    void RememberPass(const QString &ID, const TVerifiedPass &pass);
+    // Whether a live session was verified with exactly this verifier and digest.
+    bool KnowsPass(const TVerifiedPass &pass) const;
+
     struct SessionInfo
     {
         QString ID;
@@ -115,6 +131,9 @@ struct TDbConSettings
     QString ServerDataPath; // the data folder as that server sees it; empty: DataPath
     platform::db::ConnectOptions Options;
     QString LogFile; // error log; empty: no log
+    // Run on every attachment the pool opens, before it is first lent: the server's own
+    // upgrade of the account set (it logs its own failures).  Empty: nothing.
+    std::function<void(platform::db::Database &)> Prepare;
 };
 
 // One pooled connection of one account set.

@@ -4,11 +4,15 @@
 #include "platform/rpc/RpcServer.h"
 #include "server/DbServer.h"
 #include "server/ListDb.h"
+#include "server/PassHash.h"
+#include "shared/ErrLog.h"
 #include "shared/IniUtils.h"
 
 #include <QDir>
 
 namespace {
+
+constexpr qint64 ErrNoPassUpgrade = 202701040131;
 
 QString logFileOf(const TServerSettings &settings)
 {
@@ -108,6 +112,13 @@ bool TServerContainer1::StartServer(QString *error)
     poolSettings.ServerDataPath = m_settings.DbDataPath;
     poolSettings.Options = m_settings.DbOptions;
     poolSettings.LogFile = logFile;
+    // Stored digests become verifiers before anything reads the set.
+    poolSettings.Prepare = [logFile](platform::db::Database &db) {
+        QString why;
+        if (!OperatorPass::UpgradeStored(db, nullptr, &why))
+            WriteErrLog(QStringLiteral("operators' passwords not converted: ") + why, logFile,
+                        ErrNoPassUpgrade);
+    };
     m_pool = std::make_unique<TDbCons>(
         poolSettings, [this](const QString &dbDir) { return m_listDb.FindFolder(dbDir); });
     // The pool exists before the first connection can arrive and outlives the last one.

@@ -42,15 +42,17 @@ bool isCaller(Transaction &tr, const TUser &user, const QString &name)
 // The environment of a method that runs client statements: each one passes the write policy
 // for `user` (its rights as the database holds them) before it runs.
 TDjEnv writeEnv(const TServerMethods1 &methods, TDbConLease &lease, const TUser &user,
-                TWriteMethod method, const QString &lsh = {})
+                TWriteMethod method)
 {
     TDjEnv env = djEnv(methods, lease);
-    env.Admit = [user, method, lsh](Transaction &tr, const QString &sql) {
+    env.Admit = [user, method](Transaction &tr, const QString &sql, const QString &lsh,
+                               const QString &number) {
         TWriteContext context;
         context.Method = method;
         context.Lsh = lsh;
+        context.Number = number;
         context.IsCaller = [&tr, &user](const QString &name) { return isCaller(tr, user, name); };
-        AdmitStatement(tr, sql, context, user.QuanXian);
+        return AdmitStatement(tr, sql, context, user.QuanXian);
     };
     return env;
 }
@@ -125,7 +127,7 @@ bool TServerMethods1::smExCmd(const OleVariant &VarIn, OleVariant &VarOut)
                 return false;
             const TDjEnv env = batch.Known ? djEnv(*this, lease)
                                            : writeEnv(*this, lease, user, TWriteMethod::ExCmd);
-            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr) ||
+            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr, LogFile()) ||
                 !djbatch::ExeSql(lease.Database(), env, sqls, &out.ReStr))
                 return false;
             bool synced = false;
@@ -148,10 +150,20 @@ bool TServerMethods1::smDjbcA(const OleVariant &VarIn, OleVariant &VarOut)
     return RightsChecked<TsmDjbcA_in, TsmDjbcA_out>(
         VarIn, VarOut, true,
         [this](TsmDjbcA_in &in, TsmDjbcA_out &out, TDbConLease &lease, const TUser &user) {
-            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
+            const QStringList sqls = statements(in.ExeSql);
+            // The server numbers every note: a save without its header makes none.
+            if (sqls.isEmpty()) {
+                LogDbFailure(LogFile(),
+                             QStringLiteral("refused write (insert SHDZB): a new note without "
+                                            "statements"),
+                             201102131138);
+                out.ReStr = UnknownWriteText(QStringLiteral("insert"), QStringLiteral("SHDZB"));
+                return false;
+            }
+            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr, LogFile()))
                 return false;
             if (!djbatch::DjbcA(lease.Database(), writeEnv(*this, lease, user, TWriteMethod::DjbcA),
-                                in.StName, statements(in.ExeSql), &out.Lsh, &out.ReStr))
+                                in.StName, sqls, &out.Lsh, &out.ReStr))
                 return false;
             syncDocument(*this, in.ID, out.Cmd, lease, djbatch::WithLsh(in.OpenSql, out.Lsh),
                          out.ReStr);
@@ -164,10 +176,10 @@ bool TServerMethods1::smDjbcU(const OleVariant &VarIn, OleVariant &VarOut)
     return RightsChecked<TsmDjbcU_in, TsmDjbcU_out>(
         VarIn, VarOut, true,
         [this](TsmDjbcU_in &in, TsmDjbcU_out &out, TDbConLease &lease, const TUser &user) {
-            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
+            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr, LogFile()))
                 return false;
             if (!djbatch::DjbcU(lease.Database(),
-                                writeEnv(*this, lease, user, TWriteMethod::DjbcU, in.Lsh),
+                                writeEnv(*this, lease, user, TWriteMethod::DjbcU),
                                 in.StName, in.Lsh, statements(in.ExeSql), &out.ReStr))
                 return false;
             syncDocument(*this, in.ID, out.Cmd, lease, in.OpenSql, out.ReStr);
@@ -186,7 +198,7 @@ bool TServerMethods1::smDjSh(const OleVariant &VarIn, OleVariant &VarOut)
                                        in.Tbname, TWriteMethod::DjSh),
                           user, 201102151218, out.ReStr))
                 return false;
-            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
+            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr, LogFile()))
                 return false;
             if (!djbatch::DjSh(lease.Database(), djEnv(*this, lease), in.Tbname, in.Lsh, in.IsSenHe,
                                user.Name, &out.ReStr))
@@ -206,7 +218,7 @@ bool TServerMethods1::smDjZfHf(const OleVariant &VarIn, OleVariant &VarOut)
                                        in.Tbname, TWriteMethod::DjZfHf),
                           user, 201102151218, out.ReStr))
                 return false;
-            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr))
+            if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr, LogFile()))
                 return false;
             if (!djbatch::DjZfHf(lease.Database(), djEnv(*this, lease), in.Tbname, in.Lsh,
                                  in.YouXiao, &out.ReStr))

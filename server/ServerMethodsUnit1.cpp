@@ -4,14 +4,13 @@
 #include "platform/rpc/RpcServer.h"
 #include "server/ClientSql.h"
 #include "server/ListDb.h"
+#include "server/PassHash.h"
 #include "shared/ErrLog.h"
 #include "shared/MD5.h"
 #include "shared/MyDataSet.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <sodium.h>
 
 #include <stdexcept>
 
@@ -40,14 +39,6 @@ qint64 utf8Bytes(const QString &text)
     for (const QChar c : text)
         n += c.unicode() < 0x80 ? 0 : (c.unicode() < 0x800 || c.isSurrogate() ? 1 : 2);
     return n;
-}
-
-bool sameDigest(const QString &a, const QString &b)
-{
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    return x.size() == y.size() &&
-           sodium_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
 }
 
 } // namespace
@@ -107,7 +98,8 @@ void TServerMethods1::RegisterMethods(platform::rpc::RpcServer &server)
 // ---------------------------------------------------------------------------------------------
 // The frame
 
-bool TServerMethods1::CheckUser(TDbConLease &Con, OleVariant &User, QString &ReStr)
+bool TServerMethods1::CheckUser(TDbConLease &Con, OleVariant &User, QString &ReStr,
+                                const QString &SessionId, TVerifiedPass *Verified)
 {
     TUser user;
     user.FromOle(User);
@@ -129,10 +121,7 @@ bool TServerMethods1::CheckUser(TDbConLease &Con, OleVariant &User, QString &ReS
         ReStr = QStringLiteral("此用户不存在！");
         return false;
     }
-    QString stored = rows.value(0, 2).displayText();
-    if (stored.isEmpty())
-        stored = MD5StringHex(QString());
-    if (!sameDigest(user.Pass, stored)) {
+    if (!passMatches(rows.value(0, 2).displayText(), user.Pass, SessionId, Verified)) {
         ReStr = QStringLiteral("用户密码错误！");
         return false;
     }
@@ -142,8 +131,26 @@ bool TServerMethods1::CheckUser(TDbConLease &Con, OleVariant &User, QString &ReS
     return true;
 }
 
+bool TServerMethods1::passMatches(const QString &stored, const QString &digest,
+                                  const QString &sessionId, TVerifiedPass *verified)
+{
+    if (stored.isEmpty())
+        return OperatorPass::Matches(stored, digest);
+    const TVerifiedPass pass{stored, OperatorPass::DigestTag(digest)};
+    if (!verified && m_sessions.KnowsPass(pass))
+        return true;
+    if (!OperatorPass::Matches(stored, digest))
+        return false;
+    if (verified)
+        *verified = pass;
+    else if (!sessionId.isEmpty())
+        m_sessions.RememberPass(sessionId, pass);
+    return true;
+}
+
 bool TServerMethods1::YanZenQuanXian(const QString &DbDir, TDbConLease &DbCon, std::uint8_t NeedQx,
-                                     const OleVariant &User, QString &ReStr, TUser *checked)
+                                     const OleVariant &User, QString &ReStr, TUser *checked,
+                                     const QString &SessionId)
 {
     DbCon.Release();
     TDbCons *pool = DbCons();
@@ -155,7 +162,7 @@ bool TServerMethods1::YanZenQuanXian(const QString &DbDir, TDbConLease &DbCon, s
     }
     OleVariant user = User;
     const QString sent = ReStr;
-    bool valid = CheckUser(lease, user, ReStr);
+    bool valid = CheckUser(lease, user, ReStr, SessionId);
     // The check only reads: when it failed because the pooled connection had broken (the
     // database server restarted), it runs once more on a fresh attachment, and the first
     // attempt's text goes with it.
@@ -168,7 +175,7 @@ bool TServerMethods1::YanZenQuanXian(const QString &DbDir, TDbConLease &DbCon, s
             return false;
         }
         user = User;
-        valid = CheckUser(lease, user, ReStr);
+        valid = CheckUser(lease, user, ReStr, SessionId);
     }
     if (!valid)
         return false;
@@ -214,7 +221,7 @@ bool TServerMethods1::TongBuCmd(const QString &ID, TCommandInfo &Cmd, TDbConLeas
         tr.commit();
     } catch (const DbError &e) {
         DbCon.NoteFailure(e);
-        log(e.text() + QStringLiteral(" sql:") + sql, ErrNoFollowUpQuery);
+        log(StatementLogText(e.text(), QStringLiteral(" sql:"), sql), ErrNoFollowUpQuery);
         Cmd.MessageID = cmd::None;
         return false;
     }
@@ -289,6 +296,7 @@ bool TServerMethods1::smDlYz(const OleVariant &VarIn, OleVariant &VarOut)
     out.FromOle(VarOut);
 
     QString dbDir;
+    TVerifiedPass verified;
     {
         TDbCons *pool = DbCons();
         TDbConLease lease;
@@ -301,7 +309,7 @@ bool TServerMethods1::smDlYz(const OleVariant &VarIn, OleVariant &VarOut)
         dbDir = lease.DbDir();
         const OleVariant typed = out.YhOle;
         const QString sent = out.ReStr;
-        bool known = CheckUser(lease, out.YhOle, out.ReStr);
+        bool known = CheckUser(lease, out.YhOle, out.ReStr, {}, &verified);
         // Only read so far: once more on a fresh attachment when the pooled one had broken.
         if (!known && lease.IsBroken()) {
             lease.Release();
@@ -313,7 +321,7 @@ bool TServerMethods1::smDlYz(const OleVariant &VarIn, OleVariant &VarOut)
                 VarOut = out.ToOle();
                 return false;
             }
-            known = CheckUser(lease, out.YhOle, out.ReStr);
+            known = CheckUser(lease, out.YhOle, out.ReStr, {}, &verified);
         }
         if (!known) {
             VarOut = out.ToOle();
@@ -321,6 +329,8 @@ bool TServerMethods1::smDlYz(const OleVariant &VarIn, OleVariant &VarOut)
         }
     }
     m_sessions.AddSc(out.Id, dbDir);
+    // The session's later calls pass without hashing the digest again.
+    m_sessions.RememberPass(out.Id, verified);
 
     // Tell the operator's other clients of the account set that this one took over; they get
     // a digest of the new ID, never the ID, with which they could poll this session.
@@ -417,13 +427,13 @@ bool TServerMethods1::getSj(const OleVariant &VarIn, OleVariant &VarOut, bool bi
                 tr.commit();
             } catch (const platform::db::ResultTooLarge &e) {
                 out.ReStr = TooLargeText(e.limit());
-                log(e.text() + QStringLiteral(" ML:") + text, ErrNoSjQuery);
+                log(StatementLogText(e.text(), QStringLiteral(" ML:"), text), ErrNoSjQuery);
                 return false;
             } catch (const DbError &e) {
                 lease.NoteFailure(e);
                 out.ReStr = QString::number(ErrNoSjQuery) +
                             ClientSqlMessage(e, QStringLiteral("数据库查询失败！"));
-                log(e.text() + QStringLiteral(" ML:") + text, ErrNoSjQuery);
+                log(StatementLogText(e.text(), QStringLiteral(" ML:"), text), ErrNoSjQuery);
                 return false;
             }
             return true;

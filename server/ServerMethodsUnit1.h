@@ -59,15 +59,22 @@ public:
 
     // --- The frame ----------------------------------------------------------------------
 
-    // Checks the operator packed in User (TUser::ToOle) against its ygzl row.  True: User
-    // comes back with ID and QuanXian as the database holds them.  False: ReStr says why.
-    bool CheckUser(TDbConLease &Con, platform::OleVariant &User, QString &ReStr);
+    // Checks the operator packed in User (TUser::ToOle) against its ygzl row: its digest
+    // against the stored verifier (server/PassHash.h).  True: User comes back with ID and
+    // QuanXian as the database holds them, Pass as sent.  False: ReStr says why.  With
+    // Verified (a login) the digest is always hashed and what matched is handed back; without,
+    // a live session that verified the same digest against the same verifier spares the
+    // hashing, and a digest hashed here is remembered by the session SessionId.
+    bool CheckUser(TDbConLease &Con, platform::OleVariant &User, QString &ReStr,
+                   const QString &SessionId = {}, TVerifiedPass *Verified = nullptr);
 
     // The rights gate.  True: DbCon is leased to the caller and the operator, as the database
     // knows it (returned in `checked` when given), holds right NeedQx.  False: nothing is
     // leased and ReStr says why.
+    // SessionId: the calling session, which remembers a digest the check had to hash.
     bool YanZenQuanXian(const QString &DbDir, TDbConLease &DbCon, std::uint8_t NeedQx,
-                        const platform::OleVariant &User, QString &ReStr, TUser *checked = nullptr);
+                        const platform::OleVariant &User, QString &ReStr, TUser *checked = nullptr,
+                        const QString &SessionId = {});
 
     // After a committed change: fills Cmd.NeiRon with one XML data packet per follow-up query
     // of OpenSql (read-only, at the query's index; an empty text leaves its element empty)
@@ -90,7 +97,8 @@ public:
             out.FromOle(VarOut);
         TDbConLease lease;
         TUser user;
-        if (!YanZenQuanXian(in.DbDir, lease, in.NeedQx, in.User, out.ReStr, &user)) {
+        if (!YanZenQuanXian(in.DbDir, lease, in.NeedQx, in.User, out.ReStr, &user,
+                            SessionIdOf(in))) {
             VarOut = out.ToOle();
             return false;
         }
@@ -129,7 +137,21 @@ public:
     bool smMbXg(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
     bool smGetNewBianHao(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
 
+    // The session ID an in-record carries (the template records carry none).
+    template <class In>
+    static QString SessionIdOf(const In &in)
+    {
+        if constexpr (requires { in.Id; })
+            return in.Id;
+        else if constexpr (requires { in.ID; })
+            return in.ID;
+        else
+            return {};
+    }
+
 private:
+    bool passMatches(const QString &stored, const QString &digest, const QString &sessionId,
+                     TVerifiedPass *verified);
     bool getSj(const platform::OleVariant &VarIn, platform::OleVariant &VarOut, bool binary);
     void log(const QString &text, qint64 errNo) const;
 

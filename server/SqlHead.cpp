@@ -79,7 +79,7 @@ std::optional<QList<Token>> Tokenize(const QString &sql, QString *why)
                 fail(why, QStringLiteral("a string literal is not closed"));
                 return std::nullopt;
             }
-            tokens.append({TokenKind::String, sql.mid(i + 3, j - i - 3)});
+            tokens.append({TokenKind::String, sql.mid(i + 3, j - i - 3), i, j + 2});
             i = j + 2;
             continue;
         }
@@ -104,7 +104,7 @@ std::optional<QList<Token>> Tokenize(const QString &sql, QString *why)
                                      : QStringLiteral("a quoted name is not closed"));
                 return std::nullopt;
             }
-            tokens.append({c == u'\'' ? TokenKind::String : TokenKind::Quoted, text});
+            tokens.append({c == u'\'' ? TokenKind::String : TokenKind::Quoted, text, i, j + 1});
             i = j + 1;
             continue;
         }
@@ -112,7 +112,7 @@ std::optional<QList<Token>> Tokenize(const QString &sql, QString *why)
             qsizetype j = i + 1;
             while (j < n && isWordPart(sql.at(j)))
                 ++j;
-            tokens.append({TokenKind::Word, sql.mid(i, j - i).toUpper()});
+            tokens.append({TokenKind::Word, sql.mid(i, j - i).toUpper(), i, j});
             i = j;
             continue;
         }
@@ -130,7 +130,7 @@ std::optional<QList<Token>> Tokenize(const QString &sql, QString *why)
                     break;
                 }
             }
-            tokens.append({TokenKind::Number, sql.mid(i, j - i)});
+            tokens.append({TokenKind::Number, sql.mid(i, j - i), i, j});
             i = j;
             continue;
         }
@@ -141,7 +141,7 @@ std::optional<QList<Token>> Tokenize(const QString &sql, QString *why)
         bool paired = false;
         for (const QString &p : pairs) {
             if (QStringView(sql).mid(i, 2) == p) {
-                tokens.append({TokenKind::Symbol, p});
+                tokens.append({TokenKind::Symbol, p, i, i + 2});
                 i += 2;
                 paired = true;
                 break;
@@ -150,7 +150,7 @@ std::optional<QList<Token>> Tokenize(const QString &sql, QString *why)
         if (paired)
             continue;
         if (QStringLiteral("(),.;=+-*/<>?:[]^!~|").contains(c)) {
-            tokens.append({TokenKind::Symbol, QString(c)});
+            tokens.append({TokenKind::Symbol, QString(c), i, i + 1});
             ++i;
             continue;
         }
@@ -234,6 +234,25 @@ public:
             out->append(take());
         }
         return depth == 0;
+    }
+
+    // Tokens up to a depth-0 comma or closing bracket (not taken); false at the end.
+    bool untilClose(QList<Token> *out)
+    {
+        int depth = 0;
+        while (!atEnd()) {
+            const Token &t = peek();
+            if (t.Kind == TokenKind::Symbol) {
+                if (depth == 0 && (t.Text == u"," || t.Text == u")"))
+                    return true;
+                if (t.Text == u"(" || t.Text == u"[")
+                    ++depth;
+                if (t.Text == u")" || t.Text == u"]")
+                    --depth;
+            }
+            out->append(take());
+        }
+        return false;
     }
 
 private:
@@ -346,6 +365,27 @@ std::optional<Head> Parse(const QString &sql, QString *why)
             fail(why, QStringLiteral("an insert of another form"));
             return std::nullopt;
         }
+        if (r.acceptWord("VALUES")) {
+            if (!r.acceptSymbol("(")) {
+                fail(why, QStringLiteral("an unreadable values list"));
+                return std::nullopt;
+            }
+            head.HasValues = true;
+            for (;;) {
+                QList<Token> value;
+                if (!r.untilClose(&value) || value.isEmpty()) {
+                    fail(why, QStringLiteral("an unreadable values list"));
+                    return std::nullopt;
+                }
+                head.Values << value;
+                if (r.acceptSymbol(")"))
+                    break;
+                if (!r.acceptSymbol(",")) {
+                    fail(why, QStringLiteral("an unreadable values list"));
+                    return std::nullopt;
+                }
+            }
+        }
         QList<Token> rest;
         if (!r.until({QStringLiteral("RETURNING")}, false, &rest) || !r.atEnd()) {
             fail(why, QStringLiteral("an insert of another form"));
@@ -399,6 +439,33 @@ std::optional<Head> Parse(const QString &sql, QString *why)
     }
     fail(why, QStringLiteral("not an insert, update or delete"));
     return std::nullopt;
+}
+
+std::optional<QList<Token>> ValueOf(const Head &head, const QString &column)
+{
+    if (head.Kind == Verb::Update) {
+        for (const Assignment &a : head.Set) {
+            if (a.Column == column)
+                return a.Value;
+        }
+        return std::nullopt;
+    }
+    if (head.Kind != Verb::Insert || !head.HasValues || head.AllColumns ||
+        head.Values.size() != head.Columns.size())
+        return std::nullopt;
+    const qsizetype at = head.Columns.indexOf(column);
+    if (at < 0)
+        return std::nullopt;
+    return head.Values.at(at);
+}
+
+bool IsOneString(const QList<Token> &tokens, QString *text)
+{
+    if (tokens.size() != 1 || tokens.first().Kind != TokenKind::String)
+        return false;
+    if (text)
+        *text = tokens.first().Text;
+    return true;
 }
 
 QString VerbName(Verb verb)

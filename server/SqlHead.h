@@ -25,6 +25,9 @@ struct Token
     // Word: upper-cased (as the engine stores an unquoted name); Quoted: as written, without
     // the quotes; String: the value, inner quotes undoubled; others: as written.
     QString Text;
+    // Where it stands in the text: [Begin, End), quotes included.
+    qsizetype Begin = -1;
+    qsizetype End = -1;
 };
 
 // The tokens of a text, comments dropped; nothing when a literal, quoted name or comment is
@@ -47,6 +50,9 @@ struct Head
     QStringList Columns;
     bool AllColumns = false;
     QList<Assignment> Set;         // update only, in order
+    // insert ... values (...): one expression per value, in order; empty for other forms.
+    QList<QList<Token>> Values;
+    bool HasValues = false;
     QList<Token> Where;            // update and delete: the condition's tokens, empty when none
     bool HasMoreThanWhere = false; // update and delete: plan, order, rows or returning follow
 };
@@ -55,5 +61,13 @@ std::optional<Head> Parse(const QString &sql, QString *why = nullptr);
 
 // "insert", "update", "delete".
 QString VerbName(Verb verb);
+
+// The expression a statement writes into `column` (upper-cased): an update's assignment or
+// the matching value of an insert's values list; nothing when the statement does not write it
+// in one of these two ways.
+std::optional<QList<Token>> ValueOf(const Head &head, const QString &column);
+
+// Whether the tokens are exactly one string literal; its value in `text`.
+bool IsOneString(const QList<Token> &tokens, QString *text = nullptr);
 
 } // namespace sqlhead

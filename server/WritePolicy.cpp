@@ -2,6 +2,7 @@
 
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "server/PassHash.h"
 #include "shared/DbUpgrade.h"
 #include "shared/EmptyDb.h"
 #include "shared/VmClasses.h"
@@ -78,7 +79,7 @@ const QList<TWriteRule> &WriteRules()
         // Delivery notes.  Approval and validity change only through their own methods; a
         // save names neither, nor the serial.
         {K::Insert, "SHDZB", "YSH,SHR,SHSJ", AnyMethod, S::Any, 0, "审核状态只由审核方法改"},
-        {K::Insert, "SHDZB", "*", DjbcA, S::Any, 8, "送货单添加"},
+        {K::Insert, "SHDZB", "*", DjbcA, S::NewDocument, 8, "送货单添加（服务器编号的表头）"},
         {K::Update, "SHDZB", "YSH,SHR,SHSJ,YX,LSH", AnyMethod, S::Any, 0,
          "审核、作废状态和流水号只由各自的方法改"},
         {K::Update, "SHDZB", "YJJE", ExCmd, S::Settle, 18,
@@ -87,8 +88,9 @@ const QList<TWriteRule> &WriteRules()
         {K::Update, "SHDZB", "YHJE", ExCmd, S::OneDocument, 17, "优惠（一张单据的优惠金额）"},
         {K::Update, "SHDZB", "YJJE,YHJE", DjbcU, S::ThisDocument, 9, "送货单修改（金额）"},
         {K::Update, "SHDZB", "*", DjbcU, S::ThisDocument, 9, "送货单修改（所查的这张单据）"},
-        {K::Insert, "SHDCB", "*", DjbcA, S::Any, 8, "送货单添加（明细）"},
-        {K::Insert, "SHDCB", "*", DjbcU, S::Any, 9, "送货单修改（明细重写）"},
+        {K::Insert, "SHDCB", "*", DjbcA, S::DocumentLine, 8, "送货单添加（新单据的明细）"},
+        {K::Insert, "SHDCB", "*", DjbcU, S::DocumentLine, 9, "送货单修改（所查单据的明细重写）"},
+        {K::Update, "SHDCB", "LSH", AnyMethod, S::Any, 0, "明细所属的单据不可改"},
         {K::Update, "SHDCB", "*", DjbcU, S::ThisDocument, 9, "送货单修改（明细）"},
         {K::Delete, "SHDCB", "*", DjbcU, S::ThisDocument, 9, "送货单修改（明细重写）"},
         {K::Approve, "SHDZB", "*", bit(TWriteMethod::DjSh), S::Any, 11, "送货单审核"},
@@ -157,6 +159,18 @@ bool isToken(const Token &t, TokenKind kind, const char *text)
     return t.Kind == kind && t.Text == QLatin1String(text);
 }
 
+// The value an insert writes into `column` when it is one string literal.
+std::optional<QString> insertedText(const Head &head, const char *column)
+{
+    if (head.Kind != Verb::Insert)
+        return std::nullopt;
+    const std::optional<QList<Token>> value = sqlhead::ValueOf(head, QString::fromLatin1(column));
+    QString text;
+    if (!value || !sqlhead::IsOneString(*value, &text))
+        return std::nullopt;
+    return text;
+}
+
 // where <column> = '<text>' and nothing more; the text, or nothing.
 std::optional<QString> oneKey(const Head &head, const char *column)
 {
@@ -185,6 +199,16 @@ bool shapeFits(TWriteShape shape, const Head &head, const TWriteContext &context
         const std::optional<QString> lsh = oneKey(head, "LSH");
         return lsh && !context.Lsh.isEmpty() && *lsh == context.Lsh;
     }
+    case TWriteShape::NewDocument: {
+        const std::optional<QString> lsh = insertedText(head, "LSH");
+        const std::optional<QString> number = insertedText(head, "DJBH");
+        return lsh && number && !context.Lsh.isEmpty() && *lsh == context.Lsh &&
+               !context.Number.isEmpty() && *number == context.Number;
+    }
+    case TWriteShape::DocumentLine: {
+        const std::optional<QString> lsh = insertedText(head, "LSH");
+        return lsh && !context.Lsh.isEmpty() && *lsh == context.Lsh;
+    }
     case TWriteShape::OwnPassword: {
         if (head.Set.size() != 1 || head.Set.first().Column != u"MM" ||
             head.Set.first().Value.size() != 1 ||
@@ -195,6 +219,19 @@ bool shapeFits(TWriteShape shape, const Head &head, const TWriteContext &context
     }
     }
     return false;
+}
+
+// The password a statement writes: one string literal (its token) or null (no token).
+std::optional<std::optional<Token>> passwordValue(const Head &head)
+{
+    const std::optional<QList<Token>> value = sqlhead::ValueOf(head, QStringLiteral("MM"));
+    if (!value)
+        return std::nullopt;
+    if (sqlhead::IsOneString(*value))
+        return std::optional<Token>(value->first());
+    if (value->size() == 1 && isToken(value->first(), TokenKind::Word, "NULL"))
+        return std::optional<Token>();
+    return std::nullopt;
 }
 
 TWriteNeed unknown(const QString &kind, const QString &table, const QString &why)
@@ -231,6 +268,13 @@ TWriteNeed NeedOfHead(const Head &head, const TWriteContext &context)
     }
     if (rules.isEmpty())
         return unknown(kindName, head.Table, QStringLiteral("no rule for this table"));
+    // The server stores a verifier of the digest a client writes: it must be one literal.
+    if (head.Table == u"YGZL" && (head.Columns.contains(QStringLiteral("MM")) ||
+                                  (head.Kind == Verb::Insert && head.AllColumns))) {
+        if (!passwordValue(head))
+            return unknown(kindName, head.Table,
+                           QStringLiteral("a password must be one literal digest or null"));
+    }
 
     // The keys to decide: a named column stands for itself, any other for "*".
     QStringList keys;
@@ -399,8 +443,8 @@ void RequireRights(const TWriteNeed &need, const QString &quanXian)
     }
 }
 
-void AdmitStatement(platform::db::Transaction &tr, const QString &sql, const TWriteContext &context,
-                    const QString &quanXian)
+QString AdmitStatement(platform::db::Transaction &tr, const QString &sql,
+                       const TWriteContext &context, const QString &quanXian)
 {
     StatementType type = StatementType::Unknown;
     {
@@ -411,4 +455,26 @@ void AdmitStatement(platform::db::Transaction &tr, const QString &sql, const TWr
     if (platform::db::controlsTransaction(type))
         throw platform::db::TransactionControlError(sql);
     RequireRights(NeedOfStatement(type, sql, context), quanXian);
+
+    // Admitted, so it parsed; a digest written into mm is stored as its verifier.
+    const std::optional<Head> head = sqlhead::Parse(sql);
+    if (!head || head->Table != u"YGZL" || !head->Columns.contains(QStringLiteral("MM")))
+        return sql;
+    const std::optional<std::optional<Token>> value = passwordValue(*head);
+    if (!value || !*value || (*value)->Text.isEmpty())
+        return sql; // null or '': the empty password, stored as the Parts have it
+    QString why;
+    const QString verifier = OperatorPass::Verifier((*value)->Text, &why);
+    if (verifier.isEmpty())
+        throw platform::db::DbError(QStringLiteral("服务器无法保存密码：") + why);
+    QString text = sql;
+    text.replace((*value)->Begin, (*value)->End - (*value)->Begin,
+                 u'\'' + verifier + u'\'');
+    return text;
+}
+
+QString FollowUpRefusal(StatementType type, const QString &sql)
+{
+    const std::optional<Head> head = sqlhead::Parse(sql);
+    return UnknownWriteText(typeName(type), head ? head->Table : QStringLiteral("?"));
 }

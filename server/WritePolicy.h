@@ -47,6 +47,12 @@ enum class TWriteShape {
     OneDocument,
     // ... where lsh = '<the serial the method checked>' and nothing else.
     ThisDocument,
+    // insert ... (lsh, djbh, ...) values ('<the new serial>', '<the new number>', ...): the
+    // header of the note the call creates, numbered by the server.
+    NewDocument,
+    // insert ... (lsh, ...) values ('<the serial of the call's note>', ...): a line of the note
+    // the call creates (DjbcA) or checked (DjbcU).
+    DocumentLine,
     // update ygzl set mm = '<digest>' where ygxm = '<the calling operator>'.
     OwnPassword,
 };
@@ -103,7 +109,8 @@ struct TWriteNeed
 struct TWriteContext
 {
     TWriteMethod Method = TWriteMethod::ExCmd;
-    QString Lsh; // the document the method checked (DjbcU)
+    QString Lsh;    // the document the call creates (DjbcA) or checked (DjbcU)
+    QString Number; // the number the call gave its new document (DjbcA)
     // Whether a text names the calling operator's own ygzl row; asked only for OwnPassword.
     std::function<bool(const QString &)> IsCaller;
 };
@@ -124,6 +131,12 @@ TWriteNeed NeedOfBatch(const QStringList &statements, TWriteMethod method);
 void RequireRights(const TWriteNeed &need, const QString &quanXian);
 
 // Prepares `sql` in `tr`, works out its need and tests it; throws WriteRefused (or the
-// engine's DbError when the text does not prepare).
-void AdmitStatement(platform::db::Transaction &tr, const QString &sql, const TWriteContext &context,
-                    const QString &quanXian);
+// engine's DbError when the text does not prepare).  Gives the text to run: the statement as
+// sent, except that a password digest it writes into ygzl.mm is replaced by its verifier
+// (server/PassHash.h), so only verifiers are ever stored.
+QString AdmitStatement(platform::db::Transaction &tr, const QString &sql,
+                       const TWriteContext &context, const QString &quanXian);
+
+// The answer to a follow-up query that is no query (it would write, or call a procedure):
+// the policy's refusal, naming the statement's kind and table.
+QString FollowUpRefusal(platform::db::StatementType type, const QString &sql);

@@ -3,14 +3,13 @@
 #include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
 #include "server/ListDb.h"
+#include "server/PassHash.h"
 #include "shared/EmptyDb.h"
 #include "shared/FolderUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sodium.h>
 
 using platform::OleVariant;
 using platform::db::DataPacket;
@@ -19,20 +18,12 @@ using platform::db::Transaction;
 
 namespace {
 
-const QString kHashPrefix = QStringLiteral("$argon2id$");
-
 bool fail(TAdminFailure *failure, const QString &box, qint64 errNo = 0,
           const QString &log = QString())
 {
     if (failure)
         *failure = {box, errNo, log};
     return false;
-}
-
-bool sodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
 }
 
 // Removes what a failed creation made, newest first.
@@ -73,38 +64,19 @@ namespace AdminPassword {
 
 bool IsHashed(const QString &stored)
 {
-    return stored.startsWith(kHashPrefix);
+    return PassHash::IsHashed(stored);
 }
 
 QString Hash(const QString &password, QString *error)
 {
-    if (!sodiumReady()) {
-        if (error)
-            *error = QStringLiteral("libsodium cannot be initialised");
-        return {};
-    }
-    const QByteArray clear = password.toUtf8();
-    char hashed[crypto_pwhash_STRBYTES] = {};
-    if (crypto_pwhash_str(hashed, clear.constData(), quint64(clear.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-        if (error)
-            *error = QStringLiteral("out of memory while hashing the password");
-        return {};
-    }
-    return QString::fromLatin1(hashed);
+    return PassHash::Hash(password.toUtf8(), error);
 }
 
 bool Verify(const QString &stored, const QString &input)
 {
     if (!IsHashed(stored))
         return stored == input;
-    if (!sodiumReady())
-        return false;
-    const QByteArray hash = stored.toLatin1();
-    const QByteArray typed = input.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), typed.constData(), quint64(typed.size())) ==
-           0;
+    return PassHash::Verify(stored, input.toUtf8());
 }
 
 } // namespace AdminPassword

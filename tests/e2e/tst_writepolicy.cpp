@@ -296,8 +296,9 @@ void TestWritePolicy::rules_data()
                            << "1111";
     row("another's password") << "smExCmd"
                               << QStringList{"update ygzl set mm = 'abc' where ygxm = '李四'"}
-                              << none << QList<int>{4} << "select mm from ygzl where id = 'E1'"
-                              << "abc";
+                              << none << QList<int>{4}
+                              << "select substring(mm from 1 for 10) from ygzl where id = 'E1'"
+                              << "$argon2id$";
     row("rights hidden behind a literal")
         << "smExCmd" << QStringList{"update ygzl set bz = '--', qx = '1' where ygxm = '李四'"}
         << none << QList<int>{34, 4} << "select qx from ygzl where id = 'E1'"

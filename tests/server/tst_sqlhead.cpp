@@ -2,6 +2,7 @@
 // with the literals, quoted names and comments that could hide or fake a column, and the
 // forms that give no head at all.
 
+#include "server/ClientSql.h"
 #include "server/SqlHead.h"
 #include "server/WritePolicy.h"
 
@@ -20,6 +21,11 @@ private slots:
     void noHead();
     void needs_data();
     void needs();
+    void noteKeys_data();
+    void noteKeys();
+    void scrub_data();
+    void scrub();
+    void scrubbedMessage();
 };
 
 void TestSqlHead::heads_data()
@@ -162,8 +168,21 @@ void TestSqlHead::needs_data()
     QTest::newRow("employee insert with flag")
         << "insert into ygzl(id, ygxm, kdl) values ('1', 'a', 1)" << ex << ""
         << "" << QList<int>{33, 4};
+    // Where its password stands cannot be told, so the server could not store a verifier.
     QTest::newRow("employee insert of every column") << "insert into ygzl values ('1')" << ex << ""
-                                                     << "" << QList<int>{33, 4};
+                                                     << "" << QList<int>{};
+    QTest::newRow("another's password from an expression")
+        << "update ygzl set mm = bz where ygxm = 'you'" << ex << "me"
+        << "" << QList<int>{};
+    QTest::newRow("another's password cleared")
+        << "update ygzl set mm = null where ygxm = 'you'" << ex << "me"
+        << "" << QList<int>{4};
+    QTest::newRow("employee insert with a password")
+        << "insert into ygzl(id, ygxm, mm) values ('1', 'a', 'd')" << ex << ""
+        << "" << QList<int>{33, 4};
+    QTest::newRow("employee insert with a computed password")
+        << "insert into ygzl(id, ygxm, mm) values ('1', 'a', 'd' || 'e')" << ex << ""
+        << "" << QList<int>{};
     QTest::newRow("payment") << "update shdzb set yjje = 12.5 where lsh = '1'" << ex << ""
                              << "" << QList<int>{16};
     QTest::newRow("payment of every note") << "update shdzb set yjje = 0" << ex << ""
@@ -187,13 +206,9 @@ void TestSqlHead::needs_data()
     QTest::newRow("note edit through the batch")
         << "update Shdzb set bz = 'x' where lsh = '1'" << ex << ""
         << "" << QList<int>{};
-    QTest::newRow("new note") << "insert into Shdzb(lsh, djbh, yx) values ('1', 'a', 1)" << a << ""
-                              << "" << QList<int>{8};
     QTest::newRow("new note already approved")
         << "insert into Shdzb(lsh, ysh) values ('1', 1)" << a << ""
         << "" << QList<int>{};
-    QTest::newRow("lines of a new note") << "insert into Shdcb(lsh, xh) values ('1', 1)" << a << ""
-                                         << "" << QList<int>{8};
     QTest::newRow("lines of an edited note") << "delete from Shdcb where lsh = '1'" << u << ""
                                              << "1" << QList<int>{9};
     QTest::newRow("note deleted through the batch")
@@ -205,6 +220,112 @@ void TestSqlHead::needs_data()
                                   << "" << QList<int>{};
     QTest::newRow("base data in a document save") << "insert into spzl(id) values ('1')" << a << ""
                                                   << "" << QList<int>{};
+}
+
+void TestSqlHead::noteKeys_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("lsh");    // the serial of the call's note
+    QTest::addColumn<QString>("number"); // the number the server gave it
+    QTest::addColumn<QList<int>>("rights"); // empty: unknown
+
+    const int a = int(TWriteMethod::DjbcA);
+    const int u = int(TWriteMethod::DjbcU);
+    const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+    row("new note") << "insert into Shdzb(lsh, djbh, yx) values ('S1', 'N1', 1)" << a << "S1"
+                    << "N1" << QList<int>{8};
+    row("new note of a serial of its own")
+        << "insert into Shdzb(lsh, djbh, yx) values ('CHOSEN1', 'N1', 1)" << a << "S1"
+        << "N1" << QList<int>{};
+    row("new note of a number of its own")
+        << "insert into Shdzb(lsh, djbh, yx) values ('S1', 'FAKE-0001', 1)" << a << "S1"
+        << "N1" << QList<int>{};
+    row("new note without a number") << "insert into Shdzb(lsh, yx) values ('S1', 1)" << a << "S1"
+                                     << "N1" << QList<int>{};
+    row("new note by a select") << "insert into Shdzb(lsh, djbh) select 'S1', 'N1' from rdb$database"
+                                << a << "S1"
+                                << "N1" << QList<int>{};
+    row("line of the new note") << "insert into Shdcb(lsh, xh) values ('S1', 1)" << a << "S1"
+                                << "N1" << QList<int>{8};
+    row("line of another note in a save") << "insert into Shdcb(lsh, xh) values ('D2', 99)" << a
+                                          << "S1"
+                                          << "N1" << QList<int>{};
+    row("line of the edited note") << "insert into Shdcb(lsh, xh) values ('D1', 1)" << u << "D1"
+                                   << "" << QList<int>{9};
+    row("line of another note in an edit") << "insert into Shdcb(lsh, xh) values ('D2', 1)" << u
+                                           << "D1"
+                                           << "" << QList<int>{};
+    row("lines copied in an edit") << "insert into Shdcb select * from shdcb" << u << "D1"
+                                   << "" << QList<int>{};
+    row("line moved to another note") << "update Shdcb set lsh = 'D2' where lsh = 'D1'" << u
+                                      << "D1"
+                                      << "" << QList<int>{};
+    row("line of another note updated") << "update Shdcb set sl = 1 where lsh = 'D2'" << u << "D1"
+                                        << "" << QList<int>{};
+    row("lines of another note deleted") << "delete from Shdcb where lsh = 'D2'" << u << "D1"
+                                         << "" << QList<int>{};
+}
+
+void TestSqlHead::noteKeys()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, method);
+    QFETCH(QString, lsh);
+    QFETCH(QString, number);
+    QFETCH(QList<int>, rights);
+    const auto head = sqlhead::Parse(sql);
+    QVERIFY(head);
+    TWriteContext context;
+    context.Method = TWriteMethod(method);
+    context.Lsh = lsh;
+    context.Number = number;
+    const TWriteNeed need = NeedOfHead(*head, context);
+    QCOMPARE(need.Known, !rights.isEmpty());
+    if (need.Known)
+        QCOMPARE(need.Rights, rights);
+}
+
+void TestSqlHead::scrub_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("logged");
+    const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+    row("own or another's password")
+        << "update ygzl set mm = 'd41d8cd98f00b204e9800998ecf8427e' where ygxm = '张三'"
+        << "update ygzl set mm = '***' where ygxm = '***'";
+    row("insert with a password") << "insert into ygzl(id, ygxm, mm) values ('1', 'a', 'abc')"
+                                  << "insert into ygzl(id, ygxm, mm) values ('***', '***', '***')";
+    row("query by password") << "select ygxm from ygzl where MM = 'x' and kdl = 1"
+                             << "select ygxm from ygzl where MM = '***' and kdl = '***'";
+    row("quoted name, alternative literal") << "update ygzl set \"MM\" = q'{it's}'"
+                                            << "update ygzl set \"MM\" = '***'";
+    row("unclosed literal") << "update ygzl set mm = 'abc where ygxm = x"
+                            << "update ygzl set mm = '***…";
+    row("no password") << "update ygzl set bz = 'x' where id = '1'"
+                       << "update ygzl set bz = 'x' where id = '1'";
+    row("mm only inside a literal") << "update spzl set spmc = 'mm' where id = '1'"
+                                    << "update spzl set spmc = 'mm' where id = '1'";
+}
+
+void TestSqlHead::scrub()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, logged);
+    QCOMPARE(ScrubCredentials(sql), logged);
+}
+
+void TestSqlHead::scrubbedMessage()
+{
+    // A message that quotes a value of the statement loses it too.
+    QCOMPARE(StatementLogText(QStringLiteral("conversion error from string \"abcdef\""),
+                              QStringLiteral(" ML:"),
+                              QStringLiteral("update ygzl set mm = 'abcdef' where ygxm = 'a'")),
+             QStringLiteral("conversion error from string \"***\" ML:update ygzl set mm = '***' "
+                            "where ygxm = '***'"));
+    QCOMPARE(StatementLogText(QStringLiteral("no such table"), QStringLiteral(" ML:"),
+                              QStringLiteral("update xx set a = 'abcdef'")),
+             QStringLiteral("no such table ML:update xx set a = 'abcdef'"));
 }
 
 void TestSqlHead::needs()

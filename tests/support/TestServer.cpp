@@ -1,6 +1,7 @@
 #include "tests/support/TestServer.h"
 
 #include "platform/db/Database.h"
+#include "server/PassHash.h"
 #include "shared/MD5.h"
 #include "shared/VmClasses.h"
 #include "tests/support/TestPaths.h"
@@ -176,7 +177,8 @@ bool TestServer::addOperator(const QString &folder, const QString &id, const QSt
     const bool ok = db.execute(
         QStringLiteral("insert into ygzl (id, ygxm, kdl, mm, qx) values (?, ?, 1, ?, ?)"),
         {OleVariant(id), OleVariant(name),
-         password.isNull() ? OleVariant::null() : OleVariant(MD5StringHex(password)),
+         password.isNull() ? OleVariant::null()
+                           : OleVariant(OperatorPass::Verifier(MD5StringHex(password))),
          OleVariant(rights)},
         error);
     db.detach();

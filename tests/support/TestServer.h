@@ -66,7 +66,9 @@ public:
     // Runs statements on an account set's database through an attachment of its own, each
     // committed; stops at the first failure.
     bool runSql(const QString &folder, const QStringList &statements, QString *error = nullptr);
-    // Adds an operator who may log in (kdl = 1); rights is the permission string.
+    // Adds an operator who may log in (kdl = 1), stored as the server stores one (the
+    // verifier of the password's digest; null for a null password); rights is the permission
+    // string.
     bool addOperator(const QString &folder, const QString &id, const QString &name,
                      const QString &password, const QString &rights, QString *error = nullptr);
     // A permission string holding every right, or every right but the listed ones.
