@@ -7,6 +7,7 @@
 #include "client/shell/CaoZuoYuanQuanXianGuanLi.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "platform/db/Database.h"
+#include "server/PassHash.h"
 #include "shared/CommandNumbers.h"
 #include "shared/MD5.h"
 #include "tests/client/shell/ClientFixture.h"
@@ -267,8 +268,8 @@ void TestOperators::passwordsChangeWhatLoginAccepts()
     answerInputs(m_state->prompts(), {QStringLiteral("新密码1")});
     window.btnMmClick();
     QCOMPARE(m_state->prompts().messages().last(), infoText(QStringLiteral("密码修改成功!")));
-    QCOMPARE(dbValue(*m_server, QStringLiteral("select mm from ygzl where id = '21'")),
-             MD5StringHex(QStringLiteral("新密码1")));
+    QVERIFY(OperatorPass::Matches(dbValue(*m_server, QStringLiteral("select mm from ygzl where id = '21'")),
+                                  MD5StringHex(QStringLiteral("新密码1"))));
 
     // Own password: the old one first, then the new one twice; no message on success.
     window.SetCurrentName(kAdmin);
@@ -278,8 +279,8 @@ void TestOperators::passwordsChangeWhatLoginAccepts()
     QCOMPARE(int(m_state->prompts().messages().size()), shown);
     const QString digest = MD5StringHex(QStringLiteral("ab'c"));
     QCOMPARE(CurUser.Pass, digest);
-    QCOMPARE(dbValue(*m_server, QStringLiteral("select mm from ygzl where ygxm = '默认员工'")),
-             digest);
+    QVERIFY(OperatorPass::Matches(
+        dbValue(*m_server, QStringLiteral("select mm from ygzl where ygxm = '默认员工'")), digest));
     // Two different new texts change nothing.
     answerInputs(m_state->prompts(),
                  {QStringLiteral("ab'c"), QStringLiteral("x"), QStringLiteral("y")});

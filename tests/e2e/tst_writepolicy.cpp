@@ -31,6 +31,7 @@ struct Call
     QStringList ExeSql;
     QString Lsh;                             // smDjbcU and the state methods
     QString Table = QStringLiteral("shdzb"); // the state methods
+    QStringList OpenSql = {};                // follow-up queries; none: the integer 0
 };
 
 struct Answer
@@ -49,32 +50,35 @@ Answer call(RpcClient &client, const QString &session, const QString &name, cons
 {
     const OleVariant user = setclient::userOle(name, Password);
     const auto qx = std::uint8_t(needQx);
+    const OleVariant openSql = c.OpenSql.isEmpty() ? OleVariant(0) : texts(c.OpenSql);
     OleVariant varIn, varOut;
     QString method = c.Method;
     TCommandInfo command;
     command.MessageID = cmd::RecordModified;
     command.Par1 = QStringLiteral("shdzbst");
     if (method == u"smExCmd") {
-        varIn = TsmExCmd_in{{}, session, user, qx, texts(c.ExeSql), OleVariant(0), Zt}.ToOle();
+        varIn = TsmExCmd_in{{}, session, user, qx, texts(c.ExeSql), openSql, Zt}.ToOle();
         varOut = TsmExCmd_Out{{}, {}, command}.ToOle();
+    } else if (method == u"smGetSj2") {
+        varIn = TsmGetSj_in{{}, session, user, qx, texts(c.ExeSql), Zt}.ToOle();
+        varOut = OleVariant();
     } else if (method == u"smDjbcA") {
         varIn =
             TsmDjbcA_in{
-                {}, session, user, qx, texts(c.ExeSql), OleVariant(0), QStringLiteral("Shdzbst"),
+                {}, session, user, qx, texts(c.ExeSql), openSql, QStringLiteral("Shdzbst"),
                 Zt}
                 .ToOle();
         varOut = TsmDjbcA_out{{}, {}, {}, command}.ToOle();
     } else if (method == u"smDjbcU") {
         varIn =
             TsmDjbcU_in{
-                {},    session, user, qx, texts(c.ExeSql), OleVariant(0), QStringLiteral("shdzbst"),
+                {},    session, user, qx, texts(c.ExeSql), openSql, QStringLiteral("shdzbst"),
                 c.Lsh, Zt}
                 .ToOle();
         varOut = TsmDjbcU_out{{}, {}, command}.ToOle();
     } else if (method == u"approve" || method == u"withdraw") {
         varIn =
-            TsmDjSh_in{{}, session, user, qx, c.Lsh, c.Table, OleVariant(0), method == u"approve",
-                       Zt}
+            TsmDjSh_in{{}, session, user, qx, c.Lsh, c.Table, openSql, method == u"approve", Zt}
                 .ToOle();
         varOut = TsmDjSh_out{{}, {}, command}.ToOle();
         method = QStringLiteral("smDjSh");
@@ -172,6 +176,10 @@ private slots:
     void unknownWrites_data();
     void unknownWrites();
     void clientClaimStillChecked();
+    void followUpWritesRefused_data();
+    void followUpWritesRefused();
+    void passwordsNeverLogged_data();
+    void passwordsNeverLogged();
     void refusedWriteLeavesTheBatchUndone();
 
 private:
@@ -492,6 +500,50 @@ void TestWritePolicy::unknownWrites_data()
                                                        "('S9', 'x')"}
                                         << "" << sh << "insert SPZL"
                                         << "select count(*) from spzl";
+    // A save writes only its own note, numbered by the server, and an edit only the lines of
+    // the note it checked.
+    const QString notes = QStringLiteral(
+        "select (select count(*) from shdzb) || '/' || (select count(*) from shdcb) || '/' || "
+        "(select sum(je) from shdcb where lsh = 'D2') from rdb$database");
+    const QString header = QStringLiteral("insert into Shdzb(lsh, djbh, wldw, djje, yx) values "
+                                          "('||L|S|H||', '||D|J|B|H||', '甲公司', 10, 1)");
+    const QString intoApproved = QStringLiteral("insert into Shdcb(lsh, xh, spmc, sl, dj, je) "
+                                                "values ('D2', 99, 'P', 1, 1500, 1500)");
+    row("line into an approved note in a save")
+        << "smDjbcA"
+        << QStringList{header,
+                       "insert into Shdcb(lsh, xh, spmc, je) values ('||L|S|H||', 1, 'P', 10)",
+                       intoApproved}
+        << "" << sh << "insert SHDCB" << notes;
+    row("a save of only a line into an approved note")
+        << "smDjbcA" << QStringList{intoApproved} << "" << sh << "insert SHDCB" << notes;
+    row("line into an approved note in an edit")
+        << "smDjbcU"
+        << QStringList{"delete from Shdcb where lsh = 'D1'", intoApproved,
+                       "insert into Shdcb(lsh, xh, spmc) values ('D1', 1, 'Q')"}
+        << "D1" << sh << "insert SHDCB" << notes;
+    row("lines moved to an approved note in an edit")
+        << "smDjbcU" << QStringList{"update Shdcb set lsh = 'D2' where lsh = 'D1'"} << "D1" << sh
+        << "update SHDCB" << notes;
+    row("lines of an approved note changed in an edit")
+        << "smDjbcU" << QStringList{"update Shdcb set je = 1500 where lsh = 'D2'"} << "D1" << sh
+        << "update SHDCB" << notes;
+    row("note of a serial and number of its own")
+        << "smDjbcA"
+        << QStringList{"insert into Shdzb(lsh, djbh, wldw, yx) values ('CHOSEN1', 'FAKE-0001', "
+                       "'甲公司', 1)"}
+        << "" << sh << "insert SHDZB" << notes;
+    row("note of a number of its own")
+        << "smDjbcA"
+        << QStringList{"insert into Shdzb(lsh, djbh, wldw, yx) values ('||L|S|H||', "
+                       "'FAKE-0001', '甲公司', 1)"}
+        << "" << sh << "insert SHDZB" << notes;
+    row("note without its number") << "smDjbcA"
+                                    << QStringList{"insert into Shdzb(lsh, wldw, yx) values "
+                                                   "('||L|S|H||', '甲公司', 1)"}
+                                    << "" << sh << "insert SHDZB" << notes;
+    row("a save without statements") << "smDjbcA" << QStringList{} << "" << sh << "insert SHDZB"
+                                     << notes;
     row("approving another table") << "approve" << QStringList{} << "E1"
                                    << "ygzl"
                                    << "approve YGZL"
@@ -521,6 +573,113 @@ void TestWritePolicy::unknownWrites()
     QCOMPARE(value(check), before);
     const QString log = m_server->logText();
     QVERIFY2(log.contains(QStringLiteral("refused write (") + logged), qPrintable(log));
+}
+
+void TestWritePolicy::followUpWritesRefused_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("exeSql");
+    QTest::addColumn<QStringList>("openSql");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("check");
+
+    const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+    const QStringList product{QStringLiteral("insert into spzl(id, spmc) values ('S7', '钉')")};
+    const QString both = QStringLiteral(
+        "select (select count(*) from spzl) || '/' || (select count(*) from xtsz) || '/' || "
+        "(select ysh from shdzb where lsh = 'D1') from rdb$database");
+    row("update") << "smExCmd" << product
+                  << QStringList{"select * from spzl", "update xtsz set gsm = 'x'"}
+                  << UnknownWriteText("update", "XTSZ") << both;
+    row("insert") << "smExCmd" << product << QStringList{"insert into xtsz(gsm) values ('x')"}
+                  << UnknownWriteText("insert", "XTSZ") << both;
+    row("delete") << "smExCmd" << product << QStringList{"delete from spzl"}
+                  << UnknownWriteText("delete", "SPZL") << both;
+    row("procedure") << "smExCmd" << product << QStringList{"execute procedure FUN_SPXQ('S1', '')"}
+                     << UnknownWriteText("execute procedure", "?") << both;
+    row("after an approval") << "approve" << QStringList{}
+                             << QStringList{"insert into xtsz(gsm) values ('x')"}
+                             << UnknownWriteText("insert", "XTSZ") << both;
+}
+
+void TestWritePolicy::followUpWritesRefused()
+{
+    // The follow-up queries only read; one that would write refuses the call before anything
+    // runs, instead of answering that the change was made.
+    QFETCH(QString, method);
+    QFETCH(QStringList, exeSql);
+    QFETCH(QStringList, openSql);
+    QFETCH(QString, refusal);
+    QFETCH(QString, check);
+    QString name;
+    const QString session = loginWith(TestServer::allRights(), &name);
+    const QString before = value(check);
+    Call c{method, exeSql, QStringLiteral("D1")};
+    c.OpenSql = openSql;
+    const Answer a = call(*m_client, session, name, c, QxNoneNeeded);
+    QVERIFY(!a.Ok);
+    QCOMPARE(a.ReStr, refusal);
+    QCOMPARE(value(check), before);
+    QVERIFY(m_server->logText().contains(QStringLiteral("refused follow-up query")));
+}
+
+void TestWritePolicy::passwordsNeverLogged_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("exeSql");
+    QTest::addColumn<QStringList>("openSql");
+    QTest::addColumn<QString>("lsh");
+    QTest::addColumn<bool>("manager"); // the caller holds operator management (4)
+
+    // Every shape that carries mm, on every way to the log: refused by the policy, failed in
+    // the engine, a failed query, a refused or failed follow-up query, in each method.
+    const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+    const QString set = QStringLiteral("update ygzl set mm = '%1' where ygxm = '李四'");
+    const QStringList none;
+    row("another's password, refused") << "smExCmd" << QStringList{set} << none << "" << false;
+    row("another's password, failed")
+        << "smExCmd" << QStringList{set + " and nosuch = 1"} << none << "" << true;
+    row("own password of another form, refused")
+        << "smExCmd" << QStringList{"update ygzl set mm = '%1', qx = '1' where ygxm = '李四'"}
+        << none << "" << false;
+    row("employee with a password, failed")
+        << "smExCmd"
+        << QStringList{"insert into ygzl(id, ygxm, kdl, mm) values ('E1', '重复', 1, '%1')"} << none
+        << "" << true;
+    row("password in a note save, refused") << "smDjbcA" << QStringList{set} << none << "" << true;
+    row("password in a note edit, refused") << "smDjbcU" << QStringList{set} << none << "D1" << true;
+    row("query by password, failed")
+        << "smGetSj2" << QStringList{"select ygxm from ygzl where mm = '%1' and nosuch = 1"}
+        << none << "" << true;
+    row("follow-up query by password, failed")
+        << "smExCmd" << QStringList{}
+        << QStringList{"select ygxm from ygzl where mm = '%1' and nosuch = 1"} << "" << true;
+    row("follow-up write of a password, refused")
+        << "smExCmd" << QStringList{} << QStringList{set} << "" << true;
+}
+
+void TestWritePolicy::passwordsNeverLogged()
+{
+    QFETCH(QString, method);
+    QFETCH(QStringList, exeSql);
+    QFETCH(QStringList, openSql);
+    QFETCH(QString, lsh);
+    QFETCH(bool, manager);
+    const QString digest = MD5StringHex(QStringLiteral("secret ") + QTest::currentDataTag());
+    for (QString &s : exeSql)
+        s = s.arg(digest);
+    for (QString &s : openSql)
+        s = s.arg(digest);
+    QString name;
+    const QString session =
+        loginWith(manager ? TestServer::allRights() : TestServer::allRights({4}), &name);
+    Call c{method, exeSql, lsh};
+    c.OpenSql = openSql;
+    const Answer a = call(*m_client, session, name, c, QxNoneNeeded);
+    const QString log = m_server->logText();
+    QVERIFY2(log.contains(QStringLiteral("'***'")), qPrintable(a.ReStr + u'\n' + log));
+    QVERIFY2(!log.contains(digest, Qt::CaseInsensitive), qPrintable(log));
+    QVERIFY(!log.contains(QStringLiteral("$argon2id$")));
 }
 
 void TestWritePolicy::clientClaimStillChecked()

@@ -19,6 +19,7 @@
 #include "client/shell/CaoZuoYuanLogic.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "client/shell/XiTonSeZhi.h"
+#include "server/PassHash.h"
 #include "shared/ClockKeys.h"
 #include "shared/DbUpgrade.h"
 #include "shared/EmptyDb.h"
@@ -276,7 +277,7 @@ void TestWritePolicyWindows::settingsAndOperatorWindows()
          QStringLiteral("select qx") + e1, only({8})},
         {"another operator's password", QxCzygl,
          exc({czy::PasswordSql(li, MD5StringHex(QStringLiteral("x")))}, QxCzygl),
-         QStringLiteral("select mm") + e1, MD5StringHex(QStringLiteral("x"))},
+         QStringLiteral("select substring(mm from 1 for 10)") + e1, QStringLiteral("$argon2id$")},
         {"operator remove", QxCzygl, exc({czy::RemoveSql(li)}, QxCzygl),
          QStringLiteral("select kdl") + e1, QStringLiteral("0")},
         {"system settings", 3, exc(XtszSaveSqls(settings), 3),
@@ -312,6 +313,9 @@ void TestWritePolicyWindows::settingsAndOperatorWindows()
          QStringLiteral("select count(*) from dymb where mbm = '更新'"), QStringLiteral("0")},
     };
     run(writes);
+    // The server stored the verifier of the digest the window sent.
+    QVERIFY(OperatorPass::Matches(value(QStringLiteral("select mm") + e1),
+                                  MD5StringHex(QStringLiteral("x"))));
 
     // Its own password needs no right: the caller holds none.
     actAs({});
@@ -320,8 +324,8 @@ void TestWritePolicyWindows::settingsAndOperatorWindows()
     QVERIFY2(m_dm->dmExcSql(texts({czy::PasswordSql(CurUser.Name, digest)}), OleVariant(QString()),
                             QxNoneNeeded, TCommandInfo{}, reStr),
              qPrintable(reStr));
-    QCOMPARE(value(QStringLiteral("select mm from ygzl where ygxm = '%1'").arg(CurUser.Name)),
-             digest);
+    QVERIFY(OperatorPass::Matches(
+        value(QStringLiteral("select mm from ygzl where ygxm = '%1'").arg(CurUser.Name)), digest));
     CurUser.Pass = digest;
     // Another's password the same way is refused.
     QVERIFY(!m_dm->dmExcSql(texts({czy::PasswordSql(li, digest)}), OleVariant(QString()),

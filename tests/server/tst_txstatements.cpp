@@ -4,6 +4,7 @@
 
 #include "platform/rpc/RpcClient.h"
 #include "server/ClientSql.h"
+#include "server/WritePolicy.h"
 #include "tests/server/tst_setclient.h"
 
 #include <QTest>
@@ -308,18 +309,13 @@ private slots:
         const QString key = QStringLiteral("b%1").arg(++m_serial);
         const Answer a = call(
             method, QStringLiteral("execute block as begin execute statement 'commit'; end"), key);
-        if (method.endsWith(u" follow-up")) {
-            // The change stands; only its data sync failed.
-            QVERIFY2(a.ok, qPrintable(a.reStr));
-            QCOMPARE(one(QStringLiteral("select count(*) from wldwzl where id = '%1'").arg(key)),
-                     "1");
-        } else {
-            QVERIFY(!a.ok);
-            QCOMPARE(one(QStringLiteral("select count(*) from wldwzl where id = '%1'").arg(key)),
-                     "0");
-            QCOMPARE(one(QStringLiteral("select count(*) from shdzb where bz = '%1'").arg(key)),
-                     "0");
-        }
+        // A block is no query: as a follow-up it is refused before the change runs.
+        QVERIFY(!a.ok);
+        if (method.endsWith(u" follow-up"))
+            QCOMPARE(a.reStr, UnknownWriteText(QStringLiteral("execute procedure"),
+                                               QStringLiteral("?")));
+        QCOMPARE(one(QStringLiteral("select count(*) from wldwzl where id = '%1'").arg(key)), "0");
+        QCOMPARE(one(QStringLiteral("select count(*) from shdzb where bz = '%1'").arg(key)), "0");
         QCOMPARE(pending(*m_b, m_idB), 0);
         QVERIFY(query(*m_a, QStringLiteral("smGetSj2"),
                       {QStringLiteral("select 1 from "
