@@ -1,8 +1,11 @@
 // Operators' credentials over loopback: the time of one login (smDlYz of an operator with a
 // password) and of one rights-checked call of a logged-in session (smGetSj2 of a one-row
-// query with NeedQx 2), which passes the operator check on every call.
+// query with NeedQx 2), which passes the operator check on every call; and the conversion of
+// an account set's stored digests to verifiers when the server opens it (10 operators).
 
+#include "platform/db/Database.h"
 #include "platform/rpc/RpcClient.h"
+#include "server/PassHash.h"
 #include "shared/MD5.h"
 #include "shared/SCCanSuLei.h"
 #include "tests/support/TestServer.h"
@@ -94,6 +97,36 @@ void BM_CheckedCall(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CheckedCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ConvertOnOpen(benchmark::State &state)
+{
+    TestServer &s = server();
+    const int operators = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QStringList sql{QStringLiteral("update ygzl set kdl = 0 where id starting with 'K'"),
+                        QStringLiteral("delete from ygzl where id starting with 'K'")};
+        for (int i = 0; i < operators; ++i) {
+            sql << QStringLiteral("insert into ygzl (id, ygxm, kdl, mm) values ('K%1', '旧%1', 1, "
+                                  "'%2')")
+                       .arg(i)
+                       .arg(MD5StringHex(QString::number(i)));
+        }
+        QString error;
+        platform::db::Database db;
+        if (!s.runSql(Zt, sql, &error) || !db.attach(s.databasePath(Zt), {}, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.ResumeTiming();
+        int converted = 0;
+        if (!OperatorPass::UpgradeStored(db, &converted, &error) || converted != operators) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ConvertOnOpen)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
