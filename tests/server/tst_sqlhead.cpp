@@ -222,6 +222,17 @@ void TestSqlHead::needs_data()
                                                   << "" << QList<int>{};
 }
 
+// The rights NeedOfHead gives the statement; empty: unknown.
+static void checkNeed(const QString &sql, const TWriteContext &context, const QList<int> &rights)
+{
+    const auto head = sqlhead::Parse(sql);
+    QVERIFY(head);
+    const TWriteNeed need = NeedOfHead(*head, context);
+    QCOMPARE(need.Known, !rights.isEmpty());
+    if (need.Known)
+        QCOMPARE(need.Rights, rights);
+}
+
 void TestSqlHead::noteKeys_data()
 {
     QTest::addColumn<QString>("sql");
@@ -274,16 +285,11 @@ void TestSqlHead::noteKeys()
     QFETCH(QString, lsh);
     QFETCH(QString, number);
     QFETCH(QList<int>, rights);
-    const auto head = sqlhead::Parse(sql);
-    QVERIFY(head);
     TWriteContext context;
     context.Method = TWriteMethod(method);
     context.Lsh = lsh;
     context.Number = number;
-    const TWriteNeed need = NeedOfHead(*head, context);
-    QCOMPARE(need.Known, !rights.isEmpty());
-    if (need.Known)
-        QCOMPARE(need.Rights, rights);
+    checkNeed(sql, context, rights);
 }
 
 void TestSqlHead::scrub_data()
@@ -335,18 +341,13 @@ void TestSqlHead::needs()
     QFETCH(QString, caller);
     QFETCH(QString, lsh);
     QFETCH(QList<int>, rights);
-    const auto head = sqlhead::Parse(sql);
-    QVERIFY(head);
     TWriteContext context;
     context.Method = TWriteMethod(method);
     context.Lsh = lsh;
     context.IsCaller = [caller](const QString &name) {
         return !caller.isEmpty() && name == caller;
     };
-    const TWriteNeed need = NeedOfHead(*head, context);
-    QCOMPARE(need.Known, !rights.isEmpty());
-    if (need.Known)
-        QCOMPARE(need.Rights, rights);
+    checkNeed(sql, context, rights);
 }
 
 QTEST_APPLESS_MAIN(TestSqlHead)
