@@ -5,11 +5,19 @@
 #include "server/ListDb.h"
 #include "server/PassHash.h"
 #include "shared/EmptyDb.h"
+#include "shared/ErrLog.h"
 #include "shared/FolderUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 using platform::OleVariant;
 using platform::db::DataPacket;
@@ -57,6 +65,168 @@ void dropQuietly(const QString &location, const platform::db::ConnectOptions &op
     if (db.attach(location, options, nullptr))
         db.drop();
 }
+
+const QString kRestoreBox = QStringLiteral("账套数据恢复失败！");
+const QString kOldKept = QStringLiteral("账套原有的数据没有改动。");
+
+// What an account set is made of, by name: tables and views, procedures, exceptions, and the
+// triggers and indexes that are active.  A restore that stopped early lacks some of them.
+std::optional<QSet<QString>> catalogue(const QString &location,
+                                       const platform::db::ConnectOptions &options, QString *why)
+{
+    platform::db::Database db;
+    if (!db.attach(location, options, why))
+        return std::nullopt;
+    const auto rows = db.query(
+        QStringLiteral(
+            "select 'table ' || trim(rdb$relation_name) from rdb$relations "
+            "where coalesce(rdb$system_flag, 0) = 0 "
+            "union all select 'procedure ' || trim(rdb$procedure_name) from rdb$procedures "
+            "where coalesce(rdb$system_flag, 0) = 0 "
+            "union all select 'exception ' || trim(rdb$exception_name) from rdb$exceptions "
+            "where coalesce(rdb$system_flag, 0) = 0 "
+            "union all select 'trigger ' || trim(rdb$trigger_name) from rdb$triggers "
+            "where coalesce(rdb$system_flag, 0) = 0 and coalesce(rdb$trigger_inactive, 0) = 0 "
+            "union all select 'index ' || trim(rdb$index_name) from rdb$indices "
+            "where coalesce(rdb$system_flag, 0) = 0 and coalesce(rdb$index_inactive, 0) = 0"),
+        {}, why);
+    db.detach();
+    if (!rows)
+        return std::nullopt;
+    QSet<QString> names;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        names.insert(rows->value(row, 0).displayText().trimmed());
+    return names;
+}
+
+// Empty when the database at `location` opens and holds everything the template holds;
+// otherwise what is wrong.
+QString schemaProblem(const QString &location, const platform::db::ConnectOptions &options,
+                      const QString &templateFile)
+{
+    QString why;
+    const auto wanted = catalogue(templateFile, {}, &why);
+    if (!wanted)
+        return QStringLiteral("cannot read the template %1: %2").arg(templateFile, why);
+    const auto held = catalogue(location, options, &why);
+    if (!held)
+        return QStringLiteral("the restored database does not open: ") + why;
+    QStringList missing;
+    for (const QString &name : *wanted) {
+        if (!held->contains(name))
+            missing << name;
+    }
+    if (missing.isEmpty())
+        return {};
+    missing.sort();
+    return QStringLiteral("the restored database is no account set: it lacks %1 of the %2 "
+                          "tables, views, procedures, exceptions, active triggers and indexes "
+                          "an account set has (%3)")
+        .arg(missing.size())
+        .arg(wanted->size())
+        .arg(missing.mid(0, 8).join(QStringLiteral(", ")));
+}
+
+// A failed restore: the box names the failure in Chinese, then the reason as the engine gave
+// it; the log keeps the reason.
+bool failRestore(TAdminFailure *failure, const QString &what, const QString &why)
+{
+    return fail(failure, kRestoreBox + u'\n' + what + u'\n' + why, TZangTaoGuanLi::ErrNoRestore,
+                what + u' ' + why);
+}
+
+// Restoring over a set's database on a database server, which cannot rename its files: the
+// backup goes into a trial database beside the set's first.  From the moment the set's
+// database is about to be overwritten until it holds the restored data again, a marker file
+// in this program's data folder names that trial copy, so the data survive a failure there
+// (a server killed, a link lost) and the next service start puts them in place.
+class ServerRestore final
+{
+public:
+    ServerRestore(const QString &dataPath, const TDbServer &server, const QString &folder)
+        : m_dataPath(dataPath), m_server(server), m_folder(folder)
+    {}
+
+    QString setLocation() const { return m_server.Location(m_folder); }
+    QString trialLocation() const
+    {
+        return m_server.Location(m_folder, QStringLiteral("data.restoring"));
+    }
+    QString markerFile() const
+    {
+        return QDir(m_dataPath).filePath(m_folder + QStringLiteral(".restoring"));
+    }
+    bool interrupted() const { return QFileInfo::exists(markerFile()); }
+
+    bool mark(QString *why) const
+    {
+        QSaveFile file(markerFile());
+        if (file.open(QIODevice::WriteOnly) && file.write(trialLocation().toUtf8()) >= 0 &&
+            file.commit())
+            return true;
+        *why = markerFile() + u' ' + file.errorString();
+        return false;
+    }
+
+    // The trial copy goes; a restore that failed half way leaves a file that is no database,
+    // which only a server on this PC lets this program remove.
+    void dropTrial() const
+    {
+        dropQuietly(trialLocation(), m_server.Options);
+        if (m_server.SamePc)
+            QFile::remove(QDir(m_dataPath).filePath(m_folder + QStringLiteral("/data.restoring")));
+    }
+
+    // The trial copy is in place as the set's database: marker and copy go.
+    void done() const
+    {
+        QFile::remove(markerFile());
+        dropTrial();
+    }
+
+    // Puts the trial copy in place as the set's database (its backup streamed through a
+    // temporary file of this program); true once the set holds it and the marker is gone.
+    bool finish(QString *why) const
+    {
+        const QString problem = schemaProblem(trialLocation(), m_server.Options, templateFile());
+        if (!problem.isEmpty()) {
+            *why = QStringLiteral("the trial copy %1: %2").arg(trialLocation(), problem);
+            return false;
+        }
+        QTemporaryFile stream(QDir(m_dataPath).filePath(QStringLiteral("restore-XXXXXX.tmp")));
+        if (!stream.open()) {
+            *why = stream.fileName() + u' ' + stream.errorString();
+            return false;
+        }
+        if (!platform::db::backupToDevice(trialLocation(), stream, m_server.Options, why) ||
+            !stream.flush() || !stream.seek(0) ||
+            !platform::db::restoreFromDevice(stream, setLocation(), m_server.Options, true, why))
+            return false;
+        const QString placed = schemaProblem(setLocation(), m_server.Options, templateFile());
+        if (!placed.isEmpty()) {
+            *why = placed;
+            return false;
+        }
+        done();
+        return true;
+    }
+
+    // What the administrator reads when the set could not be put back: where the data are.
+    QString whereTheDataAre() const
+    {
+        return QStringLiteral(
+                   "账套的数据完整地保存在数据库服务器的 %1 中；下次开启服务时本程序会再次"
+                   "用它恢复账套（标记文件 %2）。")
+            .arg(trialLocation(), markerFile());
+    }
+
+private:
+    QString templateFile() const { return QDir(m_dataPath).filePath(QStringLiteral("data.mdb")); }
+
+    QString m_dataPath;
+    TDbServer m_server;
+    QString m_folder;
+};
 
 } // namespace
 
@@ -348,39 +518,69 @@ bool TZangTaoGuanLi::BackupZangTao(const QString &folder, const QString &backupF
 }
 
 bool TZangTaoGuanLi::RestoreZangTao(const QString &folder, const QString &backupFile,
-                                    TAdminFailure *failure)
+                                    TAdminFailure *failure, QString *notice)
 {
-    const QString box = QStringLiteral("账套数据恢复失败！");
     if (!IsValidFolderName(folder))
-        return fail(failure, box, ErrNoRestore, QStringLiteral("not a plain folder name"));
+        return fail(failure, kRestoreBox, ErrNoRestore, QStringLiteral("not a plain folder name"));
     if (!QFileInfo(backupFile).isFile())
         return fail(failure, QStringLiteral("备份文件不存在！"));
     if (m_server.IsServer())
-        return restoreOnServer(folder, backupFile, failure);
+        return restoreOnServer(folder, backupFile, failure, notice);
     const QString db = DbFile(folder);
     const QString restored = db + QStringLiteral(".restoring");
-    const QString previous = db + QStringLiteral(".previous");
     QFile::remove(restored);
     QString why;
     if (!platform::db::restoreDatabase(QFileInfo(backupFile).absoluteFilePath(), restored,
                                        m_dbOptions, true, {}, &why)) {
         QFile::remove(restored);
-        return fail(failure, box, ErrNoRestore, why);
+        return failRestore(failure, QStringLiteral("备份文件不完整或已损坏。") + kOldKept, why);
     }
-    QFile::remove(previous);
-    const bool hadOld = QFileInfo::exists(db);
-    if (hadOld && !QFile::rename(db, previous)) {
+    why = schemaProblem(restored, m_dbOptions, TemplateFile());
+    if (!why.isEmpty()) {
         QFile::remove(restored);
-        return fail(failure, box, ErrNoRestore, QStringLiteral("cannot move aside ") + db);
+        return failRestore(failure, QStringLiteral("备份文件不是完整的账套备份。") + kOldKept, why);
     }
-    if (!QFile::rename(restored, db)) {
-        if (hadOld)
-            QFile::rename(previous, db);
+    // One rename puts the new database in the old one's place: at every moment the folder
+    // holds the one or the other under the set's name.
+    if (std::rename(QFile::encodeName(restored).constData(), QFile::encodeName(db).constData()) !=
+        0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(restored);
-        return fail(failure, box, ErrNoRestore, QStringLiteral("cannot move into place ") + db);
+        return failRestore(failure, QStringLiteral("不能替换账套数据库。") + kOldKept,
+                           QStringLiteral("cannot move %1 over %2: %3").arg(restored, db, why));
     }
-    QFile::remove(previous);
     return true;
+}
+
+QStringList TZangTaoGuanLi::FinishInterruptedRestores(const QString &dataPath,
+                                                      const TDbServer &server,
+                                                      const QString &logFile)
+{
+    QStringList said;
+    if (!server.IsServer())
+        return said;
+    const QStringList markers =
+        QDir(dataPath).entryList({QStringLiteral("*.restoring")}, QDir::Files, QDir::Name);
+    for (const QString &marker : markers) {
+        const QString folder = QFileInfo(marker).completeBaseName();
+        if (!IsValidFolderName(folder))
+            continue;
+        const ServerRestore restore(QDir(dataPath).absolutePath(), server, folder);
+        QString why;
+        QString text;
+        if (restore.finish(&why)) {
+            text = QStringLiteral("账套文件夹 %1 的恢复上次在替换数据库时中断，现已用数据库服务器上"
+                                  "检查过的副本完成恢复。")
+                       .arg(folder);
+        } else {
+            text = QStringLiteral("账套文件夹 %1 的恢复上次在替换数据库时中断，用副本完成恢复又失败"
+                                  "了：%2\n%3")
+                       .arg(folder, why, restore.whereTheDataAre());
+        }
+        WriteErrLog(text, logFile, ErrNoRestore);
+        said << text;
+    }
+    return said;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -488,12 +688,20 @@ bool TZangTaoGuanLi::backupOnServer(const QString &folder, const QString &partia
 }
 
 bool TZangTaoGuanLi::restoreOnServer(const QString &folder, const QString &backupFile,
-                                     TAdminFailure *failure)
+                                     TAdminFailure *failure, QString *notice)
 {
-    const QString box = QStringLiteral("账套数据恢复失败！");
     QFile in(backupFile);
     if (!in.open(QIODevice::ReadOnly))
-        return fail(failure, box, ErrNoRestore, backupFile + u' ' + in.errorString());
+        return fail(failure, kRestoreBox, ErrNoRestore, backupFile + u' ' + in.errorString());
+    const ServerRestore restore(m_dataPath, m_server, folder);
+    QString why;
+    // An earlier restore that was cut off while replacing holds the set's data in its trial
+    // copy, which this one would overwrite: put it in place first.
+    if (restore.interrupted() && !restore.finish(&why))
+        return failRestore(failure,
+                           QStringLiteral("上次中断的恢复还没有完成，不能开始新的恢复。") +
+                               restore.whereTheDataAre(),
+                           why);
     if (m_server.SamePc) {
         // A set moved over from the embedded engine may have lost its folder.
         const QString dir = QDir(m_dataPath).filePath(folder);
@@ -502,18 +710,40 @@ bool TZangTaoGuanLi::restoreOnServer(const QString &folder, const QString &backu
     }
     // The server cannot rename its files: the backup is first restored into a database of
     // its own, which proves it whole; only then is the set's database replaced from it.
-    const QString trial = m_server.Location(folder, QStringLiteral("data.restoring"));
-    QString why;
+    const QString trial = restore.trialLocation();
     if (!platform::db::restoreFromDevice(in, trial, m_server.Options, true, &why)) {
-        dropQuietly(trial, m_server.Options);
-        return fail(failure, box, ErrNoRestore, serverText(why, folder));
+        restore.dropTrial();
+        return failRestore(failure, QStringLiteral("备份文件不完整或已损坏。") + kOldKept,
+                           serverText(why, folder));
     }
-    if (!in.seek(0) || !platform::db::restoreFromDevice(in, m_server.Location(folder),
-                                                        m_server.Options, true, &why)) {
-        // The checked copy stays, so the restored data are still on the server.
-        return fail(failure, box, ErrNoRestore,
-                    why + QStringLiteral(" (the restored copy stays in ") + trial + u')');
+    why = schemaProblem(trial, m_server.Options, TemplateFile());
+    if (!why.isEmpty()) {
+        restore.dropTrial();
+        return failRestore(failure, QStringLiteral("备份文件不是完整的账套备份。") + kOldKept, why);
     }
-    dropQuietly(trial, m_server.Options);
-    return true;
+    if (!restore.mark(&why)) {
+        restore.dropTrial();
+        return failRestore(failure, kOldKept, why);
+    }
+    if (in.seek(0) &&
+        platform::db::restoreFromDevice(in, restore.setLocation(), m_server.Options, true, &why)) {
+        why = schemaProblem(restore.setLocation(), m_server.Options, TemplateFile());
+        if (why.isEmpty()) {
+            restore.done();
+            return true;
+        }
+    }
+    // The set's database may be half written now; the trial copy holds the data.
+    const QString first = why;
+    if (restore.finish(&why)) {
+        if (notice)
+            *notice = QStringLiteral("替换账套数据库时出错（%1），已改用数据库服务器上检查过的"
+                                     "副本完成恢复。")
+                          .arg(first);
+        return true;
+    }
+    return failRestore(failure,
+                       QStringLiteral("替换账套数据库时出错，用检查过的副本恢复也失败了。") +
+                           restore.whereTheDataAre(),
+                       first + QStringLiteral("; then: ") + why);
 }

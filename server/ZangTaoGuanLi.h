@@ -5,6 +5,7 @@
 #include "server/DbServer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -94,17 +95,28 @@ public:
     // first, so a failed run leaves an earlier file of that name as it was).  Works while
     // clients use the database.
     bool BackupZangTao(const QString &folder, const QString &backupFile, TAdminFailure *failure);
-    // Replaces the set's database by the restored backup.  The backup is restored into a file
-    // of its own first; the old database is replaced only after that succeeded, and is kept
-    // when anything fails.  No one may be attached to the set's database meanwhile.
-    bool RestoreZangTao(const QString &folder, const QString &backupFile, TAdminFailure *failure);
+    // Replaces the set's database by the restored backup.  The backup is restored into a
+    // database of its own first, which must come out of a service that ended without an error
+    // and hold everything the template holds; only then is the old database replaced, and it
+    // stays as it was when anything before fails.  On a database server the replacing step
+    // writes over the set's database: when that fails, the set is put back from the checked
+    // copy at once (`notice` then says so), or else at the next service start
+    // (FinishInterruptedRestores).  No one may be attached to the set's database meanwhile.
+    bool RestoreZangTao(const QString &folder, const QString &backupFile, TAdminFailure *failure,
+                        QString *notice = nullptr);
+    // For every restore on a database server that was cut off while it replaced a set's
+    // database: puts the checked copy in place.  Each outcome goes into the error log and is
+    // returned; nothing is done for the embedded engine, whose restores replace by a rename.
+    static QStringList FinishInterruptedRestores(const QString &dataPath, const TDbServer &server,
+                                                 const QString &logFile);
 
 private:
     bool createOnServer(const QString &ztm, const QString &ztdir, const QString &bz,
                         TAdminFailure *failure);
     bool deleteOnServer(const QString &name, const QString &ztdir, TAdminFailure *failure);
     bool backupOnServer(const QString &folder, const QString &partial, QString *why);
-    bool restoreOnServer(const QString &folder, const QString &backupFile, TAdminFailure *failure);
+    bool restoreOnServer(const QString &folder, const QString &backupFile, TAdminFailure *failure,
+                         QString *notice);
     // The server's message, and for a server on this PC the commands that would give it
     // access to the set's folder.
     QString serverText(const QString &message, const QString &folder,

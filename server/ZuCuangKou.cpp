@@ -236,6 +236,7 @@ TDbServer TServiceControl::ReadDbServer() const
 bool TServiceControl::StartServer(QString *error)
 {
     m_container.StopServer();
+    TZangTaoGuanLi::FinishInterruptedRestores(m_info.DataPath, ReadDbServer(), m_info.LogFile);
     const TServerSettings settings = ReadSettings();
     m_port = settings.Port;
     if (settings.ConnectionPassword.isEmpty()) {
@@ -1084,6 +1085,8 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn10Click()
         return;
     if (!ZangTaoGuanLiMiMaYanZen())
         return;
+    TAdminFailure failure;
+    QString notice;
     auto restore = [&]() -> bool {
         if (YesNoBox(QStringLiteral("此操作将会完全覆盖所选择的账套数据库，此操作不可挽回，"
                                     "请谨慎操作！")) != IDYES)
@@ -1099,14 +1102,19 @@ void TFrmZCK_QmrvxS_201109211012::btnBtn10Click()
         rememberBackupFolder(file);
         if (YesNoBox(QStringLiteral("请再次确认，您要将要恢复的账套名为：") + name) != IDYES)
             return false;
-        TAdminFailure failure;
-        if (m_admin->RestoreZangTao(folder, file, &failure))
+        if (m_admin->RestoreZangTao(folder, file, &failure, &notice))
             return true;
         logFailure(failure);
         return false;
     };
-    InfoBox(restore() ? QStringLiteral("账套数据恢复成功！")
-                      : QStringLiteral("账套数据恢复失败！"));
+    // A failed restore's box carries what failed and what became of the set.
+    if (restore()) {
+        if (!notice.isEmpty())
+            WriteErrLog(notice, m_info.LogFile, TZangTaoGuanLi::ErrNoRestore);
+        InfoBox(QStringLiteral("账套数据恢复成功！") +
+                (notice.isEmpty() ? QString() : u'\n' + notice));
+    } else
+        InfoBox(failure.ErrNo != 0 ? failure.Box : QStringLiteral("账套数据恢复失败！"));
 }
 
 void TFrmZCK_QmrvxS_201109211012::btn5Click()

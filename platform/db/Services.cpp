@@ -2,6 +2,7 @@
 
 #include "platform/db/FbApi.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -77,48 +78,6 @@ constexpr unsigned char kTimeout[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
 constexpr unsigned char kTimeoutEnd[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0, isc_info_end};
 constexpr unsigned kBufferSize = 65000; // item lengths are 16 bits
 
-// Starts one action and reads its verbose output to the end.
-bool runService(const QString &databaseLocation, const ConnectOptions &options,
-                const StartBuilder &build, const ServiceOutput &output, QString *error)
-{
-    // Plain names, not a structured binding: clang before 16 cannot capture those.
-    const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
-    const QString &path = split.second;
-    return withService(
-        split.first, options,
-        [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status) {
-            startAction(service, status, path, build);
-            // Read the verbose output line by line until the service says it is done.
-            const unsigned char receive[] = {isc_info_svc_line};
-            unsigned char buffer[16 * 1024];
-            for (;;) {
-                service->query(status, 0, nullptr, sizeof receive, receive, sizeof buffer, buffer);
-                const unsigned char *p = buffer;
-                const unsigned char *end = buffer + sizeof buffer;
-                bool more = false;
-                while (p < end && *p != isc_info_end) {
-                    const unsigned char item = *p++;
-                    if (item != isc_info_svc_line || end - p < 2)
-                        break;
-                    const unsigned length = readU16(p);
-                    p += 2;
-                    if (length > unsigned(end - p))
-                        break;
-                    if (length > 0) {
-                        more = true;
-                        if (output)
-                            output(QString::fromUtf8(reinterpret_cast<const char *>(p), int(length))
-                                       .trimmed());
-                    }
-                    p += length;
-                }
-                if (!more)
-                    break;
-            }
-        },
-        error);
-}
-
 // A local backup file is named absolutely; a server's is its own path, kept as given.
 QString backupPath(const QString &databaseLocation, const QString &backupFile)
 {
@@ -134,8 +93,11 @@ struct Answer
     unsigned stdinWanted = 0; // bytes the service asks for
 };
 
-// Reads one answer; `data` gets the bytes of isc_info_svc_to_eof.
-Answer readAnswer(const unsigned char *buffer, unsigned size, QIODevice *data, QString *why)
+using LineSink = std::function<void(const QString &line)>;
+
+// Reads one answer; `data` gets the bytes of isc_info_svc_to_eof, `lines` the text lines.
+Answer readAnswer(const unsigned char *buffer, unsigned size, QIODevice *data, QString *why,
+                  const LineSink &lines = {})
 {
     Answer answer;
     const unsigned char *p = buffer;
@@ -153,6 +115,9 @@ Answer readAnswer(const unsigned char *buffer, unsigned size, QIODevice *data, Q
                 return answer;
             if (length > 0) {
                 answer.more = true;
+                if (item == isc_info_svc_line && lines)
+                    lines(QString::fromUtf8(reinterpret_cast<const char *>(p), int(length))
+                              .trimmed());
                 if (item == isc_info_svc_to_eof && data &&
                     data->write(reinterpret_cast<const char *>(p), length) != qint64(length)) {
                     *why = QStringLiteral("cannot write the backup: ") + data->errorString();
@@ -183,6 +148,60 @@ Answer readAnswer(const unsigned char *buffer, unsigned size, QIODevice *data, Q
     return answer;
 }
 
+// The engine's own verdict on a line of its verbose output.  gbak prints "ERROR:" before the
+// text of a failure (among them "Backup incomplete"), and goes on past what it cannot read
+// with a warning ("adjusting an invalid decompression length", "do not recognize table
+// attribute 0 -- continuing"), leaving rows out: a backup not read as it was written.
+bool isFailureLine(const QString &line)
+{
+    return line.contains(QLatin1String("ERROR:")) || line.contains(QLatin1String("WARNING")) ||
+           line.contains(QLatin1String("-- continuing")) ||
+           line.contains(QLatin1String("an invalid"));
+}
+
+// Starts one action and reads its verbose output to the end.  Success is only the service's
+// end without an error: the engine's failure, an "ERROR:" line, or a request for input (the
+// next volume of a backup that ends too early) are failures.
+bool runService(const QString &databaseLocation, const ConnectOptions &options,
+                const StartBuilder &build, const ServiceOutput &output, QString *error)
+{
+    // Plain names, not a structured binding: clang before 16 cannot capture those.
+    const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
+    const QString &path = split.second;
+    QString failure;
+    const bool ran = withService(
+        split.first, options,
+        [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status) {
+            startAction(service, status, path, build);
+            const unsigned char receive[] = {isc_info_svc_line, isc_info_svc_stdin};
+            unsigned char buffer[16 * 1024];
+            for (;;) {
+                service->query(status, 0, nullptr, sizeof receive, receive, sizeof buffer, buffer);
+                const Answer answer =
+                    readAnswer(buffer, sizeof buffer, nullptr, nullptr, [&](const QString &line) {
+                        if (isFailureLine(line) && failure.isEmpty())
+                            failure = line;
+                        if (output)
+                            output(line);
+                    });
+                if (answer.stdinWanted > 0) {
+                    failure = QStringLiteral("the service asks for another volume: the backup "
+                                             "file ends before the backup does");
+                    break;
+                }
+                if (!answer.more)
+                    break;
+            }
+        },
+        error);
+    if (ran && !failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    return ran;
+}
+
 } // namespace
 
 bool backupDatabase(const QString &databaseLocation, const QString &backupFile,
@@ -195,24 +214,6 @@ bool backupDatabase(const QString &databaseLocation, const QString &backupFile,
             spb.tag(isc_action_svc_backup);
             spb.string(isc_spb_dbname, path);
             spb.string(isc_spb_bkp_file, file);
-            spb.tag(isc_spb_verbose);
-        },
-        output, error);
-}
-
-bool restoreDatabase(const QString &backupFile, const QString &databaseLocation,
-                     const ConnectOptions &options, bool replace, const ServiceOutput &output,
-                     QString *error)
-{
-    const QString file = backupPath(databaseLocation, backupFile);
-    return runService(
-        databaseLocation, options,
-        [&](detail::Xpb &spb, const QString &path) {
-            spb.tag(isc_action_svc_restore);
-            spb.string(isc_spb_bkp_file, file);
-            spb.string(isc_spb_dbname, path);
-            spb.integer(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
-            spb.integer(isc_spb_res_page_size, Database::PageSize);
             spb.tag(isc_spb_verbose);
         },
         output, error);
@@ -250,12 +251,17 @@ bool backupToDevice(const QString &databaseLocation, QIODevice &out, const Conne
     return ran;
 }
 
-bool restoreFromDevice(QIODevice &in, const QString &databaseLocation,
-                       const ConnectOptions &options, bool replace, QString *error)
+namespace {
+
+// Sends `in` to the restore service as its standard input and reads its output to the end.
+// The end of `in` is the end of the backup: a service that asks for more after it was told
+// so wants another volume, and fails.
+bool streamRestore(QIODevice &in, const QString &databaseLocation, const ConnectOptions &options,
+                   bool replace, const ServiceOutput &output, QString *error)
 {
     const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
     const QString &path = split.second;
-    QString readFailure;
+    QString failure;
     const bool ran = withService(
         split.first, options,
         [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status) {
@@ -265,29 +271,44 @@ bool restoreFromDevice(QIODevice &in, const QString &databaseLocation,
                 spb.string(isc_spb_dbname, dbPath);
                 spb.integer(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
                 spb.integer(isc_spb_res_page_size, Database::PageSize);
+                spb.tag(isc_spb_verbose); // its warnings tell a damaged backup
             });
             const unsigned char receive[] = {isc_info_svc_line, isc_info_svc_stdin};
             std::vector<unsigned char> buffer(kBufferSize);
             // The send block: the timeout, then the bytes the service asked for, if any.
             std::vector<unsigned char> send(kTimeoutEnd, kTimeoutEnd + sizeof kTimeoutEnd);
             constexpr unsigned kMaxChunk = 0xFFFE - sizeof kTimeout - 4;
+            bool inputEnded = false;
+            const LineSink lines = [&](const QString &line) {
+                if (isFailureLine(line) && failure.isEmpty())
+                    failure = line;
+                if (output)
+                    output(line);
+            };
             for (;;) {
                 service->query(status, unsigned(send.size()), send.data(), sizeof receive, receive,
                                kBufferSize, buffer.data());
-                const Answer answer = readAnswer(buffer.data(), kBufferSize, nullptr, nullptr);
+                const Answer answer =
+                    readAnswer(buffer.data(), kBufferSize, nullptr, nullptr, lines);
                 if (!answer.more)
                     break;
                 send.assign(kTimeoutEnd, kTimeoutEnd + sizeof kTimeoutEnd);
                 if (answer.stdinWanted == 0)
                     continue;
+                if (inputEnded) {
+                    failure = QStringLiteral("the service asks for another volume: the backup "
+                                             "file ends before the backup does");
+                    break;
+                }
                 const unsigned wanted = std::min(answer.stdinWanted, kMaxChunk);
                 send.resize(sizeof kTimeout + 3 + wanted);
                 const qint64 got =
                     in.read(reinterpret_cast<char *>(send.data() + sizeof kTimeout + 3), wanted);
                 if (got < 0) {
-                    readFailure = QStringLiteral("cannot read the backup: ") + in.errorString();
+                    failure = QStringLiteral("cannot read the backup: ") + in.errorString();
                     break; // the service sees the end of its input and fails
                 }
+                inputEnded = got == 0;
                 send[sizeof kTimeout] = isc_info_svc_line;
                 send[sizeof kTimeout + 1] = static_cast<unsigned char>(got & 0xFF);
                 send[sizeof kTimeout + 2] = static_cast<unsigned char>((got >> 8) & 0xFF);
@@ -296,12 +317,34 @@ bool restoreFromDevice(QIODevice &in, const QString &databaseLocation,
             }
         },
         error);
-    if (!readFailure.isEmpty()) {
+    if (!failure.isEmpty()) {
         if (error)
-            *error = readFailure;
+            *error = ran ? failure : *error + QStringLiteral("; ") + failure;
         return false;
     }
     return ran;
+}
+
+} // namespace
+
+bool restoreDatabase(const QString &backupFile, const QString &databaseLocation,
+                     const ConnectOptions &options, bool replace, const ServiceOutput &output,
+                     QString *error)
+{
+    QFile in(backupFile);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error =
+                QStringLiteral("cannot open the backup %1: %2").arg(backupFile, in.errorString());
+        return false;
+    }
+    return streamRestore(in, databaseLocation, options, replace, output, error);
+}
+
+bool restoreFromDevice(QIODevice &in, const QString &databaseLocation,
+                       const ConnectOptions &options, bool replace, QString *error)
+{
+    return streamRestore(in, databaseLocation, options, replace, {}, error);
 }
 
 void shutdownEngine()

@@ -14,12 +14,17 @@ using ServiceOutput = std::function<void(const QString &line)>;
 
 // Backup and restore through the engine's services (in this process for a local
 // database, on the server for "host/port:path").  The backup file is the engine's own
-// backup format.
+// backup format.  A run succeeds only when the service ended without an error: the engine's
+// failure, an error or a warning in its output (a restore that skipped what it could not
+// read) and a request for another volume (a backup file that ends too early) are failures,
+// with the text in `error`.
 bool backupDatabase(const QString &databaseLocation, const QString &backupFile,
                     const ConnectOptions &options, const ServiceOutput &output, QString *error);
 
-// Restores backupFile into databaseLocation (page size 16384).  With replace an existing
-// database there is overwritten; it must not be attached by anyone.
+// Restores backupFile, a file of this PC, into databaseLocation (page size 16384).  The file
+// is sent as the service's input, so its end is the end of the backup and the engine never
+// waits for another volume.  With replace an existing database there is overwritten; it must
+// not be attached by anyone.  A failed run may leave a part of the database behind.
 bool restoreDatabase(const QString &backupFile, const QString &databaseLocation,
                      const ConnectOptions &options, bool replace, const ServiceOutput &output,
                      QString *error);

@@ -411,7 +411,8 @@ void TestAdmin::failedRestoreKeepsDatabase()
         f.write(QByteArray(5000, '\x17'));
     }
     QVERIFY(!m_admin->RestoreZangTao(QStringLiteral("shop"), damaged, &failure));
-    QCOMPARE(failure.Box, QStringLiteral("账套数据恢复失败！"));
+    QVERIFY2(failure.Box.startsWith(QStringLiteral("账套数据恢复失败！\n")),
+             qPrintable(failure.Box));
     QCOMPARE(failure.ErrNo, TZangTaoGuanLi::ErrNoRestore);
     QVERIFY(
         !m_admin->RestoreZangTao(QStringLiteral("shop"), damaged + QStringLiteral("x"), &failure));

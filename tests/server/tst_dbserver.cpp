@@ -166,7 +166,8 @@ void tst_DbServer::accountSetLifecycle()
         file.write(QByteArray(70000, 'x'));
     }
     QVERIFY(!admin.RestoreZangTao(Folder, junk, &failure));
-    QCOMPARE(failure.Box, QStringLiteral("账套数据恢复失败！"));
+    QVERIFY2(failure.Box.startsWith(QStringLiteral("账套数据恢复失败！\n")),
+             qPrintable(failure.Box));
     QCOMPARE(failure.ErrNo, TZangTaoGuanLi::ErrNoRestore);
     QCOMPARE(
         testsupport::ScalarOnDbServer(db, Folder, QStringLiteral("select count(*) from shdzb")),

@@ -30,11 +30,14 @@ TDbServer DbServerFor(const FirebirdServer &fb, const TestServer &server)
 bool UseDbServer(TestServer &server, const FirebirdServer &fb, const QString &folder,
                  QString *error)
 {
-    const QString backup = QDir(binaryDir()).filePath(QStringLiteral("data/data.VmBak"));
-    const QString target = QDir(server.dataPath()).filePath(QStringLiteral("data.VmBak"));
-    if (!QFile::exists(target) && !QFile::copy(backup, target)) {
-        *error = QStringLiteral("cannot copy ") + backup;
-        return false;
+    // The template and its backup, as a root of the program holds them.
+    for (const QString &name : {QStringLiteral("data.VmBak"), QStringLiteral("data.mdb")}) {
+        const QString from = QDir(binaryDir()).filePath(QStringLiteral("data/") + name);
+        const QString target = QDir(server.dataPath()).filePath(name);
+        if (!QFile::exists(target) && !QFile::copy(from, target)) {
+            *error = QStringLiteral("cannot copy ") + from;
+            return false;
+        }
     }
     const TDbServer db = DbServerFor(fb, server);
     TZangTaoGuanLi admin(server.listDb(), server.dataPath(), {});

@@ -147,6 +147,10 @@ bool FirebirdServer::start(QString *error)
 {
     if (!m_available)
         return false;
+    if (m_killed.exchange(false) && m_process) {
+        m_process->waitForFinished(10000);
+        m_process.reset();
+    }
     if (isRunning())
         return true;
     m_process = std::make_unique<QProcess>();
@@ -168,6 +172,7 @@ bool FirebirdServer::start(QString *error)
         m_process.reset();
         return false;
     }
+    m_pid = m_process->processId();
     // Ready once the port takes connections.
     const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
@@ -193,6 +198,8 @@ bool FirebirdServer::start(QString *error)
 
 void FirebirdServer::stop()
 {
+    m_pid = 0;
+    m_killed = false;
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {
@@ -205,8 +212,17 @@ void FirebirdServer::stop()
     m_process.reset();
 }
 
+void FirebirdServer::kill()
+{
+    const qint64 pid = m_pid.exchange(0);
+    if (pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0)
+        m_killed = true;
+}
+
 bool FirebirdServer::isRunning() const
 {
+    if (m_killed)
+        return false;
     return m_process && m_process->state() == QProcess::Running;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 
 namespace testsupport {
@@ -30,6 +31,9 @@ public:
 
     bool start(QString *error = nullptr);
     void stop();
+    // Ends the server at once (SIGKILL), as a crash or a power cut would; safe from any
+    // thread.  start() runs it again on the same files.
+    void kill();
     bool isRunning() const;
 
     quint16 port() const { return m_port; }
@@ -49,6 +53,8 @@ private:
 
     QTemporaryDir m_folder;
     std::unique_ptr<QProcess> m_process;
+    std::atomic<qint64> m_pid{0};
+    std::atomic<bool> m_killed{false};
     quint16 m_port = 0;
     bool m_available = false;
     QString m_why;

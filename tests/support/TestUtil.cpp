@@ -8,6 +8,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace testsupport {
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
@@ -52,6 +56,35 @@ void screenshotIfAsked(QWidget *widget, const QString &name)
     widget->show();
     QTest::qWait(300);
     widget->grab().save(QDir(dir).filePath(name));
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    struct rlimit limit
+    {
+    };
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    m_oldSoft = limit.rlim_cur;
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit limit
+    {
+    };
+    if (m_set && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = rlim_t(m_oldSoft);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, m_oldHandler ? m_oldHandler : SIG_DFL);
 }
 
 } // namespace testsupport

@@ -21,6 +21,8 @@ private slots:
     void restoreRefusesToOverwriteUnlessAsked();
     void failuresCarryTheEngineText_data();
     void failuresCarryTheEngineText();
+    void cutBackupFailsToRestore_data();
+    void cutBackupFailsToRestore();
 };
 
 namespace {
@@ -150,6 +152,36 @@ void tst_Services::failuresCarryTheEngineText()
     QVERIFY(!ok);
     QVERIFY2(error.contains(word, Qt::CaseInsensitive), qPrintable(error));
     QVERIFY(!QFile::exists(dir.filePath("out.fdb")));
+}
+
+void tst_Services::cutBackupFailsToRestore_data()
+{
+    QTest::addColumn<int>("percent");
+    for (const int percent : {5, 50, 99})
+        QTest::addRow("cut to %d%%", percent) << percent;
+}
+
+// The engine asks for the next volume where a backup file ends too early; that is the
+// restore's failure, never its success.
+void tst_Services::cutBackupFailsToRestore()
+{
+    QFETCH(int, percent);
+    TempDatabase source;
+    QVERIFY2(source.isValid(), qPrintable(source.error()));
+    QString error;
+    QVERIFY2(fill(source, 200, &error), qPrintable(error));
+    const QString backup = QDir(source.folder()).filePath(QStringLiteral("full.VmBak"));
+    QVERIFY2(backupDatabase(source.path(), backup, {}, nullptr, &error), qPrintable(error));
+    QByteArray bytes = testsupport::readBytes(backup);
+    bytes.truncate(int(qint64(bytes.size()) * percent / 100));
+    const QString cut = QDir(source.folder()).filePath(QStringLiteral("cut.VmBak"));
+    QVERIFY(testsupport::writeBytes(cut, bytes));
+    const QString target = QDir(source.folder()).filePath(QStringLiteral("restored.fdb"));
+    QStringList lines;
+    error.clear();
+    QVERIFY(!restoreDatabase(
+        cut, target, {}, true, [&](const QString &line) { lines << line; }, &error));
+    QVERIFY2(!error.isEmpty(), qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_Services)

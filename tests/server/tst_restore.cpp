@@ -1,0 +1,434 @@
+// Restores and backups that never lose an account set, on the embedded engine and on the
+// tests' private Firebird server: backups cut short, empty, damaged or of another database
+// leave the set exactly as it was; a backup that fails part way leaves no file under its
+// name; a database server killed while a restore writes over the set's database leaves the
+// data where the next service start brings them back.
+
+#include "platform/db/Services.h"
+#include "server/ZangTaoGuanLi.h"
+#include "tests/support/DatabaseDigest.h"
+#include "tests/support/DbServerSet.h"
+#include "tests/support/FirebirdServer.h"
+#include "tests/support/TempDatabase.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using testsupport::FirebirdServer;
+using testsupport::TestServer;
+
+namespace {
+
+const QString Folder = QStringLiteral("rs1");
+
+// Products, categories and customers enough for a backup of some hundred kilobytes.
+const QString FillSql = QStringLiteral(
+    "execute block as declare i integer = 0; begin "
+    "while (i < 20) do begin insert into spfl (lbbh, lbmc) values ('c' || :i, '类' || :i); "
+    "i = i + 1; end i = 0; "
+    "while (i < 2500) do begin insert into spzl (id, spmc, xhgg, dw, dj, lbbh, txm) values "
+    "('p' || :i, '商品' || :i, 'X-' || (:i * 7), '个', :i * 1.25, 'c' || mod(:i, 20), "
+    "'TXM' || :i); i = i + 1; end i = 0; "
+    "while (i < 300) do begin insert into wldwzl (id, dwmc, lxdz) values ('w' || :i, "
+    "'客户' || :i, '地址' || :i); i = i + 1; end end");
+
+// One account set "rs1" and its administration, on the embedded engine or on `fb`.
+struct SetUnderTest
+{
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<TZangTaoGuanLi> admin;
+    TDbServer db; // where the set lives (Host empty: embedded)
+    QString error;
+
+    QString location() const { return db.Location(Folder); }
+    QString folderPath() const { return QDir(server->dataPath()).filePath(Folder); }
+    QString digest(QString *why) const
+    {
+        return testsupport::DatabaseDigest(location(), db.Options, why);
+    }
+    bool run(const QString &sql, QString *why) const
+    {
+        platform::db::Database con;
+        return con.attach(location(), db.Options, why) && con.execute(sql, {}, why) &&
+               con.detach(why);
+    }
+};
+
+std::unique_ptr<SetUnderTest> makeSet(FirebirdServer *fb)
+{
+    auto set = std::make_unique<SetUnderTest>();
+    TestServer::Options options;
+    options.accountSets = fb ? QStringList{} : QStringList{Folder};
+    options.start = false;
+    set->server = std::make_unique<TestServer>(options);
+    if (!set->server->isValid()) {
+        set->error = set->server->error();
+        return set;
+    }
+    const QString dataPath = set->server->dataPath();
+    set->admin = std::make_unique<TZangTaoGuanLi>(set->server->listDb(), dataPath,
+                                                  platform::db::ConnectOptions{});
+    if (fb) {
+        if (!testsupport::UseDbServer(*set->server, *fb, Folder, &set->error))
+            return set;
+        set->db = testsupport::DbServerFor(*fb, *set->server);
+        set->admin->SetDbServer(set->db);
+    } else {
+        // The template, as every root of the program holds it.
+        const QString from =
+            QDir(testsupport::binaryDir()).filePath(QStringLiteral("data/data.mdb"));
+        if (!QFile::copy(from, QDir(dataPath).filePath(QStringLiteral("data.mdb")))) {
+            set->error = QStringLiteral("cannot copy ") + from;
+            return set;
+        }
+        set->db.DataPath = QDir::cleanPath(dataPath);
+    }
+    if (!set->run(FillSql, &set->error))
+        set->error = QStringLiteral("filling the set: ") + set->error;
+    return set;
+}
+
+// What a failed restore must not leave: a trial copy beside the set, or a marker.
+QStringList leftOvers(const SetUnderTest &set)
+{
+    QStringList left;
+    for (const QString &name : QDir(set.folderPath()).entryList(QDir::Files)) {
+        if (name != QStringLiteral("data.mdb"))
+            left << name;
+    }
+    for (const QString &name :
+         QDir(set.server->dataPath()).entryList({QStringLiteral("*.restoring")}, QDir::Files))
+        left << name;
+    return left;
+}
+
+} // namespace
+
+class tst_Restore final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void badBackupLeavesTheSet_data();
+    void badBackupLeavesTheSet();
+    void goodBackupReplacesTheSet_data();
+    void goodBackupReplacesTheSet();
+    void backupFailingPartWayLeavesNoFile_data();
+    void backupFailingPartWayLeavesNoFile();
+    void serverKilledWhileReplacingComesBack();
+
+private:
+    // Null for the embedded engine; skips when the server rows cannot run here.
+    bool pickServer(bool onServer, FirebirdServer **fb);
+
+    std::unique_ptr<FirebirdServer> m_fb;
+};
+
+void tst_Restore::initTestCase()
+{
+    m_fb = std::make_unique<FirebirdServer>();
+}
+
+void tst_Restore::cleanupTestCase()
+{
+    m_fb.reset();
+}
+
+bool tst_Restore::pickServer(bool onServer, FirebirdServer **fb)
+{
+    *fb = nullptr;
+    if (!onServer)
+        return true;
+    if (!m_fb->isAvailable()) {
+        QTest::qSkip(
+            qPrintable(QStringLiteral("Firebird server rows skipped: ") + m_fb->whyUnavailable()),
+            __FILE__, __LINE__);
+        return false;
+    }
+    if (!m_fb->isRunning()) {
+        QString why;
+        if (!m_fb->start(&why)) {
+            QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+            return false;
+        }
+    }
+    *fb = m_fb.get();
+    return true;
+}
+
+void tst_Restore::badBackupLeavesTheSet_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("percent"); // of the good backup kept, or where the byte flips
+    for (const bool onServer : {false, true}) {
+        const char *mode = onServer ? "server" : "embedded";
+        for (const int percent : {5, 25, 50, 75, 90, 95, 99})
+            QTest::addRow("%s, cut to %d%%", mode, percent) << onServer << "cut" << percent;
+        QTest::addRow("%s, empty file", mode) << onServer << "empty" << 0;
+        for (const int percent : {30, 50, 70})
+            QTest::addRow("%s, flipped byte at %d%%", mode, percent)
+                << onServer << "flip" << percent;
+        QTest::addRow("%s, backup of another database", mode) << onServer << "foreign" << 0;
+    }
+}
+
+void tst_Restore::badBackupLeavesTheSet()
+{
+    QFETCH(bool, onServer);
+    QFETCH(QString, damage);
+    QFETCH(int, percent);
+    FirebirdServer *fb = nullptr;
+    if (!pickServer(onServer, &fb))
+        return;
+    auto set = makeSet(fb);
+    QVERIFY2(set->error.isEmpty(), qPrintable(set->error));
+
+    QTemporaryDir files;
+    const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
+    TAdminFailure failure;
+    QString why;
+    const QString atBackup = set->digest(&why);
+    QVERIFY2(set->admin->BackupZangTao(Folder, good, &failure), qPrintable(failure.Log));
+    // The set moves on after its backup, so that any restore would show.
+    QVERIFY2(set->run(QStringLiteral("delete from spzl where id starting 'p1'"), &why),
+             qPrintable(why));
+    QVERIFY2(
+        set->run(QStringLiteral("insert into wldwzl (id, dwmc) values ('late', '后来的')"), &why),
+        qPrintable(why));
+    const QString before = set->digest(&why);
+    QVERIFY2(!before.isEmpty(), qPrintable(why));
+
+    QByteArray bytes = testsupport::readBytes(good);
+    QVERIFY(bytes.size() > 100000);
+    if (damage == QLatin1String("cut")) {
+        bytes.truncate(int(qint64(bytes.size()) * percent / 100));
+    } else if (damage == QLatin1String("empty")) {
+        bytes.clear();
+    } else if (damage == QLatin1String("flip")) {
+        const int at = int(qint64(bytes.size()) * percent / 100);
+        bytes[at] = char(bytes.at(at) ^ 0xFF);
+    } else {
+        testsupport::TempDatabase other;
+        QVERIFY2(other.isValid(), qPrintable(other.error()));
+        QVERIFY(other.run({QStringLiteral("create table spzl (id varchar(20) primary key, "
+                                          "spmc varchar(50))"),
+                           QStringLiteral("insert into spzl values ('1', 'x')")}));
+        const QString foreign = QDir(files.path()).filePath(QStringLiteral("other.VmBak"));
+        QVERIFY2(platform::db::backupDatabase(other.path(), foreign, {}, {}, &why),
+                 qPrintable(why));
+        bytes = testsupport::readBytes(foreign);
+        QVERIFY(!bytes.isEmpty());
+    }
+    const QString bad = QDir(files.path()).filePath(QStringLiteral("bad.VmBak"));
+    QVERIFY(testsupport::writeBytes(bad, bytes));
+
+    const bool restored = set->admin->RestoreZangTao(Folder, bad, &failure);
+    if (restored && damage == QLatin1String("flip")) {
+        // The backup format has no checksum: where the byte lies inside a stored value, that
+        // value restores changed and nothing can tell.  Where it breaks the structure the
+        // restore must fail; and whatever it hit, no row and no part of the schema may go.
+        QCOMPARE(set->digest(&why).section(u' ', 0, -2), atBackup.section(u' ', 0, -2));
+        QCOMPARE(leftOvers(*set).join(u' '), QString());
+        return;
+    }
+    QVERIFY2(!restored, "a bad backup restored");
+    QVERIFY2(failure.Box.startsWith(QStringLiteral("账套数据恢复失败！\n")),
+             qPrintable(failure.Box));
+    QVERIFY2(failure.Box.contains(QStringLiteral("账套原有的数据没有改动")),
+             qPrintable(failure.Box));
+    QCOMPARE(failure.ErrNo, TZangTaoGuanLi::ErrNoRestore);
+    QVERIFY(!failure.Log.isEmpty());
+    QCOMPARE(set->digest(&why), before);
+    QCOMPARE(leftOvers(*set).join(u' '), QString());
+}
+
+void tst_Restore::goodBackupReplacesTheSet_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("embedded") << false;
+    QTest::newRow("server") << true;
+}
+
+// The checks that refuse bad backups let every good one through, rows and all.
+void tst_Restore::goodBackupReplacesTheSet()
+{
+    QFETCH(bool, onServer);
+    FirebirdServer *fb = nullptr;
+    if (!pickServer(onServer, &fb))
+        return;
+    auto set = makeSet(fb);
+    QVERIFY2(set->error.isEmpty(), qPrintable(set->error));
+    QString why;
+    const QString atBackup = set->digest(&why);
+    QVERIFY2(!atBackup.isEmpty(), qPrintable(why));
+    QTemporaryDir files;
+    const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
+    TAdminFailure failure;
+    QVERIFY2(set->admin->BackupZangTao(Folder, good, &failure), qPrintable(failure.Log));
+    QVERIFY(set->run(QStringLiteral("delete from spzl"), &why));
+    QVERIFY2(set->admin->RestoreZangTao(Folder, good, &failure), qPrintable(failure.Log));
+    QCOMPARE(set->digest(&why), atBackup);
+    QCOMPARE(leftOvers(*set).join(u' '), QString());
+}
+
+void tst_Restore::backupFailingPartWayLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("embedded, the file may not grow") << false;
+    QTest::newRow("server, killed while it streams") << true;
+}
+
+// A backup cut off part way leaves no file under the chosen name, and an earlier one there
+// stays as it was.
+void tst_Restore::backupFailingPartWayLeavesNoFile()
+{
+    QFETCH(bool, onServer);
+    FirebirdServer *fb = nullptr;
+    if (!pickServer(onServer, &fb))
+        return;
+    auto set = makeSet(fb);
+    QVERIFY2(set->error.isEmpty(), qPrintable(set->error));
+    QTemporaryDir files;
+    const QString target = QDir(files.path()).filePath(QStringLiteral("set.VmBak"));
+    QVERIFY(testsupport::writeBytes(target, "an earlier backup"));
+    TAdminFailure failure;
+    bool done = false;
+    if (fb) {
+        const QString partial = target + QStringLiteral(".part");
+        std::atomic<bool> stop{false};
+        std::atomic<bool> killed{false};
+        std::thread watcher([&] {
+            while (!stop) {
+                if (QFileInfo(partial).size() > 32 * 1024) {
+                    fb->kill();
+                    killed = true;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        done = set->admin->BackupZangTao(Folder, target, &failure);
+        stop = true;
+        watcher.join();
+        QVERIFY2(killed, "the backup ended before the watcher saw it");
+    } else {
+        // The engine writes the backup itself here; the file system refuses to let it grow.
+        // A client keeps the set open, so that the engine's files for it exist at their size
+        // before the limit applies.
+        platform::db::Database client;
+        QString why;
+        QVERIFY2(client.attach(set->location(), {}, &why), qPrintable(why));
+        testsupport::FileSizeLimit limit(64 * 1024);
+        QVERIFY2(limit.isSet(), "cannot limit the file size");
+        done = set->admin->BackupZangTao(Folder, target, &failure);
+    }
+    QVERIFY2(!done, "a backup that was cut off succeeded");
+    QCOMPARE(failure.ErrNo, TZangTaoGuanLi::ErrNoBackup);
+    QCOMPARE(testsupport::readBytes(target), QByteArray("an earlier backup"));
+    QCOMPARE(QDir(files.path()).entryList(QDir::Files), QStringList{QStringLiteral("set.VmBak")});
+}
+
+// The database server dies while the second pass writes over the set's database: the set
+// fails to open, the restored data stay in the checked trial copy, and the next service start
+// (the server running again) puts them in place; a start while the server is still away says
+// where the data are.
+void tst_Restore::serverKilledWhileReplacingComesBack()
+{
+    FirebirdServer *fb = nullptr;
+    if (!pickServer(true, &fb))
+        return;
+    auto set = makeSet(fb);
+    QVERIFY2(set->error.isEmpty(), qPrintable(set->error));
+    QString why;
+    // More rows make the second pass long enough to be caught in the middle.
+    for (int round = 0; round < 6; ++round) {
+        QVERIFY2(set->run(QStringLiteral("insert into spzl (id, spmc, xhgg, dw, dj, lbbh) select "
+                                         "'r%1-' || id, spmc, xhgg, dw, dj, lbbh from spzl "
+                                         "where id starting 'p'")
+                              .arg(round),
+                          &why),
+                 qPrintable(why));
+    }
+    const QString atBackup = set->digest(&why);
+    QVERIFY2(!atBackup.isEmpty(), qPrintable(why));
+    QTemporaryDir files;
+    const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
+    TAdminFailure failure;
+    QVERIFY2(set->admin->BackupZangTao(Folder, good, &failure), qPrintable(failure.Log));
+    QVERIFY(set->run(QStringLiteral("delete from wldwzl"), &why));
+
+    // The marker appears just before the second pass; kill the server once that pass has
+    // made the set's database anew and written a part of it.
+    const QString dbFile = QDir(set->folderPath()).filePath(QStringLiteral("data.mdb"));
+    const QString marker =
+        QDir(set->server->dataPath()).filePath(Folder + QStringLiteral(".restoring"));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> killed{false};
+    std::thread watcher([&] {
+        qint64 smallest = -1;
+        while (!stop) {
+            if (QFileInfo::exists(marker)) {
+                const qint64 size = QFileInfo(dbFile).size();
+                if (smallest < 0 || size < smallest)
+                    smallest = size;
+                if (size > smallest + 256 * 1024) {
+                    fb->kill();
+                    killed = true;
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const bool restored = set->admin->RestoreZangTao(Folder, good, &failure);
+    stop = true;
+    watcher.join();
+    QVERIFY2(killed, "the second pass ended before the watcher saw it");
+    QVERIFY(!restored);
+    QVERIFY2(failure.Box.startsWith(QStringLiteral("账套数据恢复失败！\n")),
+             qPrintable(failure.Box));
+    // Both ways of putting the set back failed, so the box names where the data are.
+    QVERIFY2(failure.Box.contains(set->db.Location(Folder, QStringLiteral("data.restoring"))),
+             qPrintable(failure.Box));
+    QVERIFY2(failure.Box.contains(QStringLiteral("下次开启服务")), qPrintable(failure.Box));
+    QVERIFY(QFileInfo::exists(marker));
+
+    // A service start while the database server is still away keeps the marker and says
+    // where the data are.
+    const QString log = set->server->logFile();
+    QStringList said =
+        TZangTaoGuanLi::FinishInterruptedRestores(set->server->dataPath(), set->db, log);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(set->db.Location(Folder, QStringLiteral("data.restoring"))),
+             qPrintable(said.first()));
+    QVERIFY(QFileInfo::exists(marker));
+
+    // With the server back, the next start restores the set from the trial copy.
+    QVERIFY2(fb->start(&why), qPrintable(why));
+    said = TZangTaoGuanLi::FinishInterruptedRestores(set->server->dataPath(), set->db, log);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(QStringLiteral("完成恢复")), qPrintable(said.first()));
+    QVERIFY2(!said.first().contains(QStringLiteral("失败")), qPrintable(said.first()));
+    QCOMPARE(set->digest(&why), atBackup);
+    QCOMPARE(leftOvers(*set).join(u' '), QString());
+    QVERIFY(set->server->logText().contains(QStringLiteral("完成恢复")));
+    // Nothing left to do at the start after that.
+    QVERIFY(
+        TZangTaoGuanLi::FinishInterruptedRestores(set->server->dataPath(), set->db, log).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_Restore)
+#include "tst_restore.moc"
