@@ -283,8 +283,11 @@ bool toRtf(const PreparedReport &report, const QString &path, QString *error)
     }
     for (qsizetype p = 0; p < report.pages.size(); ++p) {
         const PreparedPage &page = report.pages[p];
+        // The break in a plain paragraph of its own: given after the page's last frame, it made
+        // LibreOffice lift that frame (the page footer) to the page's top and the next page's
+        // first frame (its table header) above its place.
         if (p > 0)
-            rtf += "\\page\n";
+            rtf += "{\\pard\\plain\\fs2\\page\\par}\n";
         for (const PreparedItem &item : page.items) {
             const QRectF r = item.rect.normalized();
             const QByteArray frame = "\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.left())) +

@@ -1,6 +1,7 @@
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/TestPaths.h"
 
 #include <QDir>
@@ -8,11 +9,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace platform;
 using namespace platform::report;
+using testsupport::PdfWord;
+using testsupport::pdfWords;
 
 namespace {
 
@@ -225,45 +227,6 @@ void addDatasetsFor(Report &r, const QString &type, AddDataset addDataset = ::ad
                    overallColumns(type.endsWith(u"KhMb")    ? QStringLiteral("客户名称")
                                   : type.endsWith(u"JsrMb") ? QStringLiteral("经手人姓名")
                                                             : QStringLiteral("日期")));
-}
-
-// A word of the PDF's text as pdftotext places it, in millimetres from the page's corner.
-struct PdfWord
-{
-    int page;
-    QRectF box;
-    QString text;
-};
-
-// Every word of `pdf`, or nullopt when pdftotext cannot read it.
-std::optional<QList<PdfWord>> pdfWords(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return std::nullopt;
-    QXmlStreamReader xml(p.readAllStandardOutput());
-    QList<PdfWord> words;
-    int page = -1;
-    const double mm = 25.4 / 72;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == u"page") {
-            ++page;
-        } else if (xml.name() == u"word") {
-            const auto a = xml.attributes();
-            const QPointF topLeft(a.value(QStringLiteral("xMin")).toDouble() * mm,
-                                  a.value(QStringLiteral("yMin")).toDouble() * mm);
-            const QPointF bottomRight(a.value(QStringLiteral("xMax")).toDouble() * mm,
-                                      a.value(QStringLiteral("yMax")).toDouble() * mm);
-            words.append({page, QRectF(topLeft, bottomRight), xml.readElementText()});
-        }
-    }
-    if (xml.hasError())
-        return std::nullopt;
-    return words;
 }
 
 QString withoutSpaces(QString s)

@@ -3,14 +3,20 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
 #include "platform/xls/XlsReader.h"
+#include "tests/support/OfficeConversion.h"
+#include "tests/support/PdfWords.h"
 
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <cctype>
+#include <cmath>
 
 using namespace platform;
 using namespace platform::report;
@@ -100,6 +106,79 @@ Report deliveryNote(int lineCount)
         return OleVariant(QStringLiteral("?"));
     });
     return r;
+}
+
+// A table of `rows` lines over several pages: title, a header repeated on every page, a
+// footer with the sum, and a page footer with the page number on both sides.
+Report pagedTable(int rows)
+{
+    Report r = deliveryNote(rows);
+    ReportTemplate &t = r.reportTemplate();
+    // RTF frames set their text at the top, so the caption gets a cell its font fills.
+    t.findObject(QStringLiteral("Caption"))->height = 9;
+    Band header;
+    header.type = BandType::Header;
+    header.name = QStringLiteral("LinesHeader");
+    header.dataBand = QStringLiteral("Lines");
+    header.repeatOnNewPage = true;
+    header.objects = {cell(QStringLiteral("HNo"), 0, 15, QStringLiteral("序号")),
+                      cell(QStringLiteral("HName"), 15, 100, QStringLiteral("商品名称")),
+                      cell(QStringLiteral("HAmount"), 115, 40, QStringLiteral("金额"))};
+    t.bands.insert(1, header);
+    Band footer;
+    footer.type = BandType::PageFooter;
+    footer.name = QStringLiteral("PageFooter");
+    footer.height = 8;
+    footer.objects = {cell(QStringLiteral("Printed"), 0, 90, QStringLiteral("打印：管理员")),
+                      cell(QStringLiteral("PageNo"), 100, 90,
+                           QStringLiteral("第 [Page] 页 / 共 [TotalPages] 页"))};
+    for (ReportObject &o : footer.objects)
+        o.borders = 0;
+    footer.objects.last().hAlign = HAlign::Right;
+    t.bands.append(footer);
+    return r;
+}
+
+// The RTF's groups as the reader sees them: for each "\page", whether the group it stands
+// in is a plain paragraph (no frame position or size), and the frames and drawings before it.
+struct RtfPages
+{
+    QList<bool> plainBreaks;
+    QList<int> objectsPerPage{0};
+};
+RtfPages rtfPages(const QByteArray &rtf)
+{
+    RtfPages out;
+    QList<QSet<QByteArray>> groups{{}};
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '{') {
+            groups.append(QSet<QByteArray>());
+        } else if (c == '}') {
+            const QSet<QByteArray> words = groups.takeLast();
+            if ((words.contains("pard") && words.contains("posy")) || words.contains("dpx"))
+                ++out.objectsPerPage.last();
+            if (groups.isEmpty())
+                break;
+        } else if (c == '\\' && i + 1 < rtf.size() && std::isalpha(uchar(rtf[i + 1]))) {
+            qsizetype j = i + 1;
+            while (j < rtf.size() && std::isalpha(uchar(rtf[j])))
+                ++j;
+            const QByteArray word = rtf.mid(i + 1, j - i - 1);
+            groups.last().insert(word);
+            if (word == "page") {
+                const QSet<QByteArray> &g = groups.last();
+                out.plainBreaks.append(g.contains("pard") && g.contains("plain") &&
+                                       !g.contains("posx") && !g.contains("posy") &&
+                                       !g.contains("absw") && !g.contains("pvpg"));
+                out.objectsPerPage.append(0);
+            }
+            i = j - 1;
+        } else if (c == '\\') {
+            ++i; // an escaped symbol
+        }
+    }
+    return out;
 }
 
 // A data band over `dataset`, one row per value, each printed twice: in a wide cell and in a
@@ -397,6 +476,66 @@ private slots:
                     QVERIFY2(got.isString(), qPrintable(where));
                     QCOMPARE(got.toString(), expected.toString());
                 }
+            }
+        }
+    }
+
+    // Each page's break stands in a plain paragraph of its own after the page's frames, so a
+    // reader keeps every frame on its page; given after the last frame (the page footer), it
+    // made LibreOffice lift that frame to the page's top and the next page's table header above
+    // its table.
+    void rtfBreaksPagesBetweenThem()
+    {
+        Report r = pagedTable(60);
+        QVERIFY(r.prepare());
+        const int pages = int(r.prepared().pages.size());
+        QVERIFY(pages >= 2);
+        const QString path = m_dir.filePath(QStringLiteral("paged.rtf"));
+        QString error;
+        QVERIFY2(exports::toRtf(r.prepared(), path, &error), qPrintable(error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const RtfPages parsed = rtfPages(f.readAll());
+        QCOMPARE(parsed.plainBreaks, QList<bool>(pages - 1, true));
+        QList<int> items;
+        for (const PreparedPage &page : r.prepared().pages)
+            items.append(int(page.items.size()));
+        QCOMPARE(parsed.objectsPerPage, items);
+    }
+
+    // LibreOffice's pages of the RTF against the PDF of the same report: every line of text on
+    // the PDF's page stands at the same height on the same page of the converted document.
+    void rtfPagesMatchThePdf()
+    {
+        TALLYVAN_SKIP_UNLESS_OFFICE_CONVERTS_DOCUMENTS();
+        Report r = pagedTable(60);
+        QVERIFY(r.prepare());
+        QString error;
+        const QString rtf = m_dir.filePath(QStringLiteral("paged-lo.rtf"));
+        const QString pdf = m_dir.filePath(QStringLiteral("paged-own.pdf"));
+        QVERIFY2(exports::toRtf(r.prepared(), rtf, &error), qPrintable(error));
+        QVERIFY2(exports::toPdf(r.prepared(), pdf, &error), qPrintable(error));
+        const QString converted =
+            testsupport::OfficeConversion::documents().toPdf(rtf, m_dir.path(), &error);
+        QVERIFY2(!converted.isEmpty(), qPrintable(error));
+        const auto own = testsupport::pdfWords(pdf);
+        const auto office = testsupport::pdfWords(converted);
+        QVERIFY(own && office);
+        const auto ownPages = testsupport::pdfLines(*own);
+        const auto officePages = testsupport::pdfLines(*office);
+        QCOMPARE(officePages.size(), ownPages.size());
+        QVERIFY(ownPages.size() >= 2);
+        const double tolerance = 1.4; // millimetres
+        for (int p = 0; p < ownPages.size(); ++p) {
+            for (const testsupport::PdfLine &line : ownPages[p]) {
+                bool found = false;
+                for (const testsupport::PdfLine &other : officePages[p])
+                    found = found || (std::abs(other.top - line.top) <= tolerance &&
+                                      other.characters == line.characters);
+                QVERIFY2(found, qPrintable(QStringLiteral("page %1, %2 mm: %3")
+                                               .arg(p + 1)
+                                               .arg(line.top, 0, 'f', 1)
+                                               .arg(line.characters)));
             }
         }
     }
