@@ -8,6 +8,7 @@
 #include "shared/ErrLog.h"
 #include "shared/MD5.h"
 #include "shared/MyDataSet.h"
+#include "shared/UpdatePackage.h"
 
 #include <QDir>
 #include <QFile>
@@ -449,6 +450,10 @@ QString TServerMethods1::TooLargeText(qint64 limit)
 
 std::int64_t TServerMethods1::smGetV()
 {
+    UpdateRelease held;
+    if (PeekUpdateRelease(QDir(m_setPath).filePath(QStringLiteral("app2.tmp")), &held) &&
+        held.kind == UpdateClientKind)
+        return held.stamp;
     return ClientBuildStamp;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/variant/OleVariant.h"
 #include "server/ServerClass.h"
+#include "shared/BuildStamp.h"
 #include "shared/SCCanSuLei.h"
 #include "shared/VmClasses.h"
 
@@ -31,8 +32,9 @@ public:
     static constexpr qint64 ErrNoConnection = 201101262149;
     static constexpr qint64 ErrNoFollowUpQuery = 201101272257;
 
-    // The build stamp of the client program this server offers for download.
-    static constexpr std::int64_t ClientBuildStamp = 201610011236;
+    // The build stamp of the client program this server offers for download: the signed
+    // stamp of the client package it holds, else its own build's.
+    static constexpr std::int64_t ClientBuildStamp = TallyvanBuildStamp;
 
     TServerMethods1(TServerClasses &sessions, TListDb &listDb, QString setPath, QString logFile);
     TServerMethods1(const TServerMethods1 &) = delete;

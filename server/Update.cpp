@@ -17,9 +17,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <sodium.h>
+
+#include <algorithm>
 
 namespace ServerUpdate {
 
@@ -28,12 +32,6 @@ namespace UpdatePackage {
 QByteArray ParsePublicKey(const QString &text)
 {
     return PublisherKeyFromHex(text);
-}
-
-bool Verify(const QByteArray &package, const QByteArray &publicKey, QByteArray *packed)
-{
-    // A package holds at least the 8-byte length before its signature.
-    return package.size() >= 8 + SignatureSize && VerifyUpdatePackage(package, publicKey, packed);
 }
 
 } // namespace UpdatePackage
@@ -115,25 +113,68 @@ void TFrmUpdateForm::Btn1Click()
 {
     if (CurrState == TUpdateState::UsUpdateFile)
         return;
-    if (CurrState != TUpdateState::UsNone) {
-        // A click while a request runs: the request fails with its step's message.
-        if (YesNoBox(QStringLiteral("您真的要取消本操作吗？")) == IDYES && m_reply)
-            m_reply->abort();
+    if (m_running) {
+        askToCancel();
         return;
     }
+    m_running = true;
+    m_closeWhenDone = false;
     lbl1->show();
     btn1->setText(QStringLiteral("停止更新"));
-    const bool done = CheckNews() && DownLoadFile() && ReplaceFile();
+    const bool done = CheckNews() && CheckReady() && DownLoadFile() && ReplaceFile();
+    if (!done) {
+        // What a failed or cancelled update fetched is of no use to the next one.
+        QFile::remove(ServerDownload());
+        QFile::remove(ClientDownload());
+    }
     btn1->setText(QStringLiteral("检测更新"));
     lbl1->hide();
+    m_running = false;
     if (done) {
         InfoBox(QStringLiteral("软件升级成功，软件将自动关闭！"));
         HasUpdate = true;
         accept();
+    } else if (m_closeWhenDone) {
+        QDialog::reject();
     }
 }
 
-bool TFrmUpdateForm::httpGet(const QString &url, QIODevice *sink, bool progress, QString *error)
+void TFrmUpdateForm::askToCancel()
+{
+    // While checking or downloading the request fails with its step's message.
+    if (CurrState == TUpdateState::UsUpdateFile)
+        return;
+    if (YesNoBox(QStringLiteral("您真的要取消本操作吗？")) != IDYES)
+        return;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void TFrmUpdateForm::reject()
+{
+    if (!m_running) {
+        QDialog::reject();
+        return;
+    }
+    // The window stays until the work has stopped, so that nothing goes on behind it.
+    if (CurrState == TUpdateState::UsUpdateFile)
+        return;
+    if (YesNoBox(QStringLiteral("您真的要取消本操作吗？")) != IDYES)
+        return;
+    m_closeWhenDone = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void TFrmUpdateForm::fail(const QString &box, const QString &reason, qint64 logNumber)
+{
+    InfoBox(box);
+    if (!LogFile.isEmpty())
+        WriteErrLog(box + QStringLiteral(" ") + reason, LogFile, logNumber);
+}
+
+bool TFrmUpdateForm::httpGet(const QString &url, QIODevice *sink, bool progress, int timeoutMs,
+                             QString *error)
 {
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Accept", "text/html, */*");
@@ -143,12 +184,24 @@ bool TFrmUpdateForm::httpGet(const QString &url, QIODevice *sink, bool progress,
     m_reply = reply;
     qint64 received = 0;
     QString failure;
+    // The version check has its limit in all; a download as long as data keep coming.
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, reply, [&] {
+        failure = progress ? QStringLiteral("更新服务器 %1 秒没有传来数据，下载已停止。")
+                                 .arg(timeoutMs / 1000.0)
+                           : QStringLiteral("更新服务器 %1 秒内没有应答。").arg(timeoutMs / 1000.0);
+        reply->abort();
+    });
+    limit.start(timeoutMs);
     auto take = [&] {
         if (!reply->isOpen())
             return;
         const QByteArray data = reply->readAll();
         if (!failure.isEmpty() || data.isEmpty())
             return;
+        if (progress)
+            limit.start(timeoutMs);
         received += data.size();
         if (received > MaxDownloadBytes)
             failure = QStringLiteral("download too large");
@@ -165,6 +218,7 @@ bool TFrmUpdateForm::httpGet(const QString &url, QIODevice *sink, bool progress,
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    limit.stop();
     take();
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -179,6 +233,18 @@ bool TFrmUpdateForm::httpGet(const QString &url, QIODevice *sink, bool progress,
     return ok;
 }
 
+namespace {
+
+// The label's head while the first or the second file comes (the digits as they always were).
+QString downloadHead(TUpdateState state)
+{
+    return state == TUpdateState::UsDownLoadServerFile
+               ? QStringLiteral("共要下载２个文件，正在下载第１个，")
+               : QStringLiteral("共要下载２个文件，正在下载第2个，");
+}
+
+} // namespace
+
 void TFrmUpdateForm::showProgress(qint64 received, qint64 total)
 {
     if (CurrState != TUpdateState::UsDownLoadServerFile &&
@@ -186,13 +252,8 @@ void TFrmUpdateForm::showProgress(qint64 received, qint64 total)
         return;
     if (total <= 0)
         return;
-    // The bar counts kilobytes so that large files fit its int range.
-    pb1->setRange(0, int(total / 1024) + 1);
-    pb1->setValue(int(received / 1024));
-    const QString head = CurrState == TUpdateState::UsDownLoadServerFile
-                             ? QStringLiteral("共要下载２个文件，正在下载第１个，")
-                             : QStringLiteral("共要下载２个文件，正在下载第2个，");
-    lbl1->setText(head + QStringLiteral("已下载") + QString::number(received) +
+    pb1->setValue(int(std::min<qint64>(100, received * 100 / total)));
+    lbl1->setText(downloadHead(CurrState) + QStringLiteral("已下载") + QString::number(received) +
                   QStringLiteral("bytes   / ") + QString::number(total) +
                   QStringLiteral("bytes。 "));
 }
@@ -206,12 +267,15 @@ bool TFrmUpdateForm::CheckNews()
         QBuffer buffer(&text);
         buffer.open(QIODevice::WriteOnly);
         QString why;
-        const bool got = httpGet(UpdateConfig, &buffer, false, &why);
+        const bool got = httpGet(UpdateConfig, &buffer, false, CheckTimeoutMs, &why);
         CurrState = TUpdateState::UsNone;
         bool number = false;
         const qint64 newest = got ? QString::fromUtf8(text).trimmed().toLongLong(&number) : 0;
         if (!got || !number) {
-            InfoBox(QStringLiteral("检测新版本时失败！请确认您的电脑可以正常访问互联网"));
+            // A server that does not answer is told apart from one that cannot be reached.
+            const bool late = why.startsWith(QStringLiteral("更新服务器"));
+            InfoBox(QStringLiteral("检测新版本时失败！请确认您的电脑可以正常访问互联网") +
+                    (late ? u'\n' + why : QString()));
             if (!LogFile.isEmpty())
                 WriteErrLog(UpdateConfig + QStringLiteral(": ") +
                                 (got ? QStringLiteral("not a build stamp: ") +
@@ -229,6 +293,37 @@ bool TFrmUpdateForm::CheckNews()
     }
     InfoBox(QStringLiteral("当前已是最新版本！"));
     return false;
+}
+
+namespace {
+
+// True when a file can be made in `folder` (and is removed again).
+bool canWriteIn(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("update-probe-XXXXXX")));
+    return probe.open();
+}
+
+} // namespace
+
+bool TFrmUpdateForm::CheckReady()
+{
+    if (PublicKey.size() != UpdatePackage::PublicKeySize) {
+        fail(QStringLiteral("没有设置升级发布者的公钥，无法在线升级！"),
+             QStringLiteral("the publisher's public key (UpdatePublicKey) is not set or is not "
+                            "64 hexadecimal digits"),
+             ErrNotReady);
+        return false;
+    }
+    for (const QString &folder : {AppPath, SetPath}) {
+        if (!canWriteIn(folder)) {
+            fail(QStringLiteral("文件夹 %1 不能写入，无法在线升级！")
+                     .arg(QDir::toNativeSeparators(folder)),
+                 QStringLiteral("no file can be made in ") + folder, ErrNotReady);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TFrmUpdateForm::DownLoadFile()
@@ -260,15 +355,18 @@ bool TFrmUpdateForm::DownLoadFile()
             return false;
         }
         CurrState = step.state;
+        lbl1->setText(downloadHead(step.state));
+        pb1->setValue(0);
         QString why;
-        const bool ok = httpGet(step.url, &file, true, &why);
+        const bool ok = httpGet(step.url, &file, true, StallTimeoutMs, &why);
         file.close();
         CurrState = TUpdateState::UsNone;
         if (!ok) {
             QFile::remove(step.file);
-            InfoBox(step.failBox + why);
+            fail(step.failBox + why, step.url, ErrNoDownload);
             return false;
         }
+        pb1->setValue(100);
     }
     return true;
 }
@@ -287,22 +385,41 @@ bool TFrmUpdateForm::ReplaceFile()
     const QString serverPackage = QDir(SetPath).filePath(QStringLiteral("app.tmp"));
     const QString clientPackage = QDir(SetPath).filePath(QStringLiteral("app2.tmp"));
 
+    // Both packages verify, belong to one release newer than this program, and the
+    // server's unpacks; only then is anything written beside the program.
     QByteArray serverData;
     QByteArray clientData;
     QByteArray packed;
     QByteArray program;
-    bool verified =
-        readAll(ServerDownload(), &serverData) && readAll(ClientDownload(), &clientData) &&
-        UpdatePackage::Verify(clientData, PublicKey, nullptr) &&
-        UpdatePackage::Verify(serverData, PublicKey, &packed) && UnpackStream(packed, &program);
-    if (verified) {
+    UpdateRelease serverRelease;
+    UpdateRelease clientRelease;
+    QString why;
+    bool verified = false;
+    if (!readAll(ServerDownload(), &serverData) || !readAll(ClientDownload(), &clientData))
+        why = QStringLiteral("a downloaded package cannot be read");
+    else if (!OpenUpdatePackage(serverData, PublicKey, UpdateServerKind, AppVer, &packed,
+                                &serverRelease, &why))
+        why = UpdateServerFile + QStringLiteral(": ") + why;
+    else if (!OpenUpdatePackage(clientData, PublicKey, UpdateClientKind, AppVer, nullptr,
+                                &clientRelease, &why))
+        why = UpdateClientFile + QStringLiteral(": ") + why;
+    else if (serverRelease.stamp != clientRelease.stamp || serverRelease.id != clientRelease.id)
+        why = QStringLiteral("the server's package (%1) and the client's (%2) belong to "
+                             "different releases")
+                  .arg(serverRelease.stamp)
+                  .arg(clientRelease.stamp);
+    else if (!UnpackStream(packed, &program, &why))
+        why = UpdateServerFile + QStringLiteral(": ") + why;
+    else {
         QSaveFile out(newProgram);
         verified =
             out.open(QIODevice::WriteOnly) && out.write(program) == program.size() && out.commit();
+        if (!verified)
+            why = newProgram + QStringLiteral(": ") + out.errorString();
     }
     if (!verified) {
         QFile::remove(newProgram);
-        InfoBox(QStringLiteral("文件较验失败！"));
+        fail(QStringLiteral("文件较验失败！"), why, ErrNoVerify);
         return false;
     }
     QFile::setPermissions(newProgram, QFile::permissions(AppFile));
@@ -312,13 +429,15 @@ bool TFrmUpdateForm::ReplaceFile()
     QFile::remove(oldProgram);
     if (!MoveFile(AppFile, oldProgram)) {
         QFile::remove(newProgram);
-        InfoBox(QStringLiteral("文件更新失败！1"));
+        fail(QStringLiteral("文件更新失败！1"), AppFile + QStringLiteral(" cannot be moved aside"),
+             ErrNoReplace);
         return false;
     }
     if (!MoveFile(newProgram, AppFile)) {
         // Put the running program back under its own name.
         MoveFile(oldProgram, AppFile);
-        InfoBox(QStringLiteral("文件更新失败！2"));
+        fail(QStringLiteral("文件更新失败！2"),
+             newProgram + QStringLiteral(" cannot be moved to ") + AppFile, ErrNoReplace);
         return false;
     }
     // Clients get the new client only together with the new server.

@@ -789,7 +789,10 @@ void TFrmZCK_QmrvxS_201109211012::btn9Click()
     form.SetPath = m_info.SetPath;
     form.AppPath = QCoreApplication::applicationDirPath();
     form.AppFile = QCoreApplication::applicationFilePath();
+    // The service stays off while the program file may be replaced under it.
+    btn7->setEnabled(false);
     platform::prompts().execDialog(&form);
+    btn7->setEnabled(true);
     if (form.HasUpdate) {
         AskBeforeExit = false;
         close();

@@ -59,7 +59,8 @@ ReplaceResult ReplaceProgramFile(const TUpdatePaths &paths, QString *error)
 
     QByteArray packed;
     QString why;
-    if (!VerifyUpdatePackage(package, paths.PublisherKey, &packed, &why))
+    if (!OpenUpdatePackage(package, paths.PublisherKey, UpdateClientKind, paths.RunningStamp,
+                           &packed, nullptr, &why))
         return fail(ReplaceResult::BadPackage, why);
     QByteArray program;
     if (!UnpackStream(packed, &program, &why))

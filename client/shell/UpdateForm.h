@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/BuildStamp.h"
 #include "shared/UpdatePackage.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@ class QIODevice;
 
 // The client's build stamp (year, month, day, hour, minute); a server that offers a larger
 // one has a newer client for us.
-inline constexpr qint64 ClientBuildStamp = 201610011236;
+inline constexpr qint64 ClientBuildStamp = TallyvanBuildStamp;
 
 // The publisher's key lives in the program's ini under these names (see shared/UpdatePackage.h).
 inline constexpr const char *UpdateKeySection = "ShengJi";
@@ -31,6 +32,7 @@ struct TUpdatePaths
     QString AppPath;     // program folder with a trailing separator
     QString ProgramFile; // the running program's file
     QByteArray PublisherKey;
+    qint64 RunningStamp = ClientBuildStamp; // a package must carry a newer signed stamp
     QString DownloadFile() const { return SetPath + QStringLiteral("app.tmp"); }
     QString NewProgramFile() const { return AppPath + QStringLiteral("app.tmp"); }
     QString OldProgramFile() const { return AppPath + QStringLiteral("app.tmp4"); }

@@ -88,7 +88,7 @@ QString CheckClientVersion(TDm1 &dm, const TUpdatePaths &paths)
                         AppInfo.LogFile, ErrNoVersion);
         return QStringLiteral("false");
     }
-    if (stamp <= ClientBuildStamp)
+    if (stamp <= paths.RunningStamp)
         return kNotNeedUpdate;
     TFrmUpdateForm form;
     IServerMethods *sm = con->SM.get();

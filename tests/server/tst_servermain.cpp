@@ -10,6 +10,7 @@
 #include "shared/IniUtils.h"
 #include "shared/MD5.h"
 #include "shared/SCCanSuLei.h"
+#include "tests/server/tst_update_http.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestPaths.h"
 
@@ -30,6 +31,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -122,6 +124,7 @@ private slots:
     void changePasswordThroughButton();
     void updateRefusedWhileRunning();
     void updateWithoutUpdateServer();
+    void serviceStaysOffWhileUpdating();
     void closeAsksFirst();
     void minuteTickAdvances();
     void trayMenuNamesTheAction();
@@ -713,6 +716,56 @@ void TestServerMain::updateWithoutUpdateServer()
     const QString logged = QString::fromUtf8(log.readAll());
     QCOMPARE(logged.count(QStringLiteral("没有设置升级服务器")), 2);
     QVERIFY(logged.contains(QString::number(ServerUpdate::TFrmUpdateForm::ErrNoUpdateServer)));
+    w->AskBeforeExit = false;
+}
+
+// While the update window downloads, "开启服务" cannot start the service.
+void TestServerMain::serviceStaysOffWhileUpdating()
+{
+    const QString folder = QStringLiteral("/Soft/uptatedfile/qmrvx/net/");
+    HttpResponder http;
+    http.set(folder + QStringLiteral("vertxt.html"), 200,
+             QByteArray::number(ServerUpdate::TFrmUpdateForm::BuildStamp + 1));
+    http.set(folder + QStringLiteral("app.zip"), 200, QByteArray(200000, 'x'),
+             HttpResponder::Mode::Hold);
+    QVERIFY(IniWriteString(ServerIni::UpdateServer, ServerIni::Section, http.url(QString()),
+                           iniFile()));
+    QVERIFY(IniWriteString(ServerIni::UpdatePublicKey, ServerIni::Section, QString(64, u'a'),
+                           iniFile()));
+    auto w = openWindow();
+    click(*w, "btn7");
+    QVERIFY(!w->ServiceControl().IsRunning());
+    auto *start = w->findChild<QPushButton *>(QStringLiteral("btn7"));
+    bool downloading = false;
+    bool enabledDuring = true;
+    bool startedDuring = false;
+    m_prompts->questionAnswers = {true, true}; // update: yes; cancel on closing: yes
+    m_prompts->dialogHandlers.push_back([&](QDialog *dialog) {
+        auto *form = static_cast<ServerUpdate::TFrmUpdateForm *>(dialog);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, dialog, [&] {
+            if (form->CurrState != ServerUpdate::TUpdateState::UsDownLoadServerFile)
+                return;
+            poll.stop();
+            downloading = true;
+            enabledDuring = start->isEnabled();
+            start->click();
+            startedDuring = w->ServiceControl().IsRunning();
+            form->reject();
+        });
+        poll.start(20);
+        form->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+        return form->result();
+    });
+    click(*w, "btn9");
+    QVERIFY(downloading);
+    QVERIFY(!enabledDuring);
+    QVERIFY(!startedDuring);
+    QVERIFY(!w->ServiceControl().IsRunning());
+    QVERIFY(start->isEnabled());
+    const QStringList shown = texts(*m_prompts);
+    QVERIFY2(shown.size() == 1 && shown.first().startsWith(QStringLiteral("出现意外错误，升级停止！")),
+             qPrintable(shown.join(u'|')));
     w->AskBeforeExit = false;
 }
 

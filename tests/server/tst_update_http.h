@@ -1,9 +1,9 @@
 #pragma once
 
 // A tiny HTTP/1.1 responder on loopback for the tests of the page and update downloads: each
-// path answers with a fixed status and body, or holds the connection open after part of the
-// body (for cancelling).  Runs on the test's own thread; the code under test spins the event
-// loop while it waits.
+// path answers with a fixed status and body, or hangs (no answer at all, or half the body and
+// then nothing), or cuts the connection after half the body.  Runs on the test's own thread;
+// the code under test spins the event loop while it waits.
 
 #include <QByteArray>
 #include <QHash>
@@ -16,11 +16,17 @@
 class HttpResponder final : public QObject
 {
 public:
+    enum class Mode {
+        Whole,
+        Hold,   // the header and half the body, then the connection stays open
+        Silent, // the request is read and never answered
+        Cut,    // the header and half the body, then the connection is closed
+    };
     struct Response
     {
         int status = 200;
         QByteArray body;
-        bool hold = false; // send the header and half the body, then keep the connection open
+        Mode mode = Mode::Whole;
     };
 
     HttpResponder()
@@ -35,9 +41,13 @@ public:
     }
     quint16 port() const { return m_server.serverPort(); }
 
-    void set(const QString &path, int status, const QByteArray &body, bool hold = false)
+    void set(const QString &path, int status, const QByteArray &body, Mode mode = Mode::Whole)
     {
-        m_routes.insert(path, Response{status, body, hold});
+        m_routes.insert(path, Response{status, body, mode});
+    }
+    void set(const QString &path, int status, const QByteArray &body, bool hold)
+    {
+        set(path, status, body, hold ? Mode::Hold : Mode::Whole);
     }
 
     QStringList requested; // paths in the order they were asked for
@@ -71,17 +81,21 @@ private:
 
     static void answer(QTcpSocket *socket, const Response &r)
     {
+        if (r.mode == Mode::Silent)
+            return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
         out += "Content-Type: application/octet-stream\r\n";
         out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-        if (!r.hold)
+        if (r.mode != Mode::Hold)
             out += "Connection: close\r\n";
         out += "\r\n";
-        if (r.hold) {
+        if (r.mode == Mode::Whole) {
+            socket->write(out + r.body);
+        } else {
             socket->write(out + r.body.left(r.body.size() / 2));
-            return;
+            if (r.mode == Mode::Hold)
+                return;
         }
-        socket->write(out + r.body);
         socket->disconnectFromHost();
     }
 

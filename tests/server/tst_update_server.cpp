@@ -1,6 +1,7 @@
 // The online update against an update server on loopback, with a test key pair: version
-// check, downloads, signature and zlib checks, cancelling, and the program file replaced only
-// after everything verified (and put back when the second move fails).
+// check, downloads, signature, release and zlib checks, cancelling (button and window), time
+// limits, the checks before downloading, progress, and the program file replaced only after
+// everything verified (and put back when the second move fails).
 
 #include "server/Update.h"
 #include "tests/server/tst_update_http.h"
@@ -8,7 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -24,11 +29,15 @@ using namespace ServerUpdate;
 
 using testsupport::KeyPair;
 using testsupport::makeKeys;
+using testsupport::releasePackage;
 using testsupport::signedPackage;
 
 namespace {
 
 const QString kFolder = QStringLiteral("/Soft/uptatedfile/qmrvx/net/");
+const qint64 kRunning = 201610011236;
+const qint64 kNewer = kRunning + 1;
+const QByteArray kRelease("release-one-id..");
 
 QByteArray packed(const QByteArray &data, bool damageZlib = false)
 {
@@ -46,10 +55,21 @@ QByteArray packed(const QByteArray &data, bool damageZlib = false)
     return out + z;
 }
 
+// A package of the newer release, of `kind`.
+QByteArray good(const QByteArray &content, char kind, const QByteArray &secretKey)
+{
+    return releasePackage(packed(content), kind, kNewer, kRelease, secretKey);
+}
+
 QByteArray fileData(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString verifyFailedText()
+{
+    return QStringLiteral("文件较验失败！");
 }
 
 QStringList messageTexts(const testsupport::ScriptedPrompts &prompts)
@@ -78,6 +98,13 @@ private slots:
     void flow_data();
     void flow();
     void cancelDuringFirstDownload();
+    void closingWindowAsksAndCancels_data();
+    void closingWindowAsksAndCancels();
+    void hangingServerTimesOut_data();
+    void hangingServerTimesOut();
+    void notReadyStopsBeforeDownloading_data();
+    void notReadyStopsBeforeDownloading();
+    void progressRunsFromZeroToHundredPerFile();
     void failingMovesRolledBack_data();
     void failingMovesRolledBack();
     void addresses();
@@ -135,6 +162,7 @@ std::unique_ptr<TFrmUpdateForm> TestUpdate::makeForm()
     form->AppPath = m_root->filePath(QStringLiteral("app"));
     form->AppFile = appFile();
     form->LogFile = QDir(setPath()).filePath(QStringLiteral("Log.txt"));
+    form->AppVer = kRunning;
     return form;
 }
 
@@ -172,7 +200,10 @@ void TestUpdate::flow_data()
     QTest::addColumn<int>("versionStatus");
     QTest::addColumn<QByteArray>("version");
     QTest::addColumn<bool>("answerYes");
-    QTest::addColumn<QString>("serverKind"); // good, badsig, otherkey, zlib, short, missing
+    // good, badsig, otherkey, zlib, short, missing; unsigned (no release record), old (signed
+    // release not newer), otherrelease (the client's is of another release), swapped (each
+    // package at the other's address)
+    QTest::addColumn<QString>("serverKind");
     QTest::addColumn<QString>("clientKind");
     QTest::addColumn<QString>("message"); // the first message shown, compared by its start
     QTest::addColumn<bool>("replaced");
@@ -209,6 +240,20 @@ void TestUpdate::flow_data()
     QTest::newRow("shorter than a signature")
         << 200 << QByteArray("201610011237") << true << QStringLiteral("short") << g << verifyFailed
         << false;
+    QTest::newRow("no signed release") << 200 << QByteArray("201610011237") << true
+                                       << QStringLiteral("unsigned") << g << verifyFailed << false;
+    QTest::newRow("client without signed release")
+        << 200 << QByteArray("201610011237") << true << g << QStringLiteral("unsigned")
+        << verifyFailed << false;
+    QTest::newRow("signed release not newer, version text newer")
+        << 200 << QByteArray("201610011237") << true << QStringLiteral("old")
+        << QStringLiteral("old") << verifyFailed << false;
+    QTest::newRow("client of another release")
+        << 200 << QByteArray("201610011237") << true << g << QStringLiteral("otherrelease")
+        << verifyFailed << false;
+    QTest::newRow("packages swapped") << 200 << QByteArray("201610011237") << true
+                                      << QStringLiteral("swapped") << QStringLiteral("swapped")
+                                      << verifyFailed << false;
     QTest::newRow("server package missing")
         << 200 << QByteArray("201610011237") << true << QStringLiteral("missing") << g
         << QStringLiteral("出现意外错误，升级停止！") << false;
@@ -228,24 +273,37 @@ void TestUpdate::flow()
     QFETCH(bool, replaced);
 
     const QByteArray newProgram = QByteArray("new program ") + QByteArray(5000, 'p');
-    auto package = [&](const QString &kind, const QByteArray &content) {
+    auto package = [&](const QString &kind, const QByteArray &content, char role) {
+        const char other = role == UpdateServerKind ? UpdateClientKind : UpdateServerKind;
         if (kind == QStringLiteral("badsig")) {
-            QByteArray p = signedPackage(packed(content), m_keys.secretKey);
+            QByteArray p = good(content, role, m_keys.secretKey);
             p[10] = char(p[10] ^ 1);
             return p;
         }
         if (kind == QStringLiteral("otherkey"))
-            return signedPackage(packed(content), m_otherKeys.secretKey);
+            return good(content, role, m_otherKeys.secretKey);
         if (kind == QStringLiteral("zlib"))
-            return signedPackage(packed(content, true), m_keys.secretKey);
+            return releasePackage(packed(content, true), role, kNewer, kRelease,
+                                  m_keys.secretKey);
         if (kind == QStringLiteral("short"))
             return QByteArray(40, 'x');
-        return signedPackage(packed(content), m_keys.secretKey);
+        if (kind == QStringLiteral("unsigned"))
+            return signedPackage(packed(content), m_keys.secretKey);
+        if (kind == QStringLiteral("old"))
+            return releasePackage(packed(content), role, kRunning, kRelease, m_keys.secretKey);
+        if (kind == QStringLiteral("otherrelease"))
+            return releasePackage(packed(content), role, kNewer, "another-release.",
+                                  m_keys.secretKey);
+        if (kind == QStringLiteral("swapped"))
+            return good(content, other, m_keys.secretKey);
+        return good(content, role, m_keys.secretKey);
     };
     m_http->set(kFolder + QStringLiteral("vertxt.html"), versionStatus, version);
     if (serverKind != QStringLiteral("missing"))
-        m_http->set(kFolder + QStringLiteral("app.zip"), 200, package(serverKind, newProgram));
-    const QByteArray clientPackage = package(clientKind, QByteArray("client program"));
+        m_http->set(kFolder + QStringLiteral("app.zip"), 200,
+                    package(serverKind, newProgram, UpdateServerKind));
+    const QByteArray clientPackage =
+        package(clientKind, QByteArray("client program"), UpdateClientKind);
     if (clientKind != QStringLiteral("missing"))
         m_http->set(kFolder + QStringLiteral("app2.zip"), 200, clientPackage);
     m_prompts->questionAnswers.push_back(answerYes);
@@ -269,6 +327,11 @@ void TestUpdate::flow()
                  qPrintable(log));
     else
         QVERIFY2(!log.contains(QString::number(TFrmUpdateForm::ErrNoCheckNews)), qPrintable(log));
+    // A package that did not verify is logged with the reason.
+    if (message == verifyFailedText())
+        QVERIFY2(log.contains(QString::number(TFrmUpdateForm::ErrNoVerify)) &&
+                     log.contains(QRegularExpression(verifyFailedText() + QStringLiteral(" \\S"))),
+                 qPrintable(log));
     QCOMPARE(form->HasUpdate, replaced);
     const QString app2 = QDir(setPath()).filePath(QStringLiteral("app2.tmp"));
     if (replaced) {
@@ -283,13 +346,16 @@ void TestUpdate::flow()
         QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("app/app.tmp"))));
         QVERIFY2(!QFile::exists(app2), "no unverified client package is offered");
     }
+    // Nothing a failed update fetched stays behind.
+    QVERIFY(!QFile::exists(form->ServerDownload()));
+    QVERIFY(!QFile::exists(form->ClientDownload()));
 }
 
 void TestUpdate::cancelDuringFirstDownload()
 {
     m_http->set(kFolder + QStringLiteral("vertxt.html"), 200, "201610011237");
     m_http->set(kFolder + QStringLiteral("app.zip"), 200,
-                signedPackage(packed(QByteArray(200000, 'n')), m_keys.secretKey), true);
+                good(QByteArray(200000, 'n'), UpdateServerKind, m_keys.secretKey), true);
     m_prompts->questionAnswers = {true, true}; // offer the update; then cancel it
     auto form = makeForm();
     auto *btn = form->findChild<QPushButton *>(QStringLiteral("btn1"));
@@ -321,6 +387,244 @@ void TestUpdate::cancelDuringFirstDownload()
     QVERIFY(!form->HasUpdate);
 }
 
+void TestUpdate::closingWindowAsksAndCancels_data()
+{
+    QTest::addColumn<bool>("escape"); // Esc; else the window's close button
+    QTest::addColumn<bool>("firstAnswer");
+    QTest::newRow("Esc, cancel") << true << true;
+    QTest::newRow("close, cancel") << false << true;
+    QTest::newRow("Esc, go on, then cancel") << true << false;
+}
+
+void TestUpdate::closingWindowAsksAndCancels()
+{
+    QFETCH(bool, escape);
+    QFETCH(bool, firstAnswer);
+    m_http->set(kFolder + QStringLiteral("vertxt.html"), 200, "201610011237");
+    m_http->set(kFolder + QStringLiteral("app.zip"), 200,
+                good(QByteArray(200000, 'n'), UpdateServerKind, m_keys.secretKey),
+                HttpResponder::Mode::Hold);
+    m_prompts->questionAnswers = {true, firstAnswer};
+    if (!firstAnswer)
+        m_prompts->questionAnswers.push_back(true);
+    auto form = makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto closeWindow = [&] {
+        if (escape)
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        else
+            form->close();
+    };
+    bool stillRunningAfterNo = false;
+    int asked = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, form.get(), [&] {
+        if (form->CurrState != TUpdateState::UsDownLoadServerFile || asked > 1)
+            return;
+        ++asked;
+        closeWindow();
+        if (asked == 1 && !firstAnswer) {
+            stillRunningAfterNo =
+                form->isVisible() && form->CurrState == TUpdateState::UsDownLoadServerFile;
+            if (stillRunningAfterNo)
+                return; // asked again on the next tick
+        }
+        asked = 2;
+    });
+    poll.start(20);
+    click(*form);
+    if (!firstAnswer)
+        QVERIFY(stillRunningAfterNo);
+    QStringList questions;
+    for (const auto &shown : m_prompts->shown) {
+        if (shown.kind == QStringLiteral("question"))
+            questions << shown.text;
+    }
+    QCOMPARE(questions.size(), firstAnswer ? 2 : 3);
+    QCOMPARE(questions.last(), QStringLiteral("您真的要取消本操作吗？"));
+    const QStringList shown = messageTexts(*m_prompts);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("出现意外错误，升级停止！")),
+             qPrintable(shown.first()));
+    QVERIFY(!form->isVisible());
+    QCOMPARE(form->result(), int(QDialog::Rejected));
+    QVERIFY(!form->IsRunning());
+    QVERIFY(!form->HasUpdate);
+    QCOMPARE(fileData(appFile()), QByteArray("old program"));
+    QVERIFY(!QFile::exists(form->ServerDownload()));
+}
+
+void TestUpdate::hangingServerTimesOut_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("mode"); // HttpResponder::Mode
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("version check never answered")
+        << QStringLiteral("vertxt.html") << int(HttpResponder::Mode::Silent)
+        << QStringLiteral("检测新版本时失败！请确认您的电脑可以正常访问互联网")
+        << QStringLiteral("秒内没有应答");
+    QTest::newRow("server download never answered")
+        << QStringLiteral("app.zip") << int(HttpResponder::Mode::Silent)
+        << QStringLiteral("出现意外错误，升级停止！") << QStringLiteral("秒没有传来数据");
+    QTest::newRow("server download stalls")
+        << QStringLiteral("app.zip") << int(HttpResponder::Mode::Hold)
+        << QStringLiteral("出现意外错误，升级停止！") << QStringLiteral("秒没有传来数据");
+    QTest::newRow("client download stalls")
+        << QStringLiteral("app2.zip") << int(HttpResponder::Mode::Hold)
+        << QStringLiteral("出现意外错误，升级停止！2") << QStringLiteral("秒没有传来数据");
+    QTest::newRow("client download cut")
+        << QStringLiteral("app2.zip") << int(HttpResponder::Mode::Cut)
+        << QStringLiteral("出现意外错误，升级停止！2") << QString();
+}
+
+void TestUpdate::hangingServerTimesOut()
+{
+    QFETCH(QString, path);
+    QFETCH(int, mode);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    const QHash<QString, QByteArray> bodies{
+        {QStringLiteral("vertxt.html"), "201610011237"},
+        {QStringLiteral("app.zip"), good("new program", UpdateServerKind, m_keys.secretKey)},
+        {QStringLiteral("app2.zip"), good("client", UpdateClientKind, m_keys.secretKey)}};
+    for (auto it = bodies.cbegin(); it != bodies.cend(); ++it)
+        m_http->set(kFolder + it.key(), 200, it.value(),
+                    it.key() == path ? HttpResponder::Mode(mode) : HttpResponder::Mode::Whole);
+    m_prompts->questionAnswers.push_back(true);
+    auto form = makeForm();
+    form->CheckTimeoutMs = 300;
+    form->StallTimeoutMs = 300;
+    click(*form);
+    const QStringList shown = messageTexts(*m_prompts);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(message) && shown.first().contains(reason),
+             qPrintable(shown.first()));
+    if (message.endsWith(u'！'))
+        QVERIFY2(!shown.first().startsWith(message + u'2'), qPrintable(shown.first()));
+    QCOMPARE(fileData(appFile()), QByteArray("old program"));
+    QVERIFY(!QFile::exists(form->ServerDownload()));
+    QVERIFY(!QFile::exists(form->ClientDownload()));
+    QVERIFY(!QFile::exists(QDir(setPath()).filePath(QStringLiteral("app2.tmp"))));
+}
+
+void TestUpdate::notReadyStopsBeforeDownloading_data()
+{
+    QTest::addColumn<QString>("what"); // key, missingAppFolder, readOnlyAppFolder, readOnlySetFolder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no publisher key")
+        << QStringLiteral("key") << QStringLiteral("没有设置升级发布者的公钥，无法在线升级！");
+    QTest::newRow("program folder missing")
+        << QStringLiteral("missingAppFolder") << QStringLiteral("文件夹 ");
+    QTest::newRow("program folder read-only")
+        << QStringLiteral("readOnlyAppFolder") << QStringLiteral("文件夹 ");
+    QTest::newRow("settings folder read-only")
+        << QStringLiteral("readOnlySetFolder") << QStringLiteral("文件夹 ");
+}
+
+void TestUpdate::notReadyStopsBeforeDownloading()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, message);
+    m_http->set(kFolder + QStringLiteral("vertxt.html"), 200, "201610011237");
+    m_http->set(kFolder + QStringLiteral("app.zip"), 200,
+                good("new program", UpdateServerKind, m_keys.secretKey));
+    m_http->set(kFolder + QStringLiteral("app2.zip"), 200,
+                good("client", UpdateClientKind, m_keys.secretKey));
+    m_prompts->questionAnswers.push_back(true);
+    auto form = makeForm();
+    QString folder;
+    if (what == QStringLiteral("key")) {
+        form->PublicKey.clear();
+    } else if (what == QStringLiteral("missingAppFolder")) {
+        folder = m_root->filePath(QStringLiteral("gone"));
+        form->AppPath = folder;
+    } else {
+        folder = what == QStringLiteral("readOnlyAppFolder") ? form->AppPath : form->SetPath;
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("this user writes into read-only folders");
+        }
+    }
+    click(*form);
+    if (what.startsWith(QStringLiteral("readOnly")))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QStringList shown = messageTexts(*m_prompts);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(message) &&
+                 shown.first().contains(QDir::toNativeSeparators(folder)),
+             qPrintable(shown.first()));
+    QVERIFY2(!m_http->requested.contains(kFolder + QStringLiteral("app.zip")),
+             qPrintable(m_http->requested.join(u' ')));
+    const QString log = QString::fromUtf8(fileData(form->LogFile));
+    QVERIFY2(log.contains(QString::number(TFrmUpdateForm::ErrNotReady)), qPrintable(log));
+    QCOMPARE(fileData(appFile()), QByteArray("old program"));
+}
+
+void TestUpdate::progressRunsFromZeroToHundredPerFile()
+{
+    // Incompressible programs, so that each transfer reports progress several times.
+    auto noise = [](int size) {
+        QByteArray data(size, '\0');
+        for (char &c : data)
+            c = char(QRandomGenerator::global()->bounded(256));
+        return data;
+    };
+    m_http->set(kFolder + QStringLiteral("vertxt.html"), 200, "201610011237");
+    m_http->set(kFolder + QStringLiteral("app.zip"), 200,
+                good(noise(600000), UpdateServerKind, m_keys.secretKey));
+    m_http->set(kFolder + QStringLiteral("app2.zip"), 200,
+                good(noise(400000), UpdateClientKind, m_keys.secretKey));
+    m_prompts->questionAnswers.push_back(true);
+    auto form = makeForm();
+    auto *bar = form->findChild<QProgressBar *>(QStringLiteral("pb1"));
+    auto *label = form->findChild<QLabel *>(QStringLiteral("lbl1"));
+    QVERIFY(bar && label);
+    bar->setValue(37); // as a previous attempt may have left it
+    struct Step
+    {
+        TUpdateState state;
+        int value;
+        QString label;
+    };
+    QList<Step> steps;
+    connect(bar, &QProgressBar::valueChanged, form.get(),
+            [&](int value) { steps.append({form->CurrState, value, label->text()}); });
+    click(*form);
+    QVERIFY(form->HasUpdate);
+    QCOMPARE(bar->maximum(), 100);
+    const QList<std::pair<TUpdateState, QString>> files{
+        {TUpdateState::UsDownLoadServerFile, QStringLiteral("共要下载２个文件，正在下载第１个，")},
+        {TUpdateState::UsDownLoadClientFile, QStringLiteral("共要下载２个文件，正在下载第2个，")}};
+    for (const auto &[state, head] : files) {
+        QList<Step> mine;
+        for (const Step &s : steps) {
+            if (s.state == state)
+                mine << s;
+        }
+        QVERIFY2(mine.size() >= 2, qPrintable(QString::number(mine.size())));
+        QCOMPARE(mine.first().value, 0);
+        QCOMPARE(mine.first().label, head); // which file comes, before any byte
+        for (int i = 1; i < mine.size(); ++i) {
+            QVERIFY(mine.at(i).value >= mine.at(i - 1).value);
+            QVERIFY2(mine.at(i).label.startsWith(head), qPrintable(mine.at(i).label));
+        }
+    }
+    // Each file ends at 100: the first before the second begins, the second at the end.
+    int beforeClient = -1;
+    for (const Step &s : steps) {
+        if (s.state == TUpdateState::UsDownLoadClientFile)
+            break;
+        beforeClient = s.value;
+    }
+    QCOMPARE(beforeClient, 100);
+    QCOMPARE(bar->value(), 100);
+}
+
 void TestUpdate::failingMovesRolledBack_data()
 {
     QTest::addColumn<int>("failingMove"); // 1: program aside, 2: new program into place
@@ -335,9 +639,9 @@ void TestUpdate::failingMovesRolledBack()
     QFETCH(QString, message);
     m_http->set(kFolder + QStringLiteral("vertxt.html"), 200, "201610011237");
     m_http->set(kFolder + QStringLiteral("app.zip"), 200,
-                signedPackage(packed("new program"), m_keys.secretKey));
+                good("new program", UpdateServerKind, m_keys.secretKey));
     m_http->set(kFolder + QStringLiteral("app2.zip"), 200,
-                signedPackage(packed("client"), m_keys.secretKey));
+                good("client", UpdateClientKind, m_keys.secretKey));
     m_prompts->questionAnswers.push_back(true);
     auto form = makeForm();
     int moves = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/UpdatePackage.h"
+
 #include <QByteArray>
 
 #include <sodium.h>
@@ -32,6 +34,13 @@ inline QByteArray signedPackage(const QByteArray &body, const QByteArray &secret
                          quint64(body.size()),
                          reinterpret_cast<const unsigned char *>(secretKey.constData()));
     return body + sig;
+}
+
+// `packed` (length and zlib stream) with the record of a release, signed.
+inline QByteArray releasePackage(const QByteArray &packed, char kind, qint64 stamp,
+                                 const QByteArray &releaseId, const QByteArray &secretKey)
+{
+    return signedPackage(packed + UpdateReleaseRecord({kind, stamp, releaseId}), secretKey);
 }
 
 } // namespace testsupport

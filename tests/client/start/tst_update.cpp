@@ -29,9 +29,11 @@ QByteArray pack(const QByteArray &program)
     return out;
 }
 
-QByteArray sign(const QByteArray &body, const QByteArray &secretKey)
+// A client package of a release newer than this build.
+QByteArray sign(const QByteArray &packed, const QByteArray &secretKey)
 {
-    return testsupport::signedPackage(body, secretKey);
+    return testsupport::releasePackage(packed, UpdateClientKind, ClientBuildStamp + 1,
+                                       "release-one-id..", secretKey);
 }
 
 QByteArray readAll(const QString &path)
@@ -154,6 +156,9 @@ void TestUpdate::replace_data()
     QTest::newRow("signed but zlib damaged") << "signedDamaged" << int(ReplaceResult::BadPackage);
     QTest::newRow("signed but short") << "signedShort" << int(ReplaceResult::BadPackage);
     QTest::newRow("no signature") << "unsigned" << int(ReplaceResult::BadPackage);
+    QTest::newRow("signed without a release") << "noRelease" << int(ReplaceResult::BadPackage);
+    QTest::newRow("signed release not newer") << "notNewer" << int(ReplaceResult::BadPackage);
+    QTest::newRow("the server's package") << "serverKind" << int(ReplaceResult::BadPackage);
     QTest::newRow("no publisher key") << "noKey" << int(ReplaceResult::BadPackage);
 }
 
@@ -181,6 +186,14 @@ void TestUpdate::replace()
         // The header promises more than the stream gives.
         qToLittleEndian<quint64>(quint64(program.size() + 10), packed.data());
         package = sign(packed, keys.secretKey);
+    } else if (kind == "noRelease") {
+        package = testsupport::signedPackage(packed, keys.secretKey);
+    } else if (kind == "notNewer") {
+        package = testsupport::releasePackage(packed, UpdateClientKind, ClientBuildStamp,
+                                              "release-one-id..", keys.secretKey);
+    } else if (kind == "serverKind") {
+        package = testsupport::releasePackage(packed, UpdateServerKind, ClientBuildStamp + 1,
+                                              "release-one-id..", keys.secretKey);
     } else {
         package = packed;
     }
