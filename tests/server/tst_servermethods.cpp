@@ -295,7 +295,7 @@ void tst_ServerMethods::refusedConnectionsLeaveTheServerServing()
         QVERIFY(!bad->open(&error));
         QVERIFY_THROWS_EXCEPTION(RpcLinkError, bad->call("TServerMethods1.smGetV"));
     }
-    QCOMPARE(good->call("TServerMethods1.smGetV").toInt64(), 201610011236LL);
+    QCOMPARE(good->call("TServerMethods1.smGetV").toInt64(), TServerMethods1::ClientBuildStamp);
     auto another = connect();
     QVERIFY(another);
     QCOMPARE(another->call("TServerMethods1.EchoString", {QStringLiteral("x")}).toString(),
@@ -832,7 +832,7 @@ void tst_ServerMethods::malformedRequestIsARemoteError()
     QList<OleVariant> wrongCount{OleVariant()};
     QVERIFY_THROWS_EXCEPTION(RpcRemoteError, client->call("TServerMethods1.smGetSj2", wrongCount));
     QVERIFY_THROWS_EXCEPTION(RpcRemoteError, client->call("TServerMethods1.smNoSuchMethod"));
-    QCOMPARE(client->call("TServerMethods1.smGetV").toInt64(), 201610011236LL);
+    QCOMPARE(client->call("TServerMethods1.smGetV").toInt64(), TServerMethods1::ClientBuildStamp);
     // No lease was left behind by the failed calls.
     TDbConLease a, b;
     for (int i = 0; i < held; ++i) {
@@ -1065,7 +1065,7 @@ void tst_ServerMethods::versionEchoAndReverse()
     QVERIFY(client);
     QCOMPARE(client->call("TServerMethods1.EchoString", {value}).toString(), value);
     QCOMPARE(client->call("TServerMethods1.ReverseString", {value}).toString(), reversed);
-    QCOMPARE(client->call("TServerMethods1.smGetV").toInt64(), 201610011236LL);
+    QCOMPARE(client->call("TServerMethods1.smGetV").toInt64(), TServerMethods1::ClientBuildStamp);
 }
 
 void tst_ServerMethods::clientProgramStream_data()
@@ -1177,7 +1177,7 @@ void tst_ServerMethods::busyPortFailsTheStart()
     // The first service is untouched; the second starts once it has a port of its own.
     auto client = connect();
     QVERIFY(client);
-    QCOMPARE(client->call("TServerMethods1.smGetV").toInt64(), 201610011236LL);
+    QCOMPARE(client->call("TServerMethods1.smGetV").toInt64(), TServerMethods1::ClientBuildStamp);
     settings.Port = 0;
     second.SetSettings(settings);
     QVERIFY2(second.StartServer(&error), qPrintable(error));

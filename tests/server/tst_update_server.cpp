@@ -113,6 +113,8 @@ private:
     QString appFile() const { return m_root->filePath(QStringLiteral("app/TallyvanServer")); }
     QString setPath() const { return m_root->filePath(QStringLiteral("set")); }
     std::unique_ptr<TFrmUpdateForm> makeForm();
+    // The update server offers a good newer release.
+    void serveRelease();
     void click(TFrmUpdateForm &form);
 
     KeyPair m_keys;
@@ -164,6 +166,15 @@ std::unique_ptr<TFrmUpdateForm> TestUpdate::makeForm()
     form->LogFile = QDir(setPath()).filePath(QStringLiteral("Log.txt"));
     form->AppVer = kRunning;
     return form;
+}
+
+void TestUpdate::serveRelease()
+{
+    m_http->set(kFolder + QStringLiteral("vertxt.html"), 200, "201610011237");
+    m_http->set(kFolder + QStringLiteral("app.zip"), 200,
+                good("new program", UpdateServerKind, m_keys.secretKey));
+    m_http->set(kFolder + QStringLiteral("app2.zip"), 200,
+                good("client", UpdateClientKind, m_keys.secretKey));
 }
 
 void TestUpdate::click(TFrmUpdateForm &form)
@@ -527,11 +538,7 @@ void TestUpdate::notReadyStopsBeforeDownloading()
 {
     QFETCH(QString, what);
     QFETCH(QString, message);
-    m_http->set(kFolder + QStringLiteral("vertxt.html"), 200, "201610011237");
-    m_http->set(kFolder + QStringLiteral("app.zip"), 200,
-                good("new program", UpdateServerKind, m_keys.secretKey));
-    m_http->set(kFolder + QStringLiteral("app2.zip"), 200,
-                good("client", UpdateClientKind, m_keys.secretKey));
+    serveRelease();
     m_prompts->questionAnswers.push_back(true);
     auto form = makeForm();
     QString folder;
@@ -637,11 +644,7 @@ void TestUpdate::failingMovesRolledBack()
 {
     QFETCH(int, failingMove);
     QFETCH(QString, message);
-    m_http->set(kFolder + QStringLiteral("vertxt.html"), 200, "201610011237");
-    m_http->set(kFolder + QStringLiteral("app.zip"), 200,
-                good("new program", UpdateServerKind, m_keys.secretKey));
-    m_http->set(kFolder + QStringLiteral("app2.zip"), 200,
-                good("client", UpdateClientKind, m_keys.secretKey));
+    serveRelease();
     m_prompts->questionAnswers.push_back(true);
     auto form = makeForm();
     int moves = 0;
