@@ -10,6 +10,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <semaphore>
 
 using platform::OleVariant;
 using platform::db::DataPacket;
@@ -25,6 +26,24 @@ bool sodiumReady()
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
+
+// Each hash holds 64 MiB while it runs: a burst of logins (or of wrong guesses) waits for a
+// slot rather than taking the server's memory.
+class HashSlot final
+{
+public:
+    HashSlot() { available().acquire(); }
+    ~HashSlot() { available().release(); }
+    HashSlot(const HashSlot &) = delete;
+    HashSlot &operator=(const HashSlot &) = delete;
+
+private:
+    static std::counting_semaphore<> &available()
+    {
+        static std::counting_semaphore<> s(PassHash::ConcurrentHashes);
+        return s;
+    }
+};
 
 bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
@@ -49,6 +68,7 @@ QString Hash(const QByteArray &secret, QString *error)
         return {};
     }
     char hashed[crypto_pwhash_STRBYTES] = {};
+    const HashSlot slot;
     if (crypto_pwhash_str(hashed, secret.constData(), quint64(secret.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
@@ -64,6 +84,7 @@ bool Verify(const QString &hash, const QByteArray &secret)
     if (!IsHashed(hash) || !sodiumReady())
         return false;
     const QByteArray stored = hash.toLatin1();
+    const HashSlot slot;
     return crypto_pwhash_str_verify(stored.constData(), secret.constData(),
                                     quint64(secret.size())) == 0;
 }

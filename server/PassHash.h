@@ -12,6 +12,8 @@ class Database;
 // libsodium's interactive ones (2 passes over 64 MiB, about 50 ms on the server's PC); a
 // stored value carries its own, so verification needs none.
 namespace PassHash {
+// Hashes and verifications that run at once; the others wait (at most 4 x 64 MiB in use).
+inline constexpr int ConcurrentHashes = 4;
 bool IsHashed(const QString &stored);
 // Empty (and the reason in `error`) when hashing fails.
 QString Hash(const QByteArray &secret, QString *error = nullptr);

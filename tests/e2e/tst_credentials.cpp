@@ -13,6 +13,10 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using platform::OleVariant;
 using platform::rpc::RpcClient;
 using testsupport::TestServer;
@@ -111,6 +115,7 @@ private slots:
     void sessionHeldToTheStoredVerifier();
     void wrongPasswordRefused_data();
     void wrongPasswordRefused();
+    void concurrentLogins();
 
 private:
     QString mm(const QString &name) const
@@ -351,6 +356,38 @@ void TestCredentials::wrongPasswordRefused()
     QVERIFY(!l.Ok);
     QCOMPARE(l.ReStr, QStringLiteral("用户密码错误！"));
     QVERIFY(login(*m_client, setclient::userOle(QStringLiteral("会计"), "right")).Ok);
+}
+
+void TestCredentials::concurrentLogins()
+{
+    // More logins at once than hashes may run at once: they wait their turn, and each gets
+    // its own answer.
+    QString error;
+    QVERIFY2(m_server->addOperator(Zt, QStringLiteral("P1"), QStringLiteral("并发"),
+                                   QStringLiteral("right"), TestServer::allRights(), &error),
+             qPrintable(error));
+    constexpr int workers = 3 * PassHash::ConcurrentHashes;
+    std::vector<std::unique_ptr<RpcClient>> clients;
+    for (int i = 0; i < workers; ++i) {
+        clients.push_back(m_server->connect(&error));
+        QVERIFY2(clients.back(), qPrintable(error));
+    }
+    std::atomic<int> accepted = 0;
+    std::atomic<int> refused = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers; ++i) {
+        threads.emplace_back([&, i] {
+            const bool right = i % 2 == 0;
+            const Login l = login(*clients[i], setclient::userOle(QStringLiteral("并发"),
+                                                                  right ? "right" : "wrong"));
+            if (l.Ok == right)
+                ++(right ? accepted : refused);
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    QCOMPARE(accepted.load(), workers / 2);
+    QCOMPARE(refused.load(), workers / 2);
 }
 
 QTEST_GUILESS_MAIN(TestCredentials)
