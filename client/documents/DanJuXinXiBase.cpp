@@ -422,6 +422,7 @@ void TFrmDanJuXinXiBase::afterSave()
     const int mode = DanJuXianShiFangShi;
     if (m_ui->chkAfterSaveAdd->isChecked() && (mode == shd::Add || mode == shd::CopyAdd)) {
         DelSelfText();
+        markClean(); // the note is saved; a failed number preview closes without asking
         if (newNumber())
             markClean();
         return;
