@@ -345,6 +345,8 @@ std::optional<DataPacket> carriedPacket(const TCommandInfo &cmd)
 
 void TFrmJiBenZiLiaoGuanLiBase::applyClassChange(const TCommandInfo &cmd, bool own, bool added)
 {
+    if (m_ui->tv1->topLevelItemCount() == 0)
+        return; // not loaded yet: the first load reads the class
     const std::optional<DataPacket> p = carriedPacket(cmd);
     if (!p)
         return; // logged
