@@ -177,8 +177,9 @@ public:
             QFile::remove(QDir(m_dataPath).filePath(m_folder + QStringLiteral("/data.restoring")));
     }
 
-    // The trial copy is in place as the set's database: marker and copy go.
-    void done() const
+    // The trial copy is in place as the set's database, or the set is gone: marker and copy
+    // go.
+    void discard() const
     {
         QFile::remove(markerFile());
         dropTrial();
@@ -207,7 +208,7 @@ public:
             *why = placed;
             return false;
         }
-        done();
+        discard();
         return true;
     }
 
@@ -655,6 +656,8 @@ bool TZangTaoGuanLi::deleteOnServer(const QString &name, const QString &ztdir,
             // Only a database that is not there any more lets the row go without a drop.
             return fail(failure, folderBox + u'\n' + serverText(why, ztdir), 0, why);
         }
+        // Nor may an interrupted restore bring the set back at the next start.
+        ServerRestore(m_dataPath, m_server, ztdir).discard();
         if (m_server.SamePc) {
             const QString dir = QDir(m_dataPath).filePath(ztdir);
             if (QFileInfo(dir).exists() || QFileInfo(dir).isSymLink()) {
@@ -729,7 +732,7 @@ bool TZangTaoGuanLi::restoreOnServer(const QString &folder, const QString &backu
         platform::db::restoreFromDevice(in, restore.setLocation(), m_server.Options, true, &why)) {
         why = schemaProblem(restore.setLocation(), m_server.Options, TemplateFile());
         if (why.isEmpty()) {
-            restore.done();
+            restore.discard();
             return true;
         }
     }

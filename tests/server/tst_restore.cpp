@@ -127,6 +127,7 @@ private slots:
     void goodBackupReplacesTheSet();
     void backupFailingPartWayLeavesNoFile_data();
     void backupFailingPartWayLeavesNoFile();
+    void serverKilledWhileReplacingComesBack_data();
     void serverKilledWhileReplacingComesBack();
 
 private:
@@ -341,10 +342,17 @@ void tst_Restore::backupFailingPartWayLeavesNoFile()
     QCOMPARE(QDir(files.path()).entryList(QDir::Files), QStringList{QStringLiteral("set.VmBak")});
 }
 
+void tst_Restore::serverKilledWhileReplacingComesBack_data()
+{
+    QTest::addColumn<bool>("byNextRestore");
+    QTest::newRow("at the next service start") << false;
+    QTest::newRow("at the next restore") << true;
+}
+
 // The database server dies while the second pass writes over the set's database: the set
 // fails to open, the restored data stay in the checked trial copy, and the next service start
-// (the server running again) puts them in place; a start while the server is still away says
-// where the data are.
+// (the server running again) or the next restore of the set puts them in place; a start
+// while the server is still away says where the data are.
 void tst_Restore::serverKilledWhileReplacingComesBack()
 {
     FirebirdServer *fb = nullptr;
@@ -416,15 +424,28 @@ void tst_Restore::serverKilledWhileReplacingComesBack()
              qPrintable(said.first()));
     QVERIFY(QFileInfo::exists(marker));
 
-    // With the server back, the next start restores the set from the trial copy.
     QVERIFY2(fb->start(&why), qPrintable(why));
-    said = TZangTaoGuanLi::FinishInterruptedRestores(set->server->dataPath(), set->db, log);
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said.first().contains(QStringLiteral("完成恢复")), qPrintable(said.first()));
-    QVERIFY2(!said.first().contains(QStringLiteral("失败")), qPrintable(said.first()));
+    QFETCH(bool, byNextRestore);
+    if (byNextRestore) {
+        // A new restore, of a file that is cut short, first puts the interrupted one's copy in
+        // place (it must not overwrite the only whole copy of the data), then refuses the file.
+        QByteArray bytes = testsupport::readBytes(good);
+        bytes.truncate(bytes.size() / 2);
+        const QString cut = QDir(files.path()).filePath(QStringLiteral("cut.VmBak"));
+        QVERIFY(testsupport::writeBytes(cut, bytes));
+        QVERIFY(!set->admin->RestoreZangTao(Folder, cut, &failure));
+        QVERIFY2(failure.Box.contains(QStringLiteral("账套原有的数据没有改动")),
+                 qPrintable(failure.Box));
+    } else {
+        // With the server back, the next start restores the set from the trial copy.
+        said = TZangTaoGuanLi::FinishInterruptedRestores(set->server->dataPath(), set->db, log);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("完成恢复")), qPrintable(said.first()));
+        QVERIFY2(!said.first().contains(QStringLiteral("失败")), qPrintable(said.first()));
+        QVERIFY(set->server->logText().contains(QStringLiteral("完成恢复")));
+    }
     QCOMPARE(set->digest(&why), atBackup);
     QCOMPARE(leftOvers(*set).join(u' '), QString());
-    QVERIFY(set->server->logText().contains(QStringLiteral("完成恢复")));
     // Nothing left to do at the start after that.
     QVERIFY(
         TZangTaoGuanLi::FinishInterruptedRestores(set->server->dataPath(), set->db, log).isEmpty());

@@ -120,6 +120,7 @@ private slots:
     void accountSetDialogRules_data();
     void accountSetDialogRules();
     void accountSetsThroughButtons();
+    void failedRestoreSaysWhyAndLogs();
     void passwordPromptCancelledOrWrong();
     void changePasswordThroughButton();
     void updateRefusedWhileRunning();
@@ -637,6 +638,67 @@ void TestServerMain::accountSetsThroughButtons()
     m_prompts->shown.clear();
     click(*w, "btnBtn8");
     QCOMPARE(texts(*m_prompts), QStringList{QStringLiteral("没有可供操作的账套！")});
+    w->AskBeforeExit = false;
+}
+
+// A backup cut short, restored through the button: the box names the failure and that the
+// set is as it was, the log has the engine's text, and the set still holds what it held.
+void TestServerMain::failedRestoreSaysWhyAndLogs()
+{
+    auto w = openWindow();
+    QVERIFY(w->ZangTaoGuanLi().ChangePassword(QStringLiteral("pw"), nullptr));
+    TAdminFailure failure;
+    QVERIFY2(
+        w->ZangTaoGuanLi().Create(QStringLiteral("一号店"), QStringLiteral("shop1"), {}, &failure),
+        qPrintable(failure.Log));
+    w->OpenZangTaoLieBiao();
+    const QString backup = m_root->filePath(QStringLiteral("full.VmBak"));
+    QVERIFY2(w->ZangTaoGuanLi().BackupZangTao(QStringLiteral("shop1"), backup, &failure),
+             qPrintable(failure.Log));
+    QFile full(backup);
+    QVERIFY(full.open(QIODevice::ReadOnly));
+    const QByteArray bytes = full.readAll();
+    full.close();
+    const QString cut = m_root->filePath(QStringLiteral("cut.VmBak"));
+    QFile cutFile(cut);
+    QVERIFY(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(bytes.left(bytes.size() / 2));
+    cutFile.close();
+    const QString db = dataPath() + QStringLiteral("/shop1/data.mdb");
+    {
+        platform::db::Database con;
+        QString why;
+        QVERIFY(con.attach(db, {}, &why));
+        QVERIFY(con.execute(QStringLiteral("insert into spfl (lbbh, lbmc) values ('x', 'kept')"),
+                            {}, &why));
+    }
+
+    click(*w, "btn7"); // stop
+    QVERIFY(!w->ServiceControl().IsRunning());
+    m_prompts->shown.clear();
+    m_prompts->dialogHandlers.push_back(typeText(QStringLiteral("pw")));
+    m_prompts->questionAnswers = {true, true};
+    m_prompts->fileAnswers.push_back(cut);
+    click(*w, "btnBtn10");
+    const QStringList shown = texts(*m_prompts);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("账套数据恢复失败！\n")) &&
+                 shown.first().contains(QStringLiteral("账套原有的数据没有改动")) &&
+                 shown.first().count(u'\n') >= 2,
+             qPrintable(shown.first()));
+    QFile log(m_root->filePath(QStringLiteral("set/Log.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(logged.contains(QString::number(TZangTaoGuanLi::ErrNoRestore)) &&
+                 logged.contains(QStringLiteral("备份文件不完整或已损坏")),
+             qPrintable(logged));
+    platform::db::Database con;
+    QString why;
+    QVERIFY2(con.attach(db, {}, &why), qPrintable(why));
+    const auto rows = con.query(QStringLiteral("select lbmc from spfl"), {}, &why);
+    QVERIFY2(rows, qPrintable(why));
+    QCOMPARE(rows->rowCount(), 1);
+    QCOMPARE(rows->value(0, 0).displayText(), QStringLiteral("kept"));
     w->AskBeforeExit = false;
 }
 
