@@ -5,8 +5,8 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "server/SqlHead.h"
-#include "shared/ErrLog.h"
 #include "server/WritePolicy.h"
+#include "shared/ErrLog.h"
 
 #include <QRegularExpression>
 

@@ -324,10 +324,12 @@ bool ExeSql(Database &db, const TDjEnv &env, const QStringList &ExeSql, QString 
             try {
                 tr.execute(env.Admit ? env.Admit(tr, statement, {}, {}) : statement);
             } catch (const WriteRefused &e) {
-                return dbFailure(env, e, StatementLogText(e.text(), QStringLiteral(" ML:"), statement),
+                return dbFailure(env, e,
+                                 StatementLogText(e.text(), QStringLiteral(" ML:"), statement),
                                  201101261431, e.UserText(), ReStr);
             } catch (const DbError &e) {
-                return dbFailure(env, e, StatementLogText(e.text(), QStringLiteral(" ML:"), statement),
+                return dbFailure(env, e,
+                                 StatementLogText(e.text(), QStringLiteral(" ML:"), statement),
                                  201101261431, code + ClientSqlMessage(e, e.text()), ReStr);
             }
         }
@@ -397,22 +399,21 @@ bool DjbcU(Database &db, const TDjEnv &env, const QString &StName, const QString
            const QStringList &ExeSql, QString *ReStr)
 {
     try {
-        return withDocument(db, env, StName, Lsh, ReStr,
-                            [&](Transaction &tr, const TRelationInfo &, const DocState &state) {
-                                if (!isLive(state, ReStr))
-                                    return false;
-                                if (state.Ysh == 1) {
-                                    setText(ReStr,
-                                            QStringLiteral("此单据已审核，如需修改请先反审本单！"));
-                                    return false;
-                                }
-                                if (!runSaveStatements(
-                                        tr, env, ExeSql, [](QString sql) { return sql; }, Lsh, {},
-                                        ReStr))
-                                    return false;
-                                tr.commit();
-                                return true;
-                            });
+        return withDocument(
+            db, env, StName, Lsh, ReStr,
+            [&](Transaction &tr, const TRelationInfo &, const DocState &state) {
+                if (!isLive(state, ReStr))
+                    return false;
+                if (state.Ysh == 1) {
+                    setText(ReStr, QStringLiteral("此单据已审核，如需修改请先反审本单！"));
+                    return false;
+                }
+                if (!runSaveStatements(
+                        tr, env, ExeSql, [](QString sql) { return sql; }, Lsh, {}, ReStr))
+                    return false;
+                tr.commit();
+                return true;
+            });
     } catch (const DbError &e) {
         return dbFailure(env, e, e.text(), 201102131138, e.text(), ReStr);
     }

@@ -178,8 +178,7 @@ bool TServerMethods1::smDjbcU(const OleVariant &VarIn, OleVariant &VarOut)
         [this](TsmDjbcU_in &in, TsmDjbcU_out &out, TDbConLease &lease, const TUser &user) {
             if (!CheckFollowUpQueries(lease.Database(), in.OpenSql, &out.ReStr, LogFile()))
                 return false;
-            if (!djbatch::DjbcU(lease.Database(),
-                                writeEnv(*this, lease, user, TWriteMethod::DjbcU),
+            if (!djbatch::DjbcU(lease.Database(), writeEnv(*this, lease, user, TWriteMethod::DjbcU),
                                 in.StName, in.Lsh, statements(in.ExeSql), &out.ReStr))
                 return false;
             syncDocument(*this, in.ID, out.Cmd, lease, in.OpenSql, out.ReStr);

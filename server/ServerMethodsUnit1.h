@@ -140,8 +140,7 @@ public:
     bool smGetNewBianHao(const platform::OleVariant &VarIn, platform::OleVariant &VarOut);
 
     // The session ID an in-record carries (the template records carry none).
-    template <class In>
-    static QString SessionIdOf(const In &in)
+    template <class In> static QString SessionIdOf(const In &in)
     {
         if constexpr (requires { in.Id; })
             return in.Id;

@@ -49,7 +49,7 @@ struct Head
     // insert: the listed columns (AllColumns when there is no list); update: the set ones.
     QStringList Columns;
     bool AllColumns = false;
-    QList<Assignment> Set;         // update only, in order
+    QList<Assignment> Set; // update only, in order
     // insert ... values (...): one expression per value, in order; empty for other forms.
     QList<QList<Token>> Values;
     bool HasValues = false;

@@ -468,8 +468,7 @@ QString AdmitStatement(platform::db::Transaction &tr, const QString &sql,
     if (verifier.isEmpty())
         throw platform::db::DbError(QStringLiteral("服务器无法保存密码：") + why);
     QString text = sql;
-    text.replace((*value)->Begin, (*value)->End - (*value)->Begin,
-                 u'\'' + verifier + u'\'');
+    text.replace((*value)->Begin, (*value)->End - (*value)->Begin, u'\'' + verifier + u'\'');
     return text;
 }
 

@@ -28,11 +28,9 @@ TestServer &server()
     static TestServer *s = [] {
         auto *made = new TestServer();
         QString error;
-        if (!made->isValid() ||
-            !made->addOperator(Zt, QStringLiteral("B1"), Name, Password, TestServer::allRights(),
-                               &error)) {
-            std::fprintf(stderr, "server: %s %s\n", qPrintable(made->error()),
-                         qPrintable(error));
+        if (!made->isValid() || !made->addOperator(Zt, QStringLiteral("B1"), Name, Password,
+                                                   TestServer::allRights(), &error)) {
+            std::fprintf(stderr, "server: %s %s\n", qPrintable(made->error()), qPrintable(error));
             std::exit(1);
         }
         return made;

@@ -65,8 +65,7 @@ struct Answer
     QStringList Rows; // smGetSj2: the XML packets
 };
 
-Answer query(RpcClient &client, const QString &session, const OleVariant &user,
-             const QString &sql)
+Answer query(RpcClient &client, const QString &session, const OleVariant &user, const QString &sql)
 {
     TsmGetSj_in in;
     in.Id = session;
@@ -88,8 +87,8 @@ Answer query(RpcClient &client, const QString &session, const OleVariant &user,
 Answer exCmd(RpcClient &client, const QString &session, const OleVariant &user, int needQx,
              const QString &sql)
 {
-    const TsmExCmd_in in{{}, session, user, std::uint8_t(needQx), StrArrToOle({sql}, 0),
-                         OleVariant(0), Zt};
+    const TsmExCmd_in in{
+        {}, session, user, std::uint8_t(needQx), StrArrToOle({sql}, 0), OleVariant(0), Zt};
     OleVariant varOut = TsmExCmd_Out{}.ToOle();
     Answer a;
     a.Ok = TestServer::callVar(client, QStringLiteral("smExCmd"), in.ToOle(), varOut);
@@ -120,8 +119,9 @@ private slots:
 private:
     QString mm(const QString &name) const
     {
-        return setclient::firstRow(m_server->databasePath(Zt),
-                                   QStringLiteral("select mm from ygzl where ygxm = '%1'").arg(name));
+        return setclient::firstRow(
+            m_server->databasePath(Zt),
+            QStringLiteral("select mm from ygzl where ygxm = '%1'").arg(name));
     }
 
     std::unique_ptr<TestServer> m_server;
@@ -169,8 +169,8 @@ void TestCredentials::storedValueDoesNotLogIn()
     const OleVariant reader = setclient::userOle(QStringLiteral("店员"), QStringLiteral("pw"));
     const Login r = login(*m_client, reader);
     QVERIFY2(r.Ok, qPrintable(r.ReStr));
-    const Answer read = query(*m_client, r.Id, reader,
-                              QStringLiteral("select mm from ygzl where ygxm = '老板'"));
+    const Answer read =
+        query(*m_client, r.Id, reader, QStringLiteral("select mm from ygzl where ygxm = '老板'"));
     QVERIFY2(read.Ok, qPrintable(read.ReStr));
     const QString stored = mm(QStringLiteral("老板"));
     QVERIFY2(OperatorPass::Matches(stored, MD5StringHex(QStringLiteral("boss-pw"))),
@@ -232,8 +232,8 @@ void TestCredentials::oldDigestsConvertedOnOpen()
                                 "rdb$fields f on f.rdb$field_name = rf.rdb$field_source where "
                                 "rf.rdb$relation_name = 'YGZL' and rf.rdb$field_name = 'MM'")),
              QString::number(OperatorPass::ColumnWidth));
-    QVERIFY(!login(*m_client, userWithDigest(QStringLiteral("乙"),
-                                             MD5StringHex(QStringLiteral("乙的密码"))))
+    QVERIFY(!login(*m_client,
+                   userWithDigest(QStringLiteral("乙"), MD5StringHex(QStringLiteral("乙的密码"))))
                  .Id.isEmpty());
 
     // Opened again by a new service: a stored verifier is left alone.
@@ -265,8 +265,8 @@ void TestCredentials::passwordsSetThroughThePolicy()
              qPrintable(error));
 
     // A new operator: the flag alone; no password yet, so the empty one.
-    Answer made =
-        exCmd(*m_client, a.Id, admin, 4, QStringLiteral("Update ygzl set kdl = 1 where ygxm = '李四'"));
+    Answer made = exCmd(*m_client, a.Id, admin, 4,
+                        QStringLiteral("Update ygzl set kdl = 1 where ygxm = '李四'"));
     QVERIFY2(made.Ok, qPrintable(made.ReStr));
     QVERIFY(login(*m_client, setclient::userOle(QStringLiteral("李四"))).Ok);
 
@@ -378,8 +378,8 @@ void TestCredentials::concurrentLogins()
     for (int i = 0; i < workers; ++i) {
         threads.emplace_back([&, i] {
             const bool right = i % 2 == 0;
-            const Login l = login(*clients[i], setclient::userOle(QStringLiteral("并发"),
-                                                                  right ? "right" : "wrong"));
+            const Login l = login(
+                *clients[i], setclient::userOle(QStringLiteral("并发"), right ? "right" : "wrong"));
             if (l.Ok == right)
                 ++(right ? accepted : refused);
         });

@@ -268,8 +268,9 @@ void TestOperators::passwordsChangeWhatLoginAccepts()
     answerInputs(m_state->prompts(), {QStringLiteral("新密码1")});
     window.btnMmClick();
     QCOMPARE(m_state->prompts().messages().last(), infoText(QStringLiteral("密码修改成功!")));
-    QVERIFY(OperatorPass::Matches(dbValue(*m_server, QStringLiteral("select mm from ygzl where id = '21'")),
-                                  MD5StringHex(QStringLiteral("新密码1"))));
+    QVERIFY(OperatorPass::Matches(
+        dbValue(*m_server, QStringLiteral("select mm from ygzl where id = '21'")),
+        MD5StringHex(QStringLiteral("新密码1"))));
 
     // Own password: the old one first, then the new one twice; no message on success.
     window.SetCurrentName(kAdmin);

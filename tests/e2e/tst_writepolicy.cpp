@@ -64,9 +64,8 @@ Answer call(RpcClient &client, const QString &session, const QString &name, cons
         varOut = OleVariant();
     } else if (method == u"smDjbcA") {
         varIn =
-            TsmDjbcA_in{
-                {}, session, user, qx, texts(c.ExeSql), openSql, QStringLiteral("Shdzbst"),
-                Zt}
+            TsmDjbcA_in{{}, session, user, qx, texts(c.ExeSql), openSql, QStringLiteral("Shdzbst"),
+                        Zt}
                 .ToOle();
         varOut = TsmDjbcA_out{{}, {}, {}, command}.ToOle();
     } else if (method == u"smDjbcU") {
@@ -77,9 +76,8 @@ Answer call(RpcClient &client, const QString &session, const QString &name, cons
                 .ToOle();
         varOut = TsmDjbcU_out{{}, {}, command}.ToOle();
     } else if (method == u"approve" || method == u"withdraw") {
-        varIn =
-            TsmDjSh_in{{}, session, user, qx, c.Lsh, c.Table, openSql, method == u"approve", Zt}
-                .ToOle();
+        varIn = TsmDjSh_in{{}, session, user, qx, c.Lsh, c.Table, openSql, method == u"approve", Zt}
+                    .ToOle();
         varOut = TsmDjSh_out{{}, {}, command}.ToOle();
         method = QStringLiteral("smDjSh");
     } else if (method == u"void" || method == u"restore") {
@@ -539,11 +537,11 @@ void TestWritePolicy::unknownWrites_data()
                        "'FAKE-0001', '甲公司', 1)"}
         << "" << sh << "insert SHDZB" << notes;
     row("note without its number") << "smDjbcA"
-                                    << QStringList{"insert into Shdzb(lsh, wldw, yx) values "
-                                                   "('||L|S|H||', '甲公司', 1)"}
-                                    << "" << sh << "insert SHDZB" << notes;
-    row("a save without statements") << "smDjbcA" << QStringList{} << "" << sh << "insert SHDZB"
-                                     << notes;
+                                   << QStringList{"insert into Shdzb(lsh, wldw, yx) values "
+                                                  "('||L|S|H||', '甲公司', 1)"}
+                                   << "" << sh << "insert SHDZB" << notes;
+    row("a save without statements")
+        << "smDjbcA" << QStringList{} << "" << sh << "insert SHDZB" << notes;
     row("approving another table") << "approve" << QStringList{} << "E1"
                                    << "ygzl"
                                    << "approve YGZL"
@@ -647,10 +645,11 @@ void TestWritePolicy::passwordsNeverLogged_data()
         << QStringList{"insert into ygzl(id, ygxm, kdl, mm) values ('E1', '重复', 1, '%1')"} << none
         << "" << true;
     row("password in a note save, refused") << "smDjbcA" << QStringList{set} << none << "" << true;
-    row("password in a note edit, refused") << "smDjbcU" << QStringList{set} << none << "D1" << true;
+    row("password in a note edit, refused")
+        << "smDjbcU" << QStringList{set} << none << "D1" << true;
     row("query by password, failed")
-        << "smGetSj2" << QStringList{"select ygxm from ygzl where mm = '%1' and nosuch = 1"}
-        << none << "" << true;
+        << "smGetSj2" << QStringList{"select ygxm from ygzl where mm = '%1' and nosuch = 1"} << none
+        << "" << true;
     row("follow-up query by password, failed")
         << "smExCmd" << QStringList{}
         << QStringList{"select ygxm from ygzl where mm = '%1' and nosuch = 1"} << "" << true;

@@ -237,8 +237,8 @@ void TestSqlHead::noteKeys_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("method");
-    QTest::addColumn<QString>("lsh");    // the serial of the call's note
-    QTest::addColumn<QString>("number"); // the number the server gave it
+    QTest::addColumn<QString>("lsh");       // the serial of the call's note
+    QTest::addColumn<QString>("number");    // the number the server gave it
     QTest::addColumn<QList<int>>("rights"); // empty: unknown
 
     const int a = int(TWriteMethod::DjbcA);
@@ -254,23 +254,22 @@ void TestSqlHead::noteKeys_data()
         << "N1" << QList<int>{};
     row("new note without a number") << "insert into Shdzb(lsh, yx) values ('S1', 1)" << a << "S1"
                                      << "N1" << QList<int>{};
-    row("new note by a select") << "insert into Shdzb(lsh, djbh) select 'S1', 'N1' from rdb$database"
-                                << a << "S1"
-                                << "N1" << QList<int>{};
+    row("new note by a select")
+        << "insert into Shdzb(lsh, djbh) select 'S1', 'N1' from rdb$database" << a << "S1"
+        << "N1" << QList<int>{};
     row("line of the new note") << "insert into Shdcb(lsh, xh) values ('S1', 1)" << a << "S1"
                                 << "N1" << QList<int>{8};
-    row("line of another note in a save") << "insert into Shdcb(lsh, xh) values ('D2', 99)" << a
-                                          << "S1"
-                                          << "N1" << QList<int>{};
+    row("line of another note in a save")
+        << "insert into Shdcb(lsh, xh) values ('D2', 99)" << a << "S1"
+        << "N1" << QList<int>{};
     row("line of the edited note") << "insert into Shdcb(lsh, xh) values ('D1', 1)" << u << "D1"
                                    << "" << QList<int>{9};
-    row("line of another note in an edit") << "insert into Shdcb(lsh, xh) values ('D2', 1)" << u
-                                           << "D1"
-                                           << "" << QList<int>{};
+    row("line of another note in an edit")
+        << "insert into Shdcb(lsh, xh) values ('D2', 1)" << u << "D1"
+        << "" << QList<int>{};
     row("lines copied in an edit") << "insert into Shdcb select * from shdcb" << u << "D1"
                                    << "" << QList<int>{};
-    row("line moved to another note") << "update Shdcb set lsh = 'D2' where lsh = 'D1'" << u
-                                      << "D1"
+    row("line moved to another note") << "update Shdcb set lsh = 'D2' where lsh = 'D1'" << u << "D1"
                                       << "" << QList<int>{};
     row("line of another note updated") << "update Shdcb set sl = 1 where lsh = 'D2'" << u << "D1"
                                         << "" << QList<int>{};

@@ -312,8 +312,8 @@ private slots:
         // A block is no query: as a follow-up it is refused before the change runs.
         QVERIFY(!a.ok);
         if (method.endsWith(u" follow-up"))
-            QCOMPARE(a.reStr, UnknownWriteText(QStringLiteral("execute procedure"),
-                                               QStringLiteral("?")));
+            QCOMPARE(a.reStr,
+                     UnknownWriteText(QStringLiteral("execute procedure"), QStringLiteral("?")));
         QCOMPARE(one(QStringLiteral("select count(*) from wldwzl where id = '%1'").arg(key)), "0");
         QCOMPARE(one(QStringLiteral("select count(*) from shdzb where bz = '%1'").arg(key)), "0");
         QCOMPARE(pending(*m_b, m_idB), 0);
