@@ -72,6 +72,126 @@ HighestHints &highestHints()
     return hints;
 }
 
+// Finds the first serial from n on whose number is not stored, a range of serials per query
+// instead of one lookup per number: past the end of its width a serial gets longer, and every
+// search of the month starts again at the first longer serial and must step past all those
+// already given.  Within one length, numbers sort as their serials do.  A range is first
+// counted; only a range with a gap is read serial by serial.  The range starts as long as the
+// run found last time, so a month's search is usually one query.
+class FreeSerialSearch final
+{
+public:
+    FreeSerialSearch(Transaction &tr, const TRelationInfo &relation, const QString &head,
+                     int width, const QString &hintKey)
+        : m_tr(tr), m_head(head), m_width(width), m_hintKey(hintKey)
+    {
+        const int from = int(head.toUcs4().size()) + 1;
+        // Stored numbers of one length in [lo, hi] whose serial is plain digits (the binary
+        // collation keeps other digit forms out of the cast).
+        const QString range =
+            QStringLiteral("from %1 where djbh >= ? and djbh <= ? and char_length(djbh) = ? "
+                           "and substring(djbh from %2) collate UTF8 similar to '[0-9]+'")
+                .arg(relation.Sql())
+                .arg(from);
+        const QString serial = QStringLiteral("cast(substring(djbh from %1) as bigint)").arg(from);
+        m_countSql = QStringLiteral("select count(distinct %1), max(%1) ").arg(serial) + range;
+        // Below the range's serials n - 1, so that n itself is found when it is free; the
+        // answer is the first serial not followed by its successor.
+        m_gapSql = QStringLiteral("select first 1 s + 1 from (select s, lead(s) over (order by s) "
+                                  "nx from (select cast(? as bigint) - 1 s from rdb$database "
+                                  "union select %1 ")
+                       .arg(serial) +
+                   range + QStringLiteral(")) where nx is null or nx <> s + 1 order by s");
+    }
+
+    // The statement that ran last, for the log.
+    const QString &sql() const { return *m_last; }
+
+    qint64 firstFrom(qint64 n)
+    {
+        const qint64 hinted = hints().value(m_hintKey, 0);
+        qint64 span = qMax<qint64>(1024, hinted - n + 64);
+        for (;;) {
+            // Serials of one length: the padded ones up to the width, then one per digit count.
+            const int digits = int(QString::number(n).size());
+            const qint64 last = digits <= m_width ? pow10(m_width) - 1
+                                : digits >= 18    ? maxSerial
+                                                  : pow10(digits) - 1;
+            const qint64 end = last - n < span ? last : n + span - 1;
+            const QString lo = BianHaoWithSerial(m_head, m_width, n);
+            const QString hi = BianHaoWithSerial(m_head, m_width, end);
+            const QList<OleVariant> range{OleVariant(lo), OleVariant(hi),
+                                          OleVariant(qint64(hi.toUcs4().size()))};
+            m_last = &m_countSql;
+            const DataPacket counted = m_tr.query(m_countSql, range);
+            const qint64 count = counted.value(0, 0).toInt64();
+            qint64 free = n;
+            if (count > 0) {
+                const qint64 highest = counted.value(0, 1).toInt64();
+                if (highest - n + 1 == count) {
+                    free = highest + 1; // every serial from n to the highest is stored
+                } else {
+                    m_last = &m_gapSql;
+                    const DataPacket gap =
+                        m_tr.query(m_gapSql, QList<OleVariant>{OleVariant(n)} << range);
+                    free = gap.rowCount() > 0 ? gap.value(0, 0).toInt64() : n;
+                }
+            }
+            if (free <= end || end == maxSerial) {
+                hints().set(m_hintKey, free);
+                return free;
+            }
+            n = end + 1;
+            if (span < (qint64(1) << 40))
+                span *= 2;
+        }
+    }
+
+private:
+    static constexpr qint64 maxSerial = 999999999999999999LL;
+
+    static qint64 pow10(int digits)
+    {
+        qint64 p = 1;
+        for (int i = 0; i < digits; ++i)
+            p *= 10;
+        return p;
+    }
+
+    // The first free serial each search found last, by database, relation, head and width.
+    class Hints final
+    {
+    public:
+        qint64 value(const QString &key, qint64 fallback) const
+        {
+            std::lock_guard lock(m_lock);
+            return m_free.value(key, fallback);
+        }
+        void set(const QString &key, qint64 serial)
+        {
+            std::lock_guard lock(m_lock);
+            m_free.insert(key, serial);
+        }
+
+    private:
+        mutable std::mutex m_lock;
+        QHash<QString, qint64> m_free;
+    };
+    static Hints &hints()
+    {
+        static Hints h;
+        return h;
+    }
+
+    Transaction &m_tr;
+    QString m_head;
+    int m_width;
+    QString m_hintKey;
+    QString m_countSql;
+    QString m_gapSql;
+    const QString *m_last = &m_countSql;
+};
+
 } // namespace
 
 QString TRelationInfo::Sql() const
@@ -225,26 +345,40 @@ QString GetNewBianHao(Transaction &tr, const TBianHaoGuiZeInfo &Rule, const TRel
 
     const QString takenSql =
         QStringLiteral("select djbh from %1 where djbh = ?").arg(relation.Sql());
-    QString number = BianHaoWithSerial(head, width, n);
+    QString number;
+    FreeSerialSearch search(tr, relation, head, width, hintKey);
     try {
         Statement taken(tr, takenSql);
         for (;;) {
             // The reservation first: a save lets its number go only after its commit, so a
             // number no longer reserved is already visible to the lookup below.  The other
             // order misses a save that commits between the two checks.
-            if (!(reserved && reserved(number))) {
-                taken.execute({OleVariant(number)});
-                const bool exists = taken.next();
-                taken.close();
-                if (!exists)
-                    return number;
+            while (reserved && reserved(BianHaoWithSerial(head, width, n)))
+                ++n;
+            sql.clear(); // the search's own statement
+            const qint64 free = search.firstFrom(n);
+            if (free != n) {
+                n = free; // stored up to here
+                if (reserved && reserved(BianHaoWithSerial(head, width, n))) {
+                    ++n;
+                    continue;
+                }
             }
-            number = BianHaoWithSerial(head, width, ++n);
+            // The search reads plain digits only; the number's own lookup also finds a stored
+            // number that the column's collation takes for it (other digit forms, case).
+            number = BianHaoWithSerial(head, width, n);
+            sql = takenSql;
+            taken.execute({OleVariant(number)});
+            const bool exists = taken.next();
+            taken.close();
+            if (!exists)
+                return number;
+            ++n;
         }
     } catch (const DbError &e) {
         LogDbFailure(logFile,
-                     e.text() + QStringLiteral(" sql:") + takenSql + QStringLiteral(" [") + number +
-                         u']',
+                     e.text() + QStringLiteral(" sql:") + (sql.isEmpty() ? search.sql() : sql) +
+                         QStringLiteral(" [") + number + u']',
                      201312071423);
         setError(error, e.text());
         return {};

@@ -6,7 +6,10 @@
 #include "shared/SqlText.h"
 #include "tests/server/tst_djfixture.h"
 
+#include <QSet>
 #include <QTest>
+
+#define COMMA ,
 
 using platform::db::Transaction;
 using platform::db::TransactionMode;
@@ -28,6 +31,60 @@ private:
                        .arg(SqlQuoted(numbers.at(i)));
         }
         return zt.run(sql, error);
+    }
+
+    // Stores the numbers head + serial (zero-padded to width) for every serial of [from, to].
+    static bool storeRange(DjAccountSet &zt, const QString &head, int width, qint64 from,
+                           qint64 to, QString *error)
+    {
+        return zt.run({QStringLiteral(
+                           "execute block as declare i bigint = %2; declare t varchar(30); begin "
+                           "while (i <= %3) do begin t = cast(i as varchar(20)); "
+                           "if (char_length(t) < %4) then t = lpad(t, %4, '0'); "
+                           "insert into shdzb(lsh, djbh, yx) values ('R' || :i, %1 || :t, 1); "
+                           "i = i + 1; end end")
+                           .arg(SqlQuoted(head))
+                           .arg(from)
+                           .arg(to)
+                           .arg(width)},
+                      error);
+    }
+
+    // The number as the search used to find it: the highest stored number of the head and
+    // the width's length, then one lookup per candidate until one is neither reserved nor
+    // stored.
+    static QString steppedNumber(DjAccountSet &zt, const QString &head, int width,
+                                 const QSet<QString> &reserved)
+    {
+        QString why;
+        const qint64 length = head.toUcs4().size() + width;
+        const auto highest = zt.db().query(
+            
+            QStringLiteral("select djbh from shdzbst where djbh like ? escape '\\' and "
+                           "char_length(djbh) = ? order by djbh desc rows 1 to 1"),
+            {platform::OleVariant(EscapeLike(head) + u'%'), platform::OleVariant(length)}, &why);
+        if (!highest)
+            return QStringLiteral("<highest failed>");
+        qint64 n = 1;
+        if (highest->rowCount() > 0) {
+            QString rest = highest->value(0, 0).displayText();
+            rest.replace(head, QString(), Qt::CaseInsensitive);
+            bool ok = false;
+            const qint64 stored = rest.toLongLong(&ok);
+            n = (ok ? stored : 0) + 1;
+        }
+        for (;; ++n) {
+            const QString candidate = BianHaoWithSerial(head, width, n);
+            if (reserved.contains(candidate))
+                continue;
+            const auto taken = zt.db().query(
+            QStringLiteral("select djbh from shdzbst where djbh = ?"),
+                                             {platform::OleVariant(candidate)}, &why);
+            if (!taken)
+                return QStringLiteral("<lookup failed>");
+            if (taken->rowCount() == 0)
+                return candidate;
+        }
     }
 
 private slots:
@@ -265,6 +322,103 @@ private slots:
             GetNewBianHao(tr, rule, relation, QDate(2016, 12, 3), zt.logFile(), reserved, &error),
             QStringLiteral("No-2016120043"));
         QVERIFY2(committed, qPrintable(error));
+    }
+
+    // Stored states past the end of the serial's width: the search gives exactly the number
+    // the one-lookup-per-candidate search gave, and asks for reservations a bounded few times
+    // whatever the number of longer serials already given.
+    void sameNumbersPastTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<QPair<qint64, qint64>>>("ranges"); // serials stored
+        QTest::addColumn<QStringList>("extra");                   // after the head, or whole
+        QTest::addColumn<QStringList>("reserved");                // after the head
+        QTest::addColumn<QString>("expected");                    // after the head
+
+        using R = QList<QPair<qint64, qint64>>;
+        QTest::newRow("width full, nothing longer") << 2 << R{{1, 99}} << QStringList{}
+                                                    << QStringList{} << "100";
+        QTest::newRow("longer run in one length")
+            << 2 << R{{1, 99}, {100, 350}} << QStringList{} << QStringList{} << "351";
+        QTest::newRow("longer run over two lengths and several ranges")
+            << 2 << R{{1, 99}, {100, 2600}} << QStringList{} << QStringList{} << "2601";
+        QTest::newRow("a gap inside the run is filled")
+            << 2 << R{{1, 99}, {100, 1500}, {1502, 2600}} << QStringList{} << QStringList{}
+            << "1501";
+        QTest::newRow("gap just past the first range")
+            << 2 << R{{1, 99}, {100, 1123}, {1125, 1300}} << QStringList{} << QStringList{}
+            << "1124";
+        QTest::newRow("run ends at the end of a length")
+            << 2 << R{{1, 99}, {100, 999}} << QStringList{} << QStringList{} << "1000";
+        QTest::newRow("reserved numbers after the run")
+            << 2 << R{{1, 99}, {100, 1200}} << QStringList{}
+            << QStringList{"1201", "1202", "1204"} << "1203";
+        QTest::newRow("reserved number in a gap")
+            << 2 << R{{1, 99}, {100, 400}, {402, 500}} << QStringList{} << QStringList{"401"}
+            << "501";
+        QTest::newRow("other forms in the run are no serials")
+            << 2 << R{{1, 99}, {100, 300}}
+            << QStringList{"0301", "301A", "30A", "3O1", "00302"} << QStringList{} << "301";
+        // Fullwidth digits compare equal to their plain forms: the number counts as stored.
+        QTest::newRow("a number of the run in other digits")
+            << 2 << R{{1, 99}, {100, 300}} << QStringList{"３01", "30２"} << QStringList{}
+            << "303";
+        QTest::newRow("a number of the run in another case")
+            << 2 << R{{1, 99}, {100, 200}} << QStringList{"x2016201"} << QStringList{} << "202";
+        QTest::newRow("width 0 steps from 1") << 0 << R{{1, 1500}} << QStringList{}
+                                              << QStringList{} << "1501";
+        QTest::newRow("width 0 with a gap") << 0 << R{{1, 40}, {42, 300}} << QStringList{}
+                                            << QStringList{"41"} << "301";
+        QTest::newRow("highest of the width is no serial")
+            << 2 << R{{1, 60}, {100, 120}} << QStringList{"9A"} << QStringList{} << "61";
+        QTest::newRow("room left in the width")
+            << 4 << R{{1, 41}, {10000, 10300}} << QStringList{} << QStringList{} << "0042";
+        QTest::newRow("filled by hand inside the width")
+            << 3 << R{{1, 7}, {9, 9}} << QStringList{"008A"} << QStringList{} << "010";
+    }
+
+    void sameNumbersPastTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(QList<QPair<qint64 COMMA qint64>>, ranges);
+        QFETCH(QStringList, extra);
+        QFETCH(QStringList, reserved);
+        QFETCH(QString, expected);
+
+        DjAccountSet zt;
+        QString error;
+        QVERIFY2(zt.open(&error), qPrintable(error));
+        const QString head = QStringLiteral("X2016");
+        QVERIFY(zt.run({QStringLiteral("delete from bhgz"),
+                        QStringLiteral("insert into bhgz(stm, qz, bhw) values ('SHDZBST', 'X', "
+                                       "'400%1')")
+                            .arg(width)}));
+        for (const auto &[from, to] : ranges)
+            QVERIFY2(storeRange(zt, head, width, from, to, &error), qPrintable(error));
+        QStringList others;
+        for (const QString &rest : extra)
+            others << (rest.startsWith(u'x') ? rest : head + rest);
+        QVERIFY2(store(zt, others, &error), qPrintable(error));
+        QSet<QString> held;
+        for (const QString &rest : reserved)
+            held.insert(head + rest);
+
+        QCOMPARE(steppedNumber(zt, head, width, held), head + expected);
+        Transaction tr(zt.db(), TransactionMode::ReadOnly);
+        TBianHaoGuiZeInfo rule;
+        QVERIFY(GetBianHaoGuiZe(tr, QStringLiteral("shdzbst"), rule, zt.logFile(), &error));
+        TRelationInfo relation;
+        QVERIFY(FindRelation(tr, QStringLiteral("shdzbst"), &relation, &error));
+        int asked = 0;
+        const QString number = GetNewBianHao(
+            tr, rule, relation, QDate(2016, 12, 3), zt.logFile(),
+            [&](const QString &candidate) {
+                ++asked;
+                return held.contains(candidate);
+            },
+            &error);
+        QCOMPARE(number, head + expected);
+        QVERIFY2(asked <= 2 * (held.size() + extra.size()) + 3, qPrintable(QString::number(asked)));
     }
 
     void escapeLike_data()
