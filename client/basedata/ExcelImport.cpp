@@ -9,6 +9,9 @@
 #include "shared/ErrLog.h"
 #include "shared/MsgBox.h"
 #include "shared/MyStringGrid2.h"
+#include "shared/SqlText.h"
+#include "platform/db/DataPacket.h"
+#include "client/shell/ClientClassesUnit1.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -254,9 +257,14 @@ void TFrmExcelImport::btnImportClick()
     cmd.Par1 = OleVariant(m_config.StName);
     cmd.CtrlFormHandle = m_config.CmdFormHwnd;
     const auto qx = std::uint8_t(m_config.TjQx);
+    using Sent = excelimport::Importer::Sent;
     excelimport::Importer importer(
         [this, cmd, qx](const QStringList &statements, QString *reason) {
-            return m_dm.dmExcSql(texts(statements), OleVariant(QString()), qx, cmd, *reason);
+            if (!linkOpen(reason))
+                return Sent::LinkLost;
+            if (m_dm.dmExcSql(texts(statements), OleVariant(QString()), qx, cmd, *reason))
+                return Sent::Stored;
+            return TDm1::IsLostLink(*reason) ? Sent::LinkLost : Sent::Refused;
         },
         [](int count) { return ClockKeys::process().dateCounters(count); },
         [](const QString &text) { WriteErrLog(text, AppInfo.LogFile, kRowRefused); },
@@ -264,12 +272,53 @@ void TFrmExcelImport::btnImportClick()
             m_ui->pb1->setValue(done);
             if (done % 200 == 0)
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        },
+        [this](const QStringList &keys) { return storedKeys(keys); });
     importer.SetBatchSize(BatchSize);
     LastResult = importer.Run(m_config.TbName, mappings, columns, rows);
-    InfoBox(QStringLiteral("Excel文件共有：") + QString::number(LastResult.rows) +
-            QStringLiteral(" 条数据，其中导入失败：") + QString::number(LastResult.failed) +
-            QStringLiteral(" 条。"));
+    if (LastResult.sent > 0 && m_config.Refresh)
+        m_config.Refresh();
+    InfoBox(excelimport::ClosingMessage(LastResult));
+}
+
+bool TFrmExcelImport::linkOpen(QString *reason)
+{
+    // A broken link stays closed until something opens it again; the session it carried
+    // outlives it on the server.
+    IServerLink *link = m_dm.SqlCon1();
+    if (!link || link->isOpen())
+        return true;
+    QString error;
+    if (link->open(&error))
+        return true;
+    *reason = error;
+    return false;
+}
+
+std::optional<QSet<QString>> TFrmExcelImport::storedKeys(const QStringList &keys)
+{
+    QString error;
+    if (!linkOpen(&error))
+        return std::nullopt;
+    QStringList quoted;
+    for (const QString &key : keys)
+        quoted << SqlQuoted(key);
+    const QString sql = QStringLiteral("select id from ") + m_config.TbName +
+                        QStringLiteral(" where id in (") + quoted.join(u',') + u')';
+    OleVariant results;
+    if (!m_dm.dmGetSj2(texts({sql}), results, 2))
+        return std::nullopt;
+    QString why;
+    const std::optional<platform::db::DataPacket> packet =
+        platform::db::DataPacket::fromXml(results.at(results.lowBound()).toString(), &why);
+    if (!packet) {
+        WriteErrLog(why, AppInfo.LogFile, kRowRefused);
+        return std::nullopt;
+    }
+    QSet<QString> stored;
+    for (int r = 0; r < packet->rowCount(); ++r)
+        stored.insert(packet->value(r, 0).displayText());
+    return stored;
 }
 
 void ShowExcelImport(TDm1 &dm, const ExcelImportConfig &config, QWidget *parent)

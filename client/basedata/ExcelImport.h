@@ -27,6 +27,10 @@ public:
 
 private:
     bool openWorkbook(const QString &fileName);
+    // Opens the main link again after it broke; false with the reason when it cannot.
+    bool linkOpen(QString *reason);
+    // Which of `keys` the record table holds; nullopt when the server cannot be asked.
+    std::optional<QSet<QString>> storedKeys(const QStringList &keys);
 
     struct Ui;
     std::unique_ptr<Ui> m_ui;

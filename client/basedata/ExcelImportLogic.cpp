@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Currency;
@@ -179,9 +180,21 @@ bool IsKeyCollision(const QString &reason, const QString &tbName)
     return reason.toUpper().contains(QStringLiteral("\"PK_") + tbName.toUpper() + u'"');
 }
 
-Importer::Importer(Sender sender, Keys keys, Log log, Progress progress)
+QString RefusedColumn(const QString &reason, const QString &tbName, const QList<YinSe> &mappings)
+{
+    const QString text = reason.toUpper();
+    for (const YinSe &m : mappings) {
+        const QString constraint =
+            QStringLiteral("UNQ_") + tbName.toUpper() + u'_' + m.TbFd.toUpper() + u'"';
+        if (text.contains(constraint))
+            return m.XlsFd;
+    }
+    return {};
+}
+
+Importer::Importer(Sender sender, Keys keys, Log log, Progress progress, StoredKeys storedKeys)
     : m_sender(std::move(sender)), m_keys(std::move(keys)), m_log(std::move(log)),
-      m_progress(std::move(progress))
+      m_progress(std::move(progress)), m_storedKeys(std::move(storedKeys))
 {}
 
 Importer::Result Importer::Run(const QString &tbName, const QList<YinSe> &mappings,
@@ -189,15 +202,22 @@ Importer::Result Importer::Run(const QString &tbName, const QList<YinSe> &mappin
 {
     Result result;
     result.rows = int(rows.size());
-    const QString head = StatementHead(tbName, mappings);
+    m_head = StatementHead(tbName, mappings);
+    m_tbName = tbName;
+    m_mappings = mappings;
     QList<int> columnOf;
     for (const YinSe &m : mappings)
         columnOf << int(columns.indexOf(m.XlsFd));
-    QStringList keys = m_keys ? m_keys(result.rows) : QStringList();
+    // Keys of this import in sheet order; a row refused by conversion leaves its key unused.
+    const QStringList keys = m_keys ? m_keys(result.rows) : QStringList();
     QList<Pending> batch;
     for (int r = 0; r < rows.size(); ++r) {
-        const QList<OleVariant> &row = rows.at(r);
         const int sheetRow = r + 2; // the header is sheet row 1
+        if (result.linkBroken) {
+            fail(result, sheetRow, {}, QStringLiteral("与服务器的连接中断，未导入"));
+            continue;
+        }
+        const QList<OleVariant> &row = rows.at(r);
         QStringList values;
         bool ok = true;
         for (int i = 0; i < mappings.size() && ok; ++i) {
@@ -206,69 +226,158 @@ Importer::Result Importer::Run(const QString &tbName, const QList<YinSe> &mappin
             const std::optional<QString> value = CellValue(cell, mappings.at(i));
             if (!value) {
                 ok = false;
-                m_log(QStringLiteral("第%1行，列“%2”的内容“%3”不能转换为字段%4的类型，该行未导入。")
-                          .arg(sheetRow)
-                          .arg(mappings.at(i).XlsFd, cellText(cell), mappings.at(i).TbFd));
+                fail(result, sheetRow, mappings.at(i).XlsFd,
+                     QStringLiteral("内容“%1”不能转换为字段%2的类型")
+                         .arg(cellText(cell), mappings.at(i).TbFd));
                 break;
             }
             values << *value;
         }
-        if (!ok) {
-            ++result.failed;
-        } else {
-            batch.append({sheetRow, values.join(u',')});
+        if (ok) {
+            batch.append({sheetRow, keys.value(r), values.join(u',')});
             if (batch.size() >= m_batch)
-                flush(head, tbName, batch, keys, result);
+                flush(batch, result);
         }
         if (m_progress)
             m_progress(r + 1);
     }
-    flush(head, tbName, batch, keys, result);
+    flush(batch, result);
+    std::sort(result.failures.begin(), result.failures.end(),
+              [](const Failure &a, const Failure &b) { return a.sheetRow < b.sheetRow; });
     return result;
 }
 
-void Importer::flush(const QString &head, const QString &tbName, QList<Pending> &batch,
-                     QStringList &keys, Result &result)
+QString Importer::statement(const Pending &row) const
 {
-    if (batch.isEmpty())
-        return;
-    // Keys of this import in sheet order; a row refused by conversion leaves its key unused.
-    QStringList batchKeys;
-    for (const Pending &row : batch)
-        batchKeys << keys.value(row.sheetRow - 2);
-    QStringList statements;
-    for (int i = 0; i < batch.size(); ++i)
-        statements << head + SqlQuoted(batchKeys.at(i)) + u',' + batch.at(i).values + u')';
-    QString reason;
-    if (m_sender(statements, &reason)) {
-        result.sent += int(batch.size());
-    } else {
-        for (int i = 0; i < batch.size(); ++i) {
-            if (sendOne(head, tbName, batch.at(i), batchKeys.at(i)))
+    return m_head + SqlQuoted(row.key) + u',' + row.values + u')';
+}
+
+void Importer::fail(Result &result, int sheetRow, const QString &column, const QString &reason)
+{
+    ++result.failed;
+    result.failures.append({sheetRow, column, reason});
+    m_log(QStringLiteral("第%1行导入失败").arg(sheetRow) +
+          (column.isEmpty() ? QString() : QStringLiteral("（列“%1”）").arg(column)) +
+          QStringLiteral("：") + reason);
+}
+
+bool Importer::sendBatch(QList<Pending> rows, Result &result, QList<Pending> *refused,
+                         QString *reason)
+{
+    for (int attempt = 0;; ++attempt) {
+        QStringList statements;
+        for (const Pending &row : rows)
+            statements << statement(row);
+        const Sent sent = m_sender(statements, reason);
+        if (sent == Sent::Stored) {
+            result.sent += int(rows.size());
+            return true;
+        }
+        if (sent == Sent::Refused) {
+            *refused = rows;
+            return true;
+        }
+        // The server may have committed before the answer was lost: what it holds is
+        // imported, only the rest goes again.
+        QStringList keys;
+        for (const Pending &row : rows)
+            keys << row.key;
+        const std::optional<QSet<QString>> stored =
+            m_storedKeys && attempt < LinkRetries ? m_storedKeys(keys) : std::nullopt;
+        if (!stored) {
+            *refused = rows;
+            return false;
+        }
+        QList<Pending> rest;
+        for (const Pending &row : rows) {
+            if (stored->contains(row.key))
                 ++result.sent;
             else
-                ++result.failed;
+                rest << row;
+        }
+        if (rest.isEmpty())
+            return true;
+        rows = rest;
+    }
+}
+
+void Importer::flush(QList<Pending> &batch, Result &result)
+{
+    if (batch.isEmpty() || result.linkBroken) {
+        batch.clear();
+        return;
+    }
+    QList<Pending> refused;
+    QString reason;
+    if (!sendBatch(batch, result, &refused, &reason)) {
+        result.linkBroken = true;
+        for (const Pending &row : refused)
+            fail(result, row.sheetRow, {},
+                 QStringLiteral("与服务器的连接中断，不能确认是否已导入：") + reason);
+    } else {
+        for (const Pending &row : refused) {
+            if (!result.linkBroken)
+                sendOne(row, result);
+            else
+                fail(result, row.sheetRow, {}, QStringLiteral("与服务器的连接中断，未导入"));
         }
     }
     batch.clear();
 }
 
-bool Importer::sendOne(const QString &head, const QString &tbName, const Pending &row,
-                       const QString &key)
+bool Importer::sendOne(Pending row, Result &result)
 {
+    QList<Pending> refused;
     QString reason;
-    if (m_sender({head + SqlQuoted(key) + u',' + row.values + u')'}, &reason))
-        return true;
-    if (IsKeyCollision(reason, tbName) && m_keys) {
-        const QStringList fresh = m_keys(1);
-        QString again;
-        if (!fresh.isEmpty() &&
-            m_sender({head + SqlQuoted(fresh.first()) + u',' + row.values + u')'}, &again))
-            return true;
-        reason = again;
+    if (!sendBatch({row}, result, &refused, &reason)) {
+        result.linkBroken = true;
+        fail(result, row.sheetRow, {},
+             QStringLiteral("与服务器的连接中断，不能确认是否已导入：") + reason);
+        return false;
     }
-    m_log(QStringLiteral("第%1行导入失败：").arg(row.sheetRow) + reason);
+    if (refused.isEmpty())
+        return true;
+    if (IsKeyCollision(reason, m_tbName) && m_keys) {
+        const QStringList fresh = m_keys(1);
+        if (!fresh.isEmpty()) {
+            row.key = fresh.first();
+            refused.clear();
+            if (!sendBatch({row}, result, &refused, &reason)) {
+                result.linkBroken = true;
+                fail(result, row.sheetRow, {},
+                     QStringLiteral("与服务器的连接中断，不能确认是否已导入：") + reason);
+                return false;
+            }
+            if (refused.isEmpty())
+                return true;
+        }
+    }
+    fail(result, row.sheetRow, RefusedColumn(reason, m_tbName, m_mappings), reason);
     return false;
+}
+
+QString ClosingMessage(const Importer::Result &result, int shown)
+{
+    QString text = QStringLiteral("Excel文件共有：") + QString::number(result.rows) +
+                   QStringLiteral(" 条数据，其中导入失败：") + QString::number(result.failed) +
+                   QStringLiteral(" 条。");
+    if (result.linkBroken)
+        text += QStringLiteral("\n与服务器的连接中断，导入已停止；已导入 ") +
+                QString::number(result.sent) + QStringLiteral(" 条。");
+    if (result.failures.isEmpty())
+        return text;
+    const int count = int(qMin<qsizetype>(shown, result.failures.size()));
+    text += result.failures.size() > count
+                ? QStringLiteral("\n前%1条失败的记录（全部见日志）：").arg(count)
+                : QStringLiteral("\n失败的记录：");
+    for (int i = 0; i < count; ++i) {
+        const Importer::Failure &f = result.failures.at(i);
+        text += QStringLiteral("\n第%1行").arg(f.sheetRow);
+        if (!f.column.isEmpty())
+            text += QStringLiteral("，列“%1”").arg(f.column);
+        text += QStringLiteral("：") + f.reason.simplified().left(160);
+    }
+    return text;
 }
 
 } // namespace excelimport

@@ -417,6 +417,7 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenExcelImport()
     config.Lbzd = Lbzd;
     config.CmdFormHwnd = Handle();
     config.TjQx = m_config.ZlTjQx;
+    config.Refresh = [this] { DbGrd1Fill(); };
     ShowExcelImport(m_dm, config, this);
 }
 

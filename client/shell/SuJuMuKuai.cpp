@@ -404,6 +404,11 @@ void TDm1::queueReturned(const TCommandInfo &command)
     fCmdList.AddCommand(command);
 }
 
+bool TDm1::IsLostLink(const QString &ReStr)
+{
+    return ReStr == kLostText;
+}
+
 void TDm1::lost(const QString &reason, QString &ReStr)
 {
     AddConLostCmd();

@@ -133,6 +133,8 @@ public:
     // left in ReStr (server's text, lost link, packing or reply failure; the last two logged).
     bool dmExcSql(const platform::OleVariant &ExeSql, const platform::OleVariant &OpenSql,
                   std::uint8_t NeedQx, const TCommandInfo &Cmd, QString &ReStr);
+    // Whether a wrapper's ReStr says the link broke (the server may have done the work).
+    static bool IsLostLink(const QString &ReStr);
     // The next document number; empty on every failure, which is logged, never shown.
     QString dmGetNewBianHao(const QString &StName);
     // Saves a new document: Lsh := its serial, the returned command is queued.  Server's

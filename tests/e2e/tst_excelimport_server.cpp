@@ -10,6 +10,7 @@
 #include "shared/MD5.h"
 #include "shared/MyStringGrid2.h"
 #include "tests/client/shell/ClientFixture.h"
+#include "tests/support/DroppingRelay.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/WidgetChild.h"
@@ -110,6 +111,10 @@ private slots:
     void duplicateNameIsRefusedAlone();
     void keysStayUniqueAcrossTwoImports();
     void existingKeyIsSentAgainWithAFreshKey();
+    void lostAnswerStoresEveryRowOnce_data();
+    void lostAnswerStoresEveryRowOnce();
+    void serverGoneAfterALostAnswer();
+    void closingMessageNamesTheFirstFailedRows();
 
 private:
     // Runs the dialog over `file`: chooses it, applies `mapping` (grid row -> column name;
@@ -118,7 +123,11 @@ private:
                       const QStringList &mapping = {});
     QStringList column(const QString &sql);
 
+    // Replaces the data module by one whose links go through a relay that can lose answers.
+    bool throughRelay();
+
     std::unique_ptr<testsupport::TestServer> m_server;
+    std::unique_ptr<testsupport::DroppingRelay> m_relay;
     std::unique_ptr<ProgramState> m_state;
     std::unique_ptr<TDm1> m_dm;
     QTemporaryDir m_dir;
@@ -142,6 +151,7 @@ void TestExcelImport::cleanup()
     if (m_dm)
         m_dm->CloseDm();
     m_dm.reset();
+    m_relay.reset();
     m_state.reset();
     m_server.reset();
 }
@@ -256,7 +266,9 @@ void TestExcelImport::badAndEmptyCells()
                                    {u"丁", last, u"d"}});
     TFrmExcelImport dialog(*m_dm, c);
     QCOMPARE(runImport(dialog, file),
-             QStringLiteral("Excel文件共有：4 条数据，其中导入失败：1 条。"));
+             QStringLiteral("Excel文件共有：4 条数据，其中导入失败：1 条。\n失败的记录：\n"
+                            "第3行，列“值”：内容“%1”不能转换为字段%2的类型")
+                 .arg(badText, QString::fromLatin1(value)));
     QCOMPARE(column(QStringLiteral("select %1, %2 from %3 where %1 <> '默认员工' order by id")
                         .arg(QString::fromLatin1(name), QString::fromLatin1(value), table)),
              stored);
@@ -288,8 +300,12 @@ void TestExcelImport::duplicateNameIsRefusedAlone()
                                    {u"丙公司", u"e"}});
     TFrmExcelImport dialog(*m_dm, c);
     dialog.BatchSize = 2; // the refused rows sit in batches with good ones
-    QCOMPARE(runImport(dialog, file),
-             QStringLiteral("Excel文件共有：5 条数据，其中导入失败：2 条。"));
+    const QString message = runImport(dialog, file);
+    QVERIFY2(message.startsWith(QStringLiteral("Excel文件共有：5 条数据，其中导入失败：2 条。\n"
+                                               "失败的记录：\n第4行，列“名称”：")) &&
+                 message.contains(QStringLiteral("\n第5行，列“名称”：")) &&
+                 message.toUpper().count(QStringLiteral("UNQ_WLDWZL_DWMC")) == 2,
+             qPrintable(message));
     QCOMPARE(column(QStringLiteral("select dwmc, lxr from wldwzl order by dwmc")),
              (QStringList{"丙公司|e", "乙公司|b", "旧公司|", "甲公司|a"}));
     const QString log = m_state->logText();
@@ -338,7 +354,9 @@ void TestExcelImport::existingKeyIsSentAgainWithAFreshKey()
                 list << OleVariant(s);
             TCommandInfo none;
             return m_dm->dmExcSql(OleVariant::array(list), OleVariant(QString()), 21, none,
-                                  *reason);
+                                  *reason)
+                       ? excelimport::Importer::Sent::Stored
+                       : excelimport::Importer::Sent::Refused;
         },
         [&calls](int count) {
             ++calls;
@@ -358,6 +376,132 @@ void TestExcelImport::existingKeyIsSentAgainWithAFreshKey()
              QStringList{"旧"});
     QCOMPARE(column(QStringLiteral("select count(*) from spzl where spmc starting with '新'")),
              QStringList{"2"});
+}
+
+bool TestExcelImport::throughRelay()
+{
+    m_relay = std::make_unique<testsupport::DroppingRelay>(m_server->port());
+    if (!m_relay->isValid())
+        return false;
+    m_dm->CloseDm();
+    m_dm = std::make_unique<TDm1>();
+    QString text;
+    if (!m_state->connectOnLoopback(*m_dm, m_relay->port()) ||
+        !m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text))
+        return false;
+    m_state->clearLog();
+    return true;
+}
+
+// The link breaks right after the server answered one of the import's calls: the rows of a
+// batch the server committed count as imported and go no second time; a refused batch or row
+// whose answer was lost goes again as if the answer had come.
+void TestExcelImport::lostAnswerStoresEveryRowOnce_data()
+{
+    QTest::addColumn<int>("lost"); // the answer lost, counted from the first batch
+    QTest::newRow("first batch, committed") << 1;
+    QTest::newRow("refused batch") << 2;
+    QTest::newRow("refused row alone") << 3;
+    QTest::newRow("row alone, committed") << 4;
+    QTest::newRow("last batch, committed") << 5;
+}
+
+void TestExcelImport::lostAnswerStoresEveryRowOnce()
+{
+    QFETCH(int, lost);
+    QVERIFY(throughRelay());
+    const ExcelImportConfig c =
+        config(QStringLiteral("wldwzl"), {{"dwmc", "名称"}, {"lxr", "联系人"}});
+    // Batches of two: (甲, 乙) stored, (甲, 丙) refused, then 甲 refused and 丙 stored alone,
+    // then (丁) stored: five answers.
+    const QString file = workbook(m_dir.path(), {"名称", "联系人"},
+                                  {{u"甲公司", u"a"},
+                                   {u"乙公司", u"b"},
+                                   {u"甲公司", u"c"},
+                                   {u"丙公司", u"d"},
+                                   {u"丁公司", u"e"}});
+    TFrmExcelImport dialog(*m_dm, c);
+    dialog.BatchSize = 2;
+    m_state->prompts().fileAnswers.push_back(file);
+    dialog.btnSelectClick();
+    m_relay->dropAnswer(lost);
+    dialog.btnImportClick();
+    QVERIFY(m_relay->dropped());
+    const QString message = m_state->prompts().messages().last().section(u'|', 1);
+    QVERIFY2(message.startsWith(QStringLiteral("Excel文件共有：5 条数据，其中导入失败：1 条。\n"
+                                               "失败的记录：\n第4行，列“名称”：")),
+             qPrintable(message));
+    QCOMPARE(dialog.LastResult.sent, 4);
+    QCOMPARE(column(QStringLiteral("select dwmc, lxr from wldwzl order by dwmc")),
+             (QStringList{"丁公司|e", "丙公司|d", "乙公司|b", "甲公司|a"}));
+    QVERIFY2(m_state->logText().contains(QStringLiteral("201101251618")),
+             qPrintable(m_state->logText()));
+}
+
+// When the server cannot be reached after a lost answer, the import stops: nothing is sent
+// twice and the message says that the link broke.
+void TestExcelImport::serverGoneAfterALostAnswer()
+{
+    QVERIFY(throughRelay());
+    const ExcelImportConfig c = config(QStringLiteral("spzl"), {{"spmc", "名称"}});
+    const QString file =
+        workbook(m_dir.path(), {"名称"}, {{u"一"}, {u"二"}, {u"三"}, {u"四"}, {u"五"}});
+    TFrmExcelImport dialog(*m_dm, c);
+    dialog.BatchSize = 2;
+    m_state->prompts().fileAnswers.push_back(file);
+    dialog.btnSelectClick();
+    m_relay->refuseAfterDrop(true);
+    m_relay->dropAnswer(2);
+    dialog.btnImportClick();
+    QVERIFY(dialog.LastResult.linkBroken);
+    QCOMPARE(dialog.LastResult.sent, 2);
+    QCOMPARE(dialog.LastResult.failed, 3);
+    const QString message = m_state->prompts().messages().last().section(u'|', 1);
+    QVERIFY2(message.startsWith(QStringLiteral("Excel文件共有：5 条数据，其中导入失败：3 条。\n"
+                                               "与服务器的连接中断，导入已停止；已导入 2 条。")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("第4行：与服务器的连接中断，不能确认是否已导入")) &&
+                 message.contains(QStringLiteral("第6行：与服务器的连接中断，未导入")),
+             qPrintable(message));
+    // The batch whose answer was lost is in the table once; nothing came after it.
+    QCOMPARE(column(QStringLiteral("select spmc from spzl order by id")),
+             (QStringList{"一", "二", "三", "四"}));
+}
+
+// More failures than the message shows: the first ten by sheet row, every one in the log, and
+// the opening list is told to reload when rows were stored.
+void TestExcelImport::closingMessageNamesTheFirstFailedRows()
+{
+    const ExcelImportConfig base =
+        config(QStringLiteral("spzl"), {{"spmc", "名称"}, {"dj", "单价", sjlxXs}});
+    QList<QList<OleVariant>> rows;
+    for (int i = 0; i < 14; ++i)
+        rows.append({OleVariant(QStringLiteral("品%1").arg(i)),
+                     i % 7 == 0 ? OleVariant(1.5) : OleVariant(QStringLiteral("x%1").arg(i))});
+    const QString file = workbook(m_dir.path(), {"名称", "单价"}, rows);
+    int refreshed = 0;
+    ExcelImportConfig c = base;
+    c.Refresh = [&refreshed] { ++refreshed; };
+    TFrmExcelImport dialog(*m_dm, c);
+    const QStringList lines = runImport(dialog, file).split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("Excel文件共有：14 条数据，其中导入失败：12 条。"));
+    QCOMPARE(lines.value(1), QStringLiteral("前10条失败的记录（全部见日志）："));
+    QCOMPARE(lines.size(), 12);
+    QCOMPARE(lines.value(2), QStringLiteral("第3行，列“单价”：内容“x1”不能转换为字段dj的类型"));
+    QCOMPARE(lines.value(11), QStringLiteral("第13行，列“单价”：内容“x11”不能转换为字段dj的类型"));
+    const QString log = m_state->logText();
+    for (const int row : {3, 13, 15})
+        QVERIFY2(log.contains(QStringLiteral("第%1行导入失败（列“单价”）").arg(row)),
+                 qPrintable(log));
+    QCOMPARE(refreshed, 1);
+
+    // Nothing stored: the list stays as it is.
+    QVERIFY(m_server->runSql(kZt, {QStringLiteral("delete from spzl")}));
+    const QString bad = workbook(m_dir.path(), {"名称", "单价"}, {{u"甲", u"坏"}});
+    TFrmExcelImport again(*m_dm, c);
+    QVERIFY(runImport(again, bad).startsWith(
+        QStringLiteral("Excel文件共有：1 条数据，其中导入失败：1 条。")));
+    QCOMPARE(refreshed, 1);
 }
 
 QTEST_MAIN(TestExcelImport)
