@@ -2,8 +2,13 @@
 //  bombs   24 connections that know the password each send one frame of about 1 MiB of
 //          zlib that would inflate to about 1 GiB;
 //  query   one read-only query of 5,000,000 rows (a cross join) through smGetSj2;
-//  flood   520 sockets that never send a handshake, then a client with the password.
-// Prints the server's peak resident memory per trial, what the client saw, and whether the
+//  flood   520 sockets that never send a handshake, then a client with the password;
+//  big     ten calls at once, each carrying a 60 MiB text (EchoString, on ten connections);
+//  refused one query of 1,000,000 rows that the answer limit refuses.
+// The request budget (512 MiB) should
+// bound the peak of big; refused shows what the server still holds once the query is over.
+// Prints the server's peak resident memory per trial (and, for big and refused, what it holds
+// a few seconds after the load), what the client saw, and whether the
 // server still answers afterwards.  A timed loop, not a Google Benchmark: each trial is one
 // run.  Usage: bench_hostile [bombs|query|flood]... (all three when none is named).
 
@@ -77,14 +82,17 @@ public:
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
     // Peak resident memory of the server process in MiB.
-    double peakMiB() const
+    double peakMiB() const { return statusMiB("VmHWM:"); }
+    // Resident memory now, in MiB.
+    double residentMiB() const { return statusMiB("VmRSS:"); }
+    double statusMiB(const char *key) const
     {
         QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
         if (!status.open(QIODevice::ReadOnly))
             return -1.0;
         for (const QByteArray &line : status.readAll().split('\n')) {
             const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 2 && parts[0] == "VmHWM:")
+            if (parts.size() >= 2 && parts[0] == key)
                 return parts[1].toDouble() / 1024.0;
         }
         return -1.0;
@@ -267,6 +275,89 @@ void trialFlood()
     }
 }
 
+
+void trialBig()
+{
+    Host host;
+    if (!host.start()) {
+        std::printf("big: the server did not start\n");
+        return;
+    }
+    const double idle = host.residentMiB();
+    const QString text(60 << 20, u'x');
+    constexpr int count = 10;
+    std::vector<std::thread> callers;
+    std::atomic<int> answered = 0, refused = 0, broken = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        callers.emplace_back([&] {
+            auto c = host.client();
+            c->setReadTimeout(120000);
+            if (!c->open())
+                return;
+            try {
+                c->call(QStringLiteral("TServerMethods1.EchoString"), {OleVariant(text)});
+                ++answered;
+            } catch (const platform::rpc::RpcRemoteError &) {
+                ++refused;
+            } catch (const platform::rpc::RpcLinkError &) {
+                ++broken;
+            }
+        });
+    }
+    for (auto &t : callers)
+        t.join();
+    const double seconds = double(timer.elapsed()) / 1000.0;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::printf("big: %d calls of 60 MiB at once: %d answered, %d refused with an error, %d "
+                "links closed, %.1f s\n",
+                count, answered.load(), refused.load(), broken.load(), seconds);
+    std::printf("big: server RSS %.0f MiB idle, peak %.0f MiB, %.0f MiB 3 s after; still "
+                "serving: %s\n",
+                idle, host.peakMiB(), host.residentMiB(), host.stillServes() ? "yes" : "NO");
+}
+
+void trialRefused()
+{
+    Host host;
+    if (!host.start()) {
+        std::printf("refused: the server did not start\n");
+        return;
+    }
+    const double idle = host.residentMiB();
+    auto c = host.client();
+    c->setReadTimeout(600000);
+    if (!c->open()) {
+        std::printf("refused: cannot connect\n");
+        return;
+    }
+    TUser user;
+    user.Name = QStringLiteral("默认员工");
+    user.Pass = MD5StringHex(QString());
+    TsmGetSj_in in;
+    in.DbDir = QStringLiteral("zt001");
+    in.User = user.ToOle();
+    in.NeedQx = QxNoneNeeded;
+    in.Sql = OleVariant::array(
+        {QStringLiteral("select first 1000000 a.rdb$type_name, b.rdb$type_name, c.rdb$field_name "
+                        "from rdb$types a cross join rdb$types b cross join rdb$types c")});
+    QString seen;
+    try {
+        QList<OleVariant> params{in.ToOle(), OleVariant()};
+        const bool ok = c->call(QStringLiteral("TServerMethods1.smGetSj2"), params).toBool();
+        TsmGetSj_Out out;
+        out.FromOle(params[1]);
+        seen = ok ? QStringLiteral("True") : QStringLiteral("False, ReStr \"%1\"").arg(out.ReStr);
+    } catch (const std::exception &e) {
+        seen = QString::fromUtf8(e.what());
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::printf("refused: 1,000,000 rows through smGetSj2: %s\n", qPrintable(seen));
+    std::printf("refused: server RSS %.0f MiB idle, peak %.0f MiB, %.0f MiB 3 s after\n", idle,
+                host.peakMiB(), host.residentMiB());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -282,6 +373,10 @@ int main(int argc, char **argv)
             trialQuery();
         else if (t == QLatin1String("flood"))
             trialFlood();
+        else if (t == QLatin1String("big"))
+            trialBig();
+        else if (t == QLatin1String("refused"))
+            trialRefused();
         std::fflush(stdout);
     }
     return 0;

@@ -2,8 +2,10 @@
 
 #include "platform/rpc/RpcBudget.h"
 #include "platform/rpc/RpcFrame.h"
+#include "platform/rpc/RpcMemory.h"
 #include "platform/rpc/RpcSocket.h"
 
+#include <QElapsedTimer>
 #include <QMessageAuthenticationCode>
 
 #include <sodium.h>
@@ -27,6 +29,11 @@ constexpr int kRefusalWriteMs = 1000;
 constexpr int kReapIntervalMs = 500;
 // Requests up to this size lend their memory to the answer.
 constexpr qsizetype kAnswerInRequestBytes = 4 << 20;
+// Answers up to this size are encoded without asking the request budget for room.
+constexpr qint64 kFreeAnswerBytes = 1 << 20;
+// A call that held or took this much may have left freed memory in the allocator.
+constexpr qint64 kHeavyCallBytes = 1 << 20;
+constexpr qint64 kHeavyCallMs = 50;
 
 QString errnoText(const char *what)
 {
@@ -122,6 +129,7 @@ bool RpcServer::start(quint16 port, QString *error, const QString &address)
         err = QStringLiteral("the server is already running");
         return false;
     }
+    TuneAllocator();
     if (sodium_init() < 0) {
         err = QStringLiteral("libsodium cannot start");
         return false;
@@ -393,15 +401,25 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
             }
             const FrameCaps caps{m_limits.maxFrameBytes, m_limits.maxBodyBytes};
             bool open = send(link, encodeWelcome(peer.connectionId, link.settled));
+            bool heavy = false;
             while (open) {
+                // What the last call freed goes back to the system before the next wait.
+                if (std::exchange(heavy, false))
+                    GiveBackFreeMemory();
                 QByteArray body;
                 QString error;
-                // Held until the call is answered: the decoded parameters take the place of
-                // the body.
+                // Held until the call is answered: the body, then what decoding makes of it,
+                // then the answer's encoding.
                 BudgetHold hold(*m_budget, m_limits.requestBudgetWaitMs);
                 if (socket.waitReadable(Deadline::never(), &error) != IoStatus::Ok ||
                     readFrame(socket, caps, Deadline::never(), &body, &error, &hold) !=
                         IoStatus::Ok)
+                    break;
+                // Decoded texts are UTF-16, up to twice their bytes, and the body stays until
+                // decoding ends: room for both before a byte is decoded (for the bodies the
+                // budget counts at all).
+                const bool counted = hold.held() > 0;
+                if (counted && !hold.growTo(3 * qint64(body.size())))
                     break;
                 RpcMessage call;
                 // A malformed body means the peer does not speak the protocol: nothing it
@@ -409,12 +427,26 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
                 if (!decodeMessage(body, m_limits.cbor, &call, &error) ||
                     call.kind != MessageKind::Call)
                     break;
+                qint64 decoded = 0;
+                for (const OleVariant &param : call.params)
+                    decoded += HeldBytes(param);
+                if (counted)
+                    hold.shrinkTo(std::min(hold.held(), qint64(body.size()) + decoded));
                 // A request's memory, still counted by the hold, takes the answer: one large
                 // allocation less.  A larger one is not kept through the handler.
-                if (body.capacity() > kAnswerInRequestBytes)
+                if (body.capacity() > kAnswerInRequestBytes) {
                     body = QByteArray();
-                open = dispatch(link, call, std::move(body));
+                    if (counted)
+                        hold.shrinkTo(std::min(hold.held(), decoded));
+                }
+                heavy = hold.held() >= kHeavyCallBytes;
+                QElapsedTimer took;
+                took.start();
+                open = dispatch(link, call, std::move(body), hold);
+                heavy = heavy || hold.held() >= kHeavyCallBytes || took.elapsed() >= kHeavyCallMs;
             }
+            if (heavy)
+                GiveBackFreeMemory();
             socket.close();
             m_authenticated.fetch_sub(1);
             try {
@@ -428,7 +460,7 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
     connection->finished.store(true);
 }
 
-bool RpcServer::dispatch(Link &link, RpcMessage &call, QByteArray buffer)
+bool RpcServer::dispatch(Link &link, RpcMessage &call, QByteArray buffer, BudgetHold &hold)
 {
     const auto it = m_methods.constFind(call.text);
     if (it == m_methods.cend())
@@ -456,7 +488,20 @@ bool RpcServer::dispatch(Link &link, RpcMessage &call, QByteArray buffer)
             return sendStream(link, call.id, *device, vars());
         }
         const OleVariant result = method.handler(call.params);
-        QByteArray answer = encodeResult(call.id, result, vars(), std::move(buffer));
+        const QList<IndexedValue> answerVars = vars();
+        // An answer sure to be too large is refused before it is encoded; a large one waits
+        // for room in the budget for its encoding (a byte per character at the least, once
+        // as the text's bytes and once in the body).
+        qint64 least = EncodedBytesAtLeast(result);
+        for (const IndexedValue &var : answerVars)
+            least += EncodedBytesAtLeast(var.second);
+        if (least > m_limits.maxAnswerBytes)
+            return send(link,
+                        encodeError(call.id, answerTooLargeText(least, m_limits.maxAnswerBytes)));
+        if (least > kFreeAnswerBytes && !hold.growTo(hold.held() + 2 * least))
+            return send(link, encodeError(call.id, QStringLiteral("no memory left for the "
+                                                                  "answer: the server is busy")));
+        QByteArray answer = encodeResult(call.id, result, answerVars, std::move(buffer));
         const qint64 size = answer.size() - kFrameHeaderBytes;
         // The client would refuse it as a broken link; this way it learns why, and the link
         // stays in step.

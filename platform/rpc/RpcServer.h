@@ -18,6 +18,7 @@
 
 namespace platform::rpc {
 
+class BudgetHold;
 class ByteBudget;
 class RpcSocket;
 
@@ -105,7 +106,7 @@ private:
     void endHandshake(Connection *connection);
     void serve(Connection *connection, int fd, QString address, quint16 port);
     bool handshake(Link &link, RpcPeer *peer, bool loopback);
-    bool dispatch(Link &link, RpcMessage &call, QByteArray buffer);
+    bool dispatch(Link &link, RpcMessage &call, QByteArray buffer, BudgetHold &hold);
     bool sendStream(Link &link, quint64 id, QIODevice &device, const QList<IndexedValue> &vars);
     bool send(Link &link, QByteArray body);
 

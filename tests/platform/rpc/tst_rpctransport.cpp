@@ -121,6 +121,10 @@ class TestRpcTransport final : public QObject
         server.setLimits(limits);
         server.addMethod(kEcho, 1, {},
                          [](RpcServer::Params &p) { return OleVariant(p[0].toString()); });
+        // What the requests hold while this one runs.
+        server.addMethod(QStringLiteral("TServerMethods1.Held"), 1, {}, [&server](RpcServer::Params &) {
+            return OleVariant(server.requestBytesInUse());
+        });
         server.addMethod(QStringLiteral("TServerMethods1.smGetV"), 0, {},
                          [](RpcServer::Params &) { return OleVariant(qint64(1610010000000LL)); });
         // VarIn is read, VarOut comes back changed, the result is Boolean.
@@ -750,6 +754,27 @@ private slots:
         const QString text(300'000, QLatin1Char('b'));
         QCOMPARE(small->call(kEcho, {OleVariant(text)}).toString(), text);
         // Given back once the answer is out.
+        QVERIFY(waitFor([&] { return m_server->requestBytesInUse() == 0; }));
+    }
+
+    // While its method runs a request holds, besides the bytes that came, what decoding made
+    // of them: a text decodes to two bytes a character.
+    void decodedParametersCountAgainstTheBudget_data()
+    {
+        QTest::addColumn<int>("characters");
+        QTest::newRow("kept for the answer") << (1 << 20);
+        QTest::newRow("dropped before the method") << (3 << 20);
+    }
+
+    void decodedParametersCountAgainstTheBudget()
+    {
+        QFETCH(int, characters);
+        auto c = client();
+        QVERIFY(c->open());
+        const QString text(characters, QLatin1Char('x'));
+        const qint64 held =
+            c->call(QStringLiteral("TServerMethods1.Held"), {OleVariant(text)}).toInt64();
+        QVERIFY2(held >= 2 * qint64(characters), qPrintable(QString::number(held)));
         QVERIFY(waitFor([&] { return m_server->requestBytesInUse() == 0; }));
     }
 
