@@ -187,6 +187,35 @@ void trialBombs()
                 host.stillServes() ? "yes" : "NO");
 }
 
+// Asks smGetSj2 for `rows` rows of a cross join; what the client saw.
+QString crossJoin(platform::rpc::RpcClient &c, const char *rows)
+{
+    TUser user;
+    user.Name = QStringLiteral("默认员工");
+    user.Pass = MD5StringHex(QString());
+    TsmGetSj_in in;
+    in.DbDir = QStringLiteral("zt001");
+    in.User = user.ToOle();
+    in.NeedQx = QxNoneNeeded;
+    in.Sql = OleVariant::array(
+        {QStringLiteral("select first %1 a.rdb$type_name, b.rdb$type_name, c.rdb$field_name "
+                        "from rdb$types a cross join rdb$types b cross join rdb$types c")
+             .arg(QLatin1String(rows))});
+    try {
+        QList<OleVariant> params{in.ToOle(), OleVariant()};
+        const bool ok = c.call(QStringLiteral("TServerMethods1.smGetSj2"), params).toBool();
+        TsmGetSj_Out out;
+        out.FromOle(params[1]);
+        return ok ? QStringLiteral("True, %1 characters of XML")
+                        .arg(out.JgData.at(out.JgData.lowBound()).toString().size())
+                  : QStringLiteral("False, ReStr \"%1\"").arg(out.ReStr);
+    } catch (const platform::rpc::RpcRemoteError &e) {
+        return QStringLiteral("remote error \"%1\"").arg(e.message());
+    } catch (const platform::rpc::RpcLinkError &e) {
+        return QStringLiteral("broken link \"%1\"").arg(e.message());
+    }
+}
+
 void trialQuery()
 {
     Host host;
@@ -201,33 +230,10 @@ void trialQuery()
         std::printf("query: cannot connect: %s\n", qPrintable(error));
         return;
     }
-    TUser user;
-    user.Name = QStringLiteral("默认员工");
-    user.Pass = MD5StringHex(QString());
-    TsmGetSj_in in;
-    in.DbDir = QStringLiteral("zt001");
-    in.User = user.ToOle();
-    in.NeedQx = QxNoneNeeded;
-    in.Sql = OleVariant::array(
-        {QStringLiteral("select first 5000000 a.rdb$type_name, b.rdb$type_name, c.rdb$field_name "
-                        "from rdb$types a cross join rdb$types b cross join rdb$types c")});
     const double before = host.peakMiB();
     QElapsedTimer timer;
     timer.start();
-    QString seen;
-    try {
-        QList<OleVariant> params{in.ToOle(), OleVariant()};
-        const bool ok = c->call(QStringLiteral("TServerMethods1.smGetSj2"), params).toBool();
-        TsmGetSj_Out out;
-        out.FromOle(params[1]);
-        seen = ok ? QStringLiteral("True, %1 characters of XML")
-                        .arg(out.JgData.at(out.JgData.lowBound()).toString().size())
-                  : QStringLiteral("False, ReStr \"%1\"").arg(out.ReStr);
-    } catch (const platform::rpc::RpcRemoteError &e) {
-        seen = QStringLiteral("remote error \"%1\"").arg(e.message());
-    } catch (const platform::rpc::RpcLinkError &e) {
-        seen = QStringLiteral("broken link \"%1\"").arg(e.message());
-    }
+    const QString seen = crossJoin(*c, "5000000");
     std::printf("query: 5,000,000 rows through smGetSj2: %s after %.1f s\n", qPrintable(seen),
                 double(timer.elapsed()) / 1000.0);
     std::printf("query: server peak RSS %.0f MiB (%.0f MiB before the query); link still "
@@ -332,26 +338,7 @@ void trialRefused()
         std::printf("refused: cannot connect\n");
         return;
     }
-    TUser user;
-    user.Name = QStringLiteral("默认员工");
-    user.Pass = MD5StringHex(QString());
-    TsmGetSj_in in;
-    in.DbDir = QStringLiteral("zt001");
-    in.User = user.ToOle();
-    in.NeedQx = QxNoneNeeded;
-    in.Sql = OleVariant::array(
-        {QStringLiteral("select first 1000000 a.rdb$type_name, b.rdb$type_name, c.rdb$field_name "
-                        "from rdb$types a cross join rdb$types b cross join rdb$types c")});
-    QString seen;
-    try {
-        QList<OleVariant> params{in.ToOle(), OleVariant()};
-        const bool ok = c->call(QStringLiteral("TServerMethods1.smGetSj2"), params).toBool();
-        TsmGetSj_Out out;
-        out.FromOle(params[1]);
-        seen = ok ? QStringLiteral("True") : QStringLiteral("False, ReStr \"%1\"").arg(out.ReStr);
-    } catch (const std::exception &e) {
-        seen = QString::fromUtf8(e.what());
-    }
+    const QString seen = crossJoin(*c, "1000000");
     std::this_thread::sleep_for(std::chrono::seconds(3));
     std::printf("refused: 1,000,000 rows through smGetSj2: %s\n", qPrintable(seen));
     std::printf("refused: server RSS %.0f MiB idle, peak %.0f MiB, %.0f MiB 3 s after\n", idle,

@@ -310,10 +310,7 @@ void Importer::flush(QList<Pending> &batch, Result &result)
     QList<Pending> refused;
     QString reason;
     if (!sendBatch(batch, result, &refused, &reason)) {
-        result.linkBroken = true;
-        for (const Pending &row : refused)
-            fail(result, row.sheetRow, {},
-                 QStringLiteral("与服务器的连接中断，不能确认是否已导入：") + reason);
+        linkBroke(result, refused, reason);
     } else {
         for (const Pending &row : refused) {
             if (!result.linkBroken)
@@ -325,32 +322,32 @@ void Importer::flush(QList<Pending> &batch, Result &result)
     batch.clear();
 }
 
-bool Importer::sendOne(Pending row, Result &result)
+void Importer::linkBroke(Result &result, const QList<Pending> &unconfirmed, const QString &reason)
 {
-    QList<Pending> refused;
-    QString reason;
-    if (!sendBatch({row}, result, &refused, &reason)) {
-        result.linkBroken = true;
+    result.linkBroken = true;
+    for (const Pending &row : unconfirmed)
         fail(result, row.sheetRow, {},
              QStringLiteral("与服务器的连接中断，不能确认是否已导入：") + reason);
-        return false;
-    }
-    if (refused.isEmpty())
-        return true;
-    if (IsKeyCollision(reason, m_tbName) && m_keys) {
-        const QStringList fresh = m_keys(1);
-        if (!fresh.isEmpty()) {
-            row.key = fresh.first();
-            refused.clear();
-            if (!sendBatch({row}, result, &refused, &reason)) {
-                result.linkBroken = true;
-                fail(result, row.sheetRow, {},
-                     QStringLiteral("与服务器的连接中断，不能确认是否已导入：") + reason);
-                return false;
-            }
-            if (refused.isEmpty())
-                return true;
+}
+
+bool Importer::sendOne(Pending row, Result &result)
+{
+    QString reason;
+    // Twice at most: as it is, then once more with a fresh key when only the key was refused.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QList<Pending> refused;
+        if (!sendBatch({row}, result, &refused, &reason)) {
+            linkBroke(result, {row}, reason);
+            return false;
         }
+        if (refused.isEmpty())
+            return true;
+        if (attempt > 0 || !IsKeyCollision(reason, m_tbName) || !m_keys)
+            break;
+        const QStringList fresh = m_keys(1);
+        if (fresh.isEmpty())
+            break;
+        row.key = fresh.first();
     }
     fail(result, row.sheetRow, RefusedColumn(reason, m_tbName, m_mappings), reason);
     return false;

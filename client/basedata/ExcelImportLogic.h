@@ -116,6 +116,8 @@ private:
     bool sendBatch(QList<Pending> rows, Result &result, QList<Pending> *refused,
                    QString *reason);
     bool sendOne(Pending row, Result &result);
+    // The link stays broken: the import stops, and the rows it sent count as failed.
+    void linkBroke(Result &result, const QList<Pending> &unconfirmed, const QString &reason);
     void fail(Result &result, int sheetRow, const QString &column, const QString &reason);
 
     Sender m_sender;
