@@ -10,7 +10,9 @@
 #include "shared/MD5.h"
 #include "shared/MyStringGrid2.h"
 #include "tests/client/shell/ClientFixture.h"
+#include "tests/support/DbServerSet.h"
 #include "tests/support/DroppingRelay.h"
+#include "tests/support/FirebirdServer.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/WidgetChild.h"
@@ -114,6 +116,7 @@ private slots:
     void lostAnswerStoresEveryRowOnce_data();
     void lostAnswerStoresEveryRowOnce();
     void serverGoneAfterALostAnswer();
+    void lostAnswerOnTheDbServer();
     void closingMessageNamesTheFirstFailedRows();
 
 private:
@@ -126,6 +129,7 @@ private:
     // Replaces the data module by one whose links go through a relay that can lose answers.
     bool throughRelay();
 
+    std::unique_ptr<testsupport::FirebirdServer> m_fb; // outlives the server on it
     std::unique_ptr<testsupport::TestServer> m_server;
     std::unique_ptr<testsupport::DroppingRelay> m_relay;
     std::unique_ptr<ProgramState> m_state;
@@ -154,6 +158,7 @@ void TestExcelImport::cleanup()
     m_relay.reset();
     m_state.reset();
     m_server.reset();
+    m_fb.reset();
 }
 
 QString TestExcelImport::runImport(TFrmExcelImport &dialog, const QString &file,
@@ -466,6 +471,41 @@ void TestExcelImport::serverGoneAfterALostAnswer()
     // The batch whose answer was lost is in the table once; nothing came after it.
     QCOMPARE(column(QStringLiteral("select spmc from spzl order by id")),
              (QStringList{"一", "二", "三", "四"}));
+}
+
+// The same on an account set of a Firebird server: a committed batch whose answer was lost is
+// stored once.
+void TestExcelImport::lostAnswerOnTheDbServer()
+{
+    m_fb = std::make_unique<testsupport::FirebirdServer>();
+    if (!m_fb->isAvailable())
+        QSKIP(qPrintable(QStringLiteral("no Firebird server: ") + m_fb->whyUnavailable()));
+    QVERIFY2(m_fb->isValid(), qPrintable(m_fb->error()));
+    m_dm->CloseDm();
+    testsupport::TestServer::Options options;
+    options.accountSets = {};
+    options.start = false;
+    m_server = std::make_unique<testsupport::TestServer>(options);
+    QString error;
+    QVERIFY2(m_server->isValid() && testsupport::UseDbServer(*m_server, *m_fb, kZt, &error) &&
+                 m_server->start(&error),
+             qPrintable(m_server->error() + error));
+    QVERIFY(throughRelay());
+    const ExcelImportConfig c = config(QStringLiteral("spzl"), {{"spmc", "名称"}});
+    const QString file = workbook(m_dir.path(), {"名称"}, {{u"一"}, {u"二"}, {u"三"}});
+    TFrmExcelImport dialog(*m_dm, c);
+    dialog.BatchSize = 2;
+    m_state->prompts().fileAnswers.push_back(file);
+    dialog.btnSelectClick();
+    m_relay->dropAnswer(1);
+    dialog.btnImportClick();
+    QVERIFY(m_relay->dropped());
+    QCOMPARE(dialog.LastResult.sent, 3);
+    QCOMPARE(dialog.LastResult.failed, 0);
+    const TDbServer db = testsupport::DbServerFor(*m_fb, *m_server);
+    QCOMPARE(testsupport::ScalarOnDbServer(
+                 db, kZt, QStringLiteral("select count(*) || '/' || count(distinct spmc) from spzl")),
+             QStringLiteral("3/3"));
 }
 
 // More failures than the message shows: the first ten by sheet row, every one in the log, and

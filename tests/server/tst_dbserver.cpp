@@ -7,6 +7,7 @@
 #include "platform/rpc/RpcClient.h"
 #include "server/DbServer.h"
 #include "server/ZangTaoGuanLi.h"
+#include "shared/BianHaoGuiZe.h"
 #include "shared/MD5.h"
 #include "shared/SCCanSuLei.h"
 #include "tests/support/DbServerSet.h"
@@ -86,6 +87,7 @@ private slots:
     void setOnAnotherFolderOfTheServer();
     void saveAfterDbServerRestart();
     void concurrentSaversGetDistinctNumbers();
+    void numbersPastTheWidthOnTheDbServer();
 
 private:
     std::unique_ptr<FirebirdServer> m_fb;
@@ -342,6 +344,43 @@ void tst_DbServer::concurrentSaversGetDistinctNumbers()
     QCOMPARE(testsupport::ScalarOnDbServer(
                  db, Folder, QStringLiteral("select count(distinct djbh) from shdzb")),
              QString::number(Savers * NotesEach));
+}
+
+// A month past its serial's width on the database server: a save fills the gap the run has,
+// the next one continues after the run, as the search one number at a time did.
+void tst_DbServer::numbersPastTheWidthOnTheDbServer()
+{
+    auto server = emptyRoot();
+    QVERIFY2(server->isValid(), qPrintable(server->error()));
+    QString error;
+    QVERIFY2(testsupport::UseDbServer(*server, *m_fb, Folder, &error), qPrintable(error));
+    QVERIFY2(server->start(&error), qPrintable(error));
+    const TDbServer db = testsupport::DbServerFor(*m_fb, *server);
+    const TBianHaoGuiZeInfo rule{QStringLiteral("SHDZBST"), QStringLiteral("T"), 4, 2, 0, 4};
+    const QString head = BianHaoTou(rule, QDate::currentDate());
+    QVERIFY2(testsupport::RunOnDbServer(
+                 db, Folder,
+                 {QStringLiteral("update or insert into bhgz(stm, qz, bhw) values ('SHDZBST', "
+                                 "'T', '4204') matching (stm)"),
+                  QStringLiteral("execute block as declare i bigint = 1; declare t varchar(30); "
+                                 "begin while (i <= 11500) do begin if (i <> 10700) then begin "
+                                 "t = cast(i as varchar(20)); if (i < 1000) then t = lpad(t, 4, '0'); "
+                                 "insert into shdzb(lsh, djbh, yx) values ('R' || :i, '%1' || "
+                                 ":t, 1); end i = i + 1; end end")
+                      .arg(head)},
+                 &error),
+             qPrintable(error));
+    auto client = server->connect(&error);
+    QVERIFY2(client, qPrintable(error));
+    for (const char *serial : {"10700", "11501", "11502"}) {
+        QString reStr;
+        const QString lsh = saveNote(*client, Folder, &reStr);
+        QVERIFY2(!lsh.isEmpty(), qPrintable(reStr));
+        QCOMPARE(testsupport::ScalarOnDbServer(
+                     db, Folder,
+                     QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(lsh)),
+                 head + QLatin1String(serial));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DbServer)
