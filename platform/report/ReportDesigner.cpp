@@ -1,6 +1,7 @@
 #include "platform/report/ReportDesigner.h"
 
 #include "platform/prompts/Prompts.h"
+#include "platform/report/ReportDesignerUndo.h"
 #include "platform/report/ReportPainter.h"
 
 #include <QBuffer>
@@ -22,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -262,6 +264,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    if (std::exchange(m_drag, Drag::None) != Drag::None)
+        m_designer->endEdit(); // a release that never came
     const QPointF pos = event->position();
     const ReportTemplate &t = m_designer->m_template;
     // The resize handle of the selection first, then objects from the top, then bands.
@@ -270,6 +274,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
         const QRectF handle(r.right() - Handle, r.bottom() - Handle, 2 * Handle, 2 * Handle);
         if (handle.contains(pos)) {
             m_drag = Drag::Resize;
+            m_designer->beginEdit(QStringLiteral("改变大小")); // the whole drag is one step
             m_pressPos = pos;
             const ReportObject *o = m_designer->currentObject();
             m_startRect = QRectF(o->x, o->y, o->width, o->height);
@@ -281,6 +286,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
             if (objectRect(b, o).adjusted(-2, -2, 2, 2).contains(pos)) {
                 m_designer->select(b, o);
                 m_drag = Drag::Move;
+                m_designer->beginEdit(QStringLiteral("移动"));
                 m_pressPos = pos;
                 const ReportObject &obj = t.bands[b].objects[o];
                 m_startRect = QRectF(obj.x, obj.y, obj.width, obj.height);
@@ -315,7 +321,8 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void DesignCanvas::mouseReleaseEvent(QMouseEvent *)
 {
-    m_drag = Drag::None;
+    if (std::exchange(m_drag, Drag::None) != Drag::None)
+        m_designer->endEdit();
 }
 
 void DesignCanvas::keyPressEvent(QKeyEvent *event)
@@ -361,7 +368,7 @@ void DesignCanvas::keyPressEvent(QKeyEvent *event)
 
 ReportDesigner::ReportDesigner(Report *report, QString fileName, QWidget *parent)
     : QDialog(parent), m_report(report), m_fileName(std::move(fileName)),
-      m_template(report->reportTemplate())
+      m_template(report->reportTemplate()), m_undo(new QUndoStack(this)), m_recorded{m_template}
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("设计打印模板"));
@@ -378,6 +385,19 @@ ReportDesigner::ReportDesigner(Report *report, QString fileName, QWidget *parent
                            prompts().message(this, MessageKind::Error, windowTitle(), error);
                    })
         ->setObjectName(QStringLiteral("actSave"));
+    QAction *undo = m_undo->createUndoAction(this, QStringLiteral("撤销"));
+    undo->setObjectName(QStringLiteral("actUndo"));
+    undo->setShortcuts(QKeySequence::Undo);
+    bar->addAction(undo);
+    QAction *redo = m_undo->createRedoAction(this, QStringLiteral("重做"));
+    redo->setObjectName(QStringLiteral("actRedo"));
+    // Ctrl+Y on every platform, beside the platform's own keys (a key given twice to one
+    // action would make it ambiguous and fire neither).
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts(redoKeys);
+    bar->addAction(redo);
     bar->addAction(QStringLiteral("页面设置"), this, [this] { editPageSetup(); })
         ->setObjectName(QStringLiteral("actPageSetup"));
     bar->addAction(QStringLiteral("添加文本"), this, [this] { addTextObject(); })
@@ -504,12 +524,6 @@ bool ReportDesigner::selectObject(const QString &name)
     return false;
 }
 
-void ReportDesigner::changed()
-{
-    m_modified = true;
-    m_canvas->relayout();
-}
-
 void ReportDesigner::moveSelected(double dx, double dy)
 {
     if (ReportObject *o = currentObject())
@@ -518,6 +532,7 @@ void ReportDesigner::moveSelected(double dx, double dy)
 
 void ReportDesigner::setSelectedRect(const QRectF &r)
 {
+    const DesignEdit edit(this, QStringLiteral("移动或改变大小"));
     ReportObject *o = currentObject();
     if (!o)
         return;
@@ -535,6 +550,7 @@ void ReportDesigner::setSelectedRect(const QRectF &r)
 
 void ReportDesigner::addTextObject()
 {
+    const DesignEdit edit(this, QStringLiteral("添加文本"));
     if (m_band < 0) {
         for (int b = 0; b < m_template.bands.size(); ++b)
             if (m_template.bands[b].type == BandType::Data) {
@@ -561,6 +577,7 @@ void ReportDesigner::appendObject(int band, ReportObject object)
 
 void ReportDesigner::addObject(ObjectType type)
 {
+    const DesignEdit edit(this, QStringLiteral("添加对象"));
     if (type == ObjectType::Text) {
         addTextObject();
         return;
@@ -583,6 +600,7 @@ void ReportDesigner::addObject(ObjectType type)
 
 bool ReportDesigner::addImageFromFile()
 {
+    const DesignEdit edit(this, QStringLiteral("添加图片"));
     if (!bandSelected(QStringLiteral("请先选择要放置图片的区段。")))
         return false;
     const QString path = prompts().openFileName(this, QStringLiteral("选择图片"), QString(),
@@ -624,6 +642,7 @@ bool ReportDesigner::bandSelected(const QString &otherwise)
 
 bool ReportDesigner::addChart()
 {
+    const DesignEdit edit(this, QStringLiteral("添加图表"));
     if (!bandSelected(QStringLiteral("请先选择要放置图表的区段。")))
         return false;
     ReportObject o;
@@ -692,6 +711,7 @@ int ReportDesigner::dataBandForSelection() const
 
 bool ReportDesigner::addBand(BandType type)
 {
+    const DesignEdit edit(this, QStringLiteral("添加区段"));
     QList<Band> &bands = m_template.bands;
     Band band;
     band.type = type;
@@ -743,6 +763,7 @@ bool ReportDesigner::addBand(BandType type)
 
 bool ReportDesigner::deleteSelectedBand()
 {
+    const DesignEdit edit(this, QStringLiteral("删除区段"));
     if (!bandSelected(QStringLiteral("请先选择要删除的区段。")))
         return false;
     const Band band = m_template.bands[m_band];
@@ -767,6 +788,7 @@ bool ReportDesigner::deleteSelectedBand()
 
 void ReportDesigner::insertField(const QString &dataset, const QString &field)
 {
+    const DesignEdit edit(this, QStringLiteral("插入字段"));
     const QString expr = u'[' + fieldExpression(dataset, field) + u']';
     if (ReportObject *o = currentObject(); o && o->type == ObjectType::Text) {
         o->text += expr;
@@ -784,6 +806,7 @@ void ReportDesigner::insertField(const QString &dataset, const QString &field)
 
 void ReportDesigner::insertFunction(const QString &name)
 {
+    const DesignEdit edit(this, QStringLiteral("插入函数"));
     if (ReportObject *o = currentObject(); o && o->type == ObjectType::Text) {
         o->text += QStringLiteral("[%1()]").arg(name);
         changed();
@@ -793,6 +816,7 @@ void ReportDesigner::insertFunction(const QString &name)
 
 void ReportDesigner::deleteSelected()
 {
+    const DesignEdit edit(this, QStringLiteral("删除"));
     if (!currentObject())
         return;
     m_template.bands[m_band].objects.removeAt(m_object);
@@ -804,6 +828,7 @@ void ReportDesigner::deleteSelected()
 
 bool ReportDesigner::editPageSetup()
 {
+    const DesignEdit edit(this, QStringLiteral("页面设置"));
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("PageSetup"));
     dialog.setWindowTitle(QStringLiteral("页面设置"));
@@ -873,13 +898,13 @@ bool ReportDesigner::save(QString *error)
     if (!m_template.saveToFile(m_fileName, error))
         return false;
     m_report->setTemplate(m_template);
-    m_modified = false;
+    m_undo->setClean();
     return true;
 }
 
 void ReportDesigner::reject()
 {
-    if (m_modified &&
+    if (isModified() &&
         prompts().question(this, windowTitle(), QStringLiteral("模板已修改，是否保存？"))) {
         QString error;
         if (!save(&error)) {
@@ -996,6 +1021,7 @@ void ReportDesigner::rebuildProperties()
 
 void ReportDesigner::applyProperty(int row)
 {
+    const DesignEdit edit(this, QStringLiteral("修改属性"));
     const QString key = m_properties->item(row, 0)->data(Qt::UserRole).toString();
     const QString value = m_properties->item(row, 1)->text();
     bool ok = true;

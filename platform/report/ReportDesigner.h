@@ -7,6 +7,7 @@
 
 class QScrollArea;
 class QTableWidget;
+class QUndoStack;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -59,7 +60,8 @@ public:
     ReportDesigner(Report *report, QString fileName, QWidget *parent = nullptr);
 
     ReportTemplate &designTemplate() { return m_template; }
-    bool isModified() const { return m_modified; }
+    // Changed since it was opened or last saved (undoing back to that state is unchanged).
+    bool isModified() const;
     bool save(QString *error);
 
     // Selection: band index and object index (-1: the band itself).
@@ -93,11 +95,30 @@ public:
 
     DesignCanvas *canvas() const { return m_canvas; }
 
+    // Every edit above (and each mouse drag as a whole) is one step: "撤销" (Ctrl+Z) takes the
+    // last back with the selection it had, "重做" (Ctrl+Y) makes it again.
+    QUndoStack *undoStack() const { return m_undo; }
+
     // Closing asks to save a changed design.
     void reject() override;
 
 private:
     friend class DesignCanvas;
+    friend class DesignEdit;
+    // The design and selection an undo step goes back or forward to.
+    struct Snapshot
+    {
+        ReportTemplate design;
+        int band = -1;
+        int object = -1;
+    };
+    friend class DesignStep;
+    // An edit spans from the first beginEdit to its matching endEdit; changed() inside it
+    // only marks the design, the outermost end records the step.
+    void beginEdit(const QString &what);
+    void endEdit();
+    void record();
+    void restore(const Snapshot &state);
     void changed();
     void rebuildTree();
     void rebuildProperties();
@@ -113,7 +134,10 @@ private:
     Report *m_report;
     QString m_fileName;
     ReportTemplate m_template;
-    bool m_modified = false;
+    QUndoStack *m_undo = nullptr;
+    Snapshot m_recorded; // the design as the undo stack last left it
+    int m_editDepth = 0;
+    QString m_editText;
     bool m_updating = false;
     int m_band = -1;
     int m_object = -1;

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(platform::OleVariant)
@@ -500,6 +501,143 @@ private slots:
         QCOMPARE(designer.currentObject()->text, QStringLiteral("发货单"));
         QCOMPARE(designer.currentObject()->fontSize, 15.0);
         QVERIFY(designer.isModified());
+    }
+
+    // Each kind of edit is one step that Ctrl+Z takes back, with the selection it had, and
+    // Ctrl+Y makes again; the toolbar's "撤销" and "重做" do the same.
+    void undoAndRedo_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("keys"); // Ctrl+Z / Ctrl+Y, else the toolbar actions
+        for (const char *edit : {"move", "resize", "property", "add", "delete", "add band",
+                                 "delete band", "page setup", "field"}) {
+            QTest::addRow("%s, keys", edit) << edit << true;
+            QTest::addRow("%s, toolbar", edit) << edit << false;
+        }
+    }
+    void undoAndRedo()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, keys);
+        testsupport::ScriptedPrompts scripted;
+        ScopedPrompts guard(&scripted);
+        ReportDesigner designer(&m_report, m_path);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        QVERIFY(designer.selectObject(QStringLiteral("Number")));
+        if (edit == u"field" || edit == u"delete band") // these start from the band
+            designer.select(designer.selectedBand(), -1);
+        const ReportTemplate before = designer.designTemplate();
+        const int band = designer.selectedBand();
+        const int object = designer.selectedObject();
+        DesignCanvas *canvas = designer.canvas();
+        const double k = canvas->pixelsPerMm();
+        const QRectF r = canvas->objectRect(band, object);
+        if (edit == u"move" || edit == u"resize") {
+            // A drag over several steps is one edit.
+            const QPoint start = edit == u"move" ? r.center().toPoint() : r.bottomRight().toPoint();
+            QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+            for (int i = 1; i <= 4; ++i)
+                QTest::mouseMove(canvas, start + QPoint(int(std::lround(i * -2.5 * k)),
+                                                        int(std::lround(i * 0.5 * k))));
+            QTest::mouseRelease(canvas, Qt::LeftButton, {}, start);
+        } else if (edit == u"property") {
+            auto *props = designer.findChild<QTableWidget *>(QStringLiteral("properties"));
+            for (int row = 0; row < props->rowCount(); ++row)
+                if (props->item(row, 0)->data(Qt::UserRole).toString() == u"text")
+                    props->item(row, 1)->setText(QStringLiteral("编号：[主表.订单号]"));
+        } else if (edit == u"add") {
+            trigger(&designer, "actAddText");
+        } else if (edit == u"delete") {
+            QTest::keyClick(canvas, Qt::Key_Delete);
+        } else if (edit == u"add band") {
+            QVERIFY(designer.addBand(BandType::PageHeader));
+        } else if (edit == u"delete band") {
+            scripted.questionAnswers.push_back(true);
+            QVERIFY(designer.deleteSelectedBand() ||
+                    (designer.select(band, -1), designer.deleteSelectedBand()));
+        } else if (edit == u"page setup") {
+            scripted.dialogHandlers.push_back([](QDialog *d) {
+                d->findChild<QDoubleSpinBox *>(QStringLiteral("left"))->setValue(25);
+                return int(QDialog::Accepted);
+            });
+            QVERIFY(designer.editPageSetup());
+        } else if (edit == u"field") {
+            // No object selected: the field comes as a new text object.
+            designer.insertField(QStringLiteral("主表"), QStringLiteral("订单号"));
+        }
+        const ReportTemplate after = designer.designTemplate();
+        QVERIFY2(!(after == before), "the edit changed nothing");
+        QVERIFY(designer.isModified());
+        QCOMPARE(designer.undoStack()->count(), 1);
+        const int bandAfter = designer.selectedBand();
+        const int objectAfter = designer.selectedObject();
+
+        auto undo = [&] {
+            if (keys)
+                QTest::keyClick(&designer, Qt::Key_Z, Qt::ControlModifier);
+            else
+                trigger(&designer, "actUndo");
+        };
+        auto redo = [&] {
+            if (keys)
+                QTest::keyClick(&designer, Qt::Key_Y, Qt::ControlModifier);
+            else
+                trigger(&designer, "actRedo");
+        };
+        undo();
+        QVERIFY(designer.designTemplate() == before);
+        QVERIFY(!designer.isModified()); // back where it was opened: closing asks nothing
+        QCOMPARE(designer.selectedBand(), band);
+        QCOMPARE(designer.selectedObject(), object);
+        redo();
+        QVERIFY(designer.designTemplate() == after);
+        QVERIFY(designer.isModified());
+        QCOMPARE(designer.selectedBand(), bandAfter);
+        QCOMPARE(designer.selectedObject(), objectAfter);
+        QVERIFY(scripted.unexpected.isEmpty());
+    }
+
+    // Steps go back in order and forward again; a new edit after an undo drops what was
+    // undone, and saving makes the saved state the unchanged one.
+    void undoStepsInOrder()
+    {
+        testsupport::ScriptedPrompts scripted;
+        ScopedPrompts guard(&scripted);
+        ReportDesigner designer(&m_report, m_path);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer)); // shortcuts need the window shown
+        const ReportTemplate opened = designer.designTemplate();
+        QVERIFY(designer.selectObject(QStringLiteral("Contact")));
+        QTest::keyClick(designer.canvas(), Qt::Key_Down);
+        const ReportTemplate one = designer.designTemplate();
+        QTest::keyClick(designer.canvas(), Qt::Key_Right, Qt::ShiftModifier);
+        const ReportTemplate two = designer.designTemplate();
+        trigger(&designer, "actDelete");
+        QCOMPARE(designer.undoStack()->count(), 3);
+        QTest::keyClick(&designer, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(designer.designTemplate() == two);
+        QTest::keyClick(&designer, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(designer.designTemplate() == one);
+        QTest::keyClick(&designer, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(designer.designTemplate() == two);
+        QString error;
+        QVERIFY2(designer.save(&error), qPrintable(error));
+        QVERIFY(!designer.isModified());
+        QTest::keyClick(&designer, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(designer.designTemplate() == one);
+        QVERIFY(designer.isModified()); // the saved file holds `two`
+        QTest::keyClick(designer.canvas(), Qt::Key_Up);
+        QCOMPARE(designer.undoStack()->count(), 2); // the deletion is gone for good
+        QVERIFY(!designer.undoStack()->canRedo());
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&designer, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(designer.designTemplate() == opened);
+        // Not what was saved: closing asks.
+        scripted.questionAnswers.push_back(false);
+        designer.reject();
+        QVERIFY(scripted.questionAnswers.empty());
+        QVERIFY(scripted.unexpected.isEmpty());
     }
 
     void closingWithoutSavingSendsNothing_data()
