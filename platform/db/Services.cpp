@@ -159,6 +159,28 @@ bool isFailureLine(const QString &line)
            line.contains(QLatin1String("an invalid"));
 }
 
+// Passes the lines on to `output` and keeps the first that tells a failure in `failure`.
+LineSink watchLines(QString &failure, const ServiceOutput &output)
+{
+    return [&failure, output](const QString &line) {
+        if (isFailureLine(line) && failure.isEmpty())
+            failure = line;
+        if (output)
+            output(line);
+    };
+}
+
+// A run's outcome: the service's own failure (its text already in `error`), or one that its
+// output or this side saw.
+bool outcome(bool ran, const QString &failure, QString *error)
+{
+    if (failure.isEmpty())
+        return ran;
+    if (error)
+        *error = ran ? failure : *error + QStringLiteral("; ") + failure;
+    return false;
+}
+
 // Starts one action and reads its verbose output to the end.  Success is only the service's
 // end without an error: the engine's failure, an "ERROR:" line, or a request for input (the
 // next volume of a backup that ends too early) are failures.
@@ -175,15 +197,10 @@ bool runService(const QString &databaseLocation, const ConnectOptions &options,
             startAction(service, status, path, build);
             const unsigned char receive[] = {isc_info_svc_line, isc_info_svc_stdin};
             unsigned char buffer[16 * 1024];
+            const LineSink lines = watchLines(failure, output);
             for (;;) {
                 service->query(status, 0, nullptr, sizeof receive, receive, sizeof buffer, buffer);
-                const Answer answer =
-                    readAnswer(buffer, sizeof buffer, nullptr, nullptr, [&](const QString &line) {
-                        if (isFailureLine(line) && failure.isEmpty())
-                            failure = line;
-                        if (output)
-                            output(line);
-                    });
+                const Answer answer = readAnswer(buffer, sizeof buffer, nullptr, nullptr, lines);
                 if (answer.stdinWanted > 0) {
                     failure = QStringLiteral("the service asks for another volume: the backup "
                                              "file ends before the backup does");
@@ -194,12 +211,7 @@ bool runService(const QString &databaseLocation, const ConnectOptions &options,
             }
         },
         error);
-    if (ran && !failure.isEmpty()) {
-        if (error)
-            *error = failure;
-        return false;
-    }
-    return ran;
+    return outcome(ran, failure, error);
 }
 
 } // namespace
@@ -243,12 +255,7 @@ bool backupToDevice(const QString &databaseLocation, QIODevice &out, const Conne
             }
         },
         error);
-    if (ran && !writeFailure.isEmpty()) {
-        if (error)
-            *error = writeFailure;
-        return false;
-    }
-    return ran;
+    return outcome(ran, writeFailure, error);
 }
 
 namespace {
@@ -279,12 +286,7 @@ bool streamRestore(QIODevice &in, const QString &databaseLocation, const Connect
             std::vector<unsigned char> send(kTimeoutEnd, kTimeoutEnd + sizeof kTimeoutEnd);
             constexpr unsigned kMaxChunk = 0xFFFE - sizeof kTimeout - 4;
             bool inputEnded = false;
-            const LineSink lines = [&](const QString &line) {
-                if (isFailureLine(line) && failure.isEmpty())
-                    failure = line;
-                if (output)
-                    output(line);
-            };
+            const LineSink lines = watchLines(failure, output);
             for (;;) {
                 service->query(status, unsigned(send.size()), send.data(), sizeof receive, receive,
                                kBufferSize, buffer.data());
@@ -317,12 +319,7 @@ bool streamRestore(QIODevice &in, const QString &databaseLocation, const Connect
             }
         },
         error);
-    if (!failure.isEmpty()) {
-        if (error)
-            *error = ran ? failure : *error + QStringLiteral("; ") + failure;
-        return false;
-    }
-    return ran;
+    return outcome(ran, failure, error);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -55,6 +56,14 @@ struct SetUnderTest
     QString digest(QString *why) const
     {
         return testsupport::DatabaseDigest(location(), db.Options, why);
+    }
+    bool backUp(const QString &file, QString *why) const
+    {
+        TAdminFailure failure;
+        if (admin->BackupZangTao(Folder, file, &failure))
+            return true;
+        *why = failure.Box + u' ' + failure.Log;
+        return false;
     }
     bool run(const QString &sql, QString *why) const
     {
@@ -112,6 +121,41 @@ QStringList leftOvers(const SetUnderTest &set)
     return left;
 }
 
+// Kills the server from a thread of its own as soon as `ready` holds (asked every 0.2 ms).
+class KillWhen final
+{
+public:
+    KillWhen(FirebirdServer &fb, std::function<bool()> ready)
+        : m_thread([this, &fb, ready = std::move(ready)] {
+              while (!m_stop) {
+                  if (ready()) {
+                      fb.kill();
+                      m_killed = true;
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+              }
+          })
+    {}
+    ~KillWhen() { stop(); }
+    KillWhen(const KillWhen &) = delete;
+    KillWhen &operator=(const KillWhen &) = delete;
+
+    // Stops watching; whether the server was killed.
+    bool stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_killed;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_killed{false};
+    std::thread m_thread; // last: it starts once the flags exist
+};
+
 } // namespace
 
 class tst_Restore final : public QObject
@@ -133,6 +177,9 @@ private slots:
 private:
     // Null for the embedded engine; skips when the server rows cannot run here.
     bool pickServer(bool onServer, FirebirdServer **fb);
+    // The filled set "rs1" on the engine of the row; false (the row skipped or failed) when
+    // it cannot be made.
+    bool setUp(bool onServer, std::unique_ptr<SetUnderTest> *set);
 
     std::unique_ptr<FirebirdServer> m_fb;
 };
@@ -169,6 +216,19 @@ bool tst_Restore::pickServer(bool onServer, FirebirdServer **fb)
     return true;
 }
 
+bool tst_Restore::setUp(bool onServer, std::unique_ptr<SetUnderTest> *set)
+{
+    FirebirdServer *fb = nullptr;
+    if (!pickServer(onServer, &fb))
+        return false;
+    *set = makeSet(fb);
+    if (!(*set)->error.isEmpty()) {
+        QTest::qFail(qPrintable((*set)->error), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
 void tst_Restore::badBackupLeavesTheSet_data()
 {
     QTest::addColumn<bool>("onServer");
@@ -191,18 +251,16 @@ void tst_Restore::badBackupLeavesTheSet()
     QFETCH(bool, onServer);
     QFETCH(QString, damage);
     QFETCH(int, percent);
-    FirebirdServer *fb = nullptr;
-    if (!pickServer(onServer, &fb))
+    std::unique_ptr<SetUnderTest> set;
+    if (!setUp(onServer, &set))
         return;
-    auto set = makeSet(fb);
-    QVERIFY2(set->error.isEmpty(), qPrintable(set->error));
 
     QTemporaryDir files;
     const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
-    TAdminFailure failure;
     QString why;
     const QString atBackup = set->digest(&why);
-    QVERIFY2(set->admin->BackupZangTao(Folder, good, &failure), qPrintable(failure.Log));
+    QVERIFY2(set->backUp(good, &why), qPrintable(why));
+    TAdminFailure failure;
     // The set moves on after its backup, so that any restore would show.
     QVERIFY2(set->run(QStringLiteral("delete from spzl where id starting 'p1'"), &why),
              qPrintable(why));
@@ -267,18 +325,16 @@ void tst_Restore::goodBackupReplacesTheSet_data()
 void tst_Restore::goodBackupReplacesTheSet()
 {
     QFETCH(bool, onServer);
-    FirebirdServer *fb = nullptr;
-    if (!pickServer(onServer, &fb))
+    std::unique_ptr<SetUnderTest> set;
+    if (!setUp(onServer, &set))
         return;
-    auto set = makeSet(fb);
-    QVERIFY2(set->error.isEmpty(), qPrintable(set->error));
     QString why;
     const QString atBackup = set->digest(&why);
     QVERIFY2(!atBackup.isEmpty(), qPrintable(why));
     QTemporaryDir files;
     const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
+    QVERIFY2(set->backUp(good, &why), qPrintable(why));
     TAdminFailure failure;
-    QVERIFY2(set->admin->BackupZangTao(Folder, good, &failure), qPrintable(failure.Log));
     QVERIFY(set->run(QStringLiteral("delete from spzl"), &why));
     QVERIFY2(set->admin->RestoreZangTao(Folder, good, &failure), qPrintable(failure.Log));
     QCOMPARE(set->digest(&why), atBackup);
@@ -297,34 +353,19 @@ void tst_Restore::backupFailingPartWayLeavesNoFile_data()
 void tst_Restore::backupFailingPartWayLeavesNoFile()
 {
     QFETCH(bool, onServer);
-    FirebirdServer *fb = nullptr;
-    if (!pickServer(onServer, &fb))
+    std::unique_ptr<SetUnderTest> set;
+    if (!setUp(onServer, &set))
         return;
-    auto set = makeSet(fb);
-    QVERIFY2(set->error.isEmpty(), qPrintable(set->error));
     QTemporaryDir files;
     const QString target = QDir(files.path()).filePath(QStringLiteral("set.VmBak"));
     QVERIFY(testsupport::writeBytes(target, "an earlier backup"));
     TAdminFailure failure;
     bool done = false;
-    if (fb) {
+    if (onServer) {
         const QString partial = target + QStringLiteral(".part");
-        std::atomic<bool> stop{false};
-        std::atomic<bool> killed{false};
-        std::thread watcher([&] {
-            while (!stop) {
-                if (QFileInfo(partial).size() > 32 * 1024) {
-                    fb->kill();
-                    killed = true;
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
+        KillWhen killer(*m_fb, [&] { return QFileInfo(partial).size() > 32 * 1024; });
         done = set->admin->BackupZangTao(Folder, target, &failure);
-        stop = true;
-        watcher.join();
-        QVERIFY2(killed, "the backup ended before the watcher saw it");
+        QVERIFY2(killer.stop(), "the backup ended before the watcher saw it");
     } else {
         // The engine writes the backup itself here; the file system refuses to let it grow.
         // A client keeps the set open, so that the engine's files for it exist at their size
@@ -355,11 +396,9 @@ void tst_Restore::serverKilledWhileReplacingComesBack_data()
 // while the server is still away says where the data are.
 void tst_Restore::serverKilledWhileReplacingComesBack()
 {
-    FirebirdServer *fb = nullptr;
-    if (!pickServer(true, &fb))
+    std::unique_ptr<SetUnderTest> set;
+    if (!setUp(true, &set))
         return;
-    auto set = makeSet(fb);
-    QVERIFY2(set->error.isEmpty(), qPrintable(set->error));
     QString why;
     // More rows make the second pass long enough to be caught in the middle.
     for (int round = 0; round < 6; ++round) {
@@ -374,8 +413,8 @@ void tst_Restore::serverKilledWhileReplacingComesBack()
     QVERIFY2(!atBackup.isEmpty(), qPrintable(why));
     QTemporaryDir files;
     const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
+    QVERIFY2(set->backUp(good, &why), qPrintable(why));
     TAdminFailure failure;
-    QVERIFY2(set->admin->BackupZangTao(Folder, good, &failure), qPrintable(failure.Log));
     QVERIFY(set->run(QStringLiteral("delete from wldwzl"), &why));
 
     // The marker appears just before the second pass; kill the server once that pass has
@@ -383,28 +422,16 @@ void tst_Restore::serverKilledWhileReplacingComesBack()
     const QString dbFile = QDir(set->folderPath()).filePath(QStringLiteral("data.mdb"));
     const QString marker =
         QDir(set->server->dataPath()).filePath(Folder + QStringLiteral(".restoring"));
-    std::atomic<bool> stop{false};
-    std::atomic<bool> killed{false};
-    std::thread watcher([&] {
-        qint64 smallest = -1;
-        while (!stop) {
-            if (QFileInfo::exists(marker)) {
-                const qint64 size = QFileInfo(dbFile).size();
-                if (smallest < 0 || size < smallest)
-                    smallest = size;
-                if (size > smallest + 256 * 1024) {
-                    fb->kill();
-                    killed = true;
-                    return;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+    KillWhen killer(*m_fb, [&, smallest = qint64(-1)]() mutable {
+        if (!QFileInfo::exists(marker))
+            return false;
+        const qint64 size = QFileInfo(dbFile).size();
+        if (smallest < 0 || size < smallest)
+            smallest = size;
+        return size > smallest + 256 * 1024;
     });
     const bool restored = set->admin->RestoreZangTao(Folder, good, &failure);
-    stop = true;
-    watcher.join();
-    QVERIFY2(killed, "the second pass ended before the watcher saw it");
+    QVERIFY2(killer.stop(), "the second pass ended before the watcher saw it");
     QVERIFY(!restored);
     QVERIFY2(failure.Box.startsWith(QStringLiteral("账套数据恢复失败！\n")),
              qPrintable(failure.Box));
@@ -424,7 +451,7 @@ void tst_Restore::serverKilledWhileReplacingComesBack()
              qPrintable(said.first()));
     QVERIFY(QFileInfo::exists(marker));
 
-    QVERIFY2(fb->start(&why), qPrintable(why));
+    QVERIFY2(m_fb->start(&why), qPrintable(why));
     QFETCH(bool, byNextRestore);
     if (byNextRestore) {
         // A new restore, of a file that is cut short, first puts the interrupted one's copy in
