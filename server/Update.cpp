@@ -139,31 +139,26 @@ void TFrmUpdateForm::Btn1Click()
     }
 }
 
-void TFrmUpdateForm::askToCancel()
+bool TFrmUpdateForm::askToCancel()
 {
     // While checking or downloading the request fails with its step's message.
     if (CurrState == TUpdateState::UsUpdateFile)
-        return;
+        return false;
     if (YesNoBox(QStringLiteral("您真的要取消本操作吗？")) != IDYES)
-        return;
+        return false;
     if (m_reply)
         m_reply->abort();
+    return true;
 }
 
 void TFrmUpdateForm::reject()
 {
-    if (!m_running) {
+    // While an update runs the window stays until the work has stopped, so that nothing goes
+    // on behind it.
+    if (!m_running)
         QDialog::reject();
-        return;
-    }
-    // The window stays until the work has stopped, so that nothing goes on behind it.
-    if (CurrState == TUpdateState::UsUpdateFile)
-        return;
-    if (YesNoBox(QStringLiteral("您真的要取消本操作吗？")) != IDYES)
-        return;
-    m_closeWhenDone = true;
-    if (m_reply)
-        m_reply->abort();
+    else if (askToCancel())
+        m_closeWhenDone = true;
 }
 
 void TFrmUpdateForm::fail(const QString &box, const QString &reason, qint64 logNumber)

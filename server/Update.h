@@ -109,7 +109,7 @@ private:
     bool httpGet(const QString &url, QIODevice *sink, bool showProgress, int timeoutMs,
                  QString *error);
     void showProgress(qint64 received, qint64 total);
-    void askToCancel();
+    bool askToCancel(); // true when the user cancelled
     void fail(const QString &box, const QString &reason, qint64 logNumber);
 
     QLabel *lbl1 = nullptr;

@@ -87,6 +87,8 @@ private slots:
     void releaseUpdatesServerThenClient();
     void mixedOrOlderReleasesAreRefused_data();
     void mixedOrOlderReleasesAreRefused();
+    void releaseNeedsAStampedBuild_data();
+    void releaseNeedsAStampedBuild();
 
 private:
     // Publishes the build of `stamp` into <root>/out-<stamp>.
@@ -253,6 +255,36 @@ void TestPublishRoad::mixedOrOlderReleasesAreRefused()
     QVERIFY(!form->HasUpdate);
     QCOMPARE(readAll(form->AppFile), before);
     QVERIFY(!QFile::exists(form->SetPath + QStringLiteral("/app2.tmp")));
+}
+
+void TestPublishRoad::releaseNeedsAStampedBuild_data()
+{
+    QTest::addColumn<QString>("fault"); // what the build folder lacks
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no CMakeCache.txt") << QStringLiteral("cache") << QStringLiteral("CMakeCache.txt");
+    QTest::newRow("stamp of 11 digits") << QStringLiteral("stamp") << QStringLiteral("12 digits");
+    QTest::newRow("no client program") << QStringLiteral("client") << QStringLiteral("TallyvanClient");
+}
+
+void TestPublishRoad::releaseNeedsAStampedBuild()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, said);
+    const qint64 stamp = kInstalled + 7;
+    const QString build = fakeBuild(m_root.path(), stamp);
+    if (fault == QStringLiteral("cache"))
+        QVERIFY(QFile::remove(build + QStringLiteral("/CMakeCache.txt")));
+    else if (fault == QStringLiteral("stamp"))
+        QVERIFY(writeAll(build + QStringLiteral("/CMakeCache.txt"),
+                         "TALLYVAN_BUILD_STAMP:STRING=20161001123\n"));
+    else
+        QVERIFY(QFile::remove(build + QStringLiteral("/client/app/TallyvanClient")));
+    const QString out = m_root.filePath(QStringLiteral("out-fault-") + fault);
+    QString printed;
+    QCOMPARE(publish({QStringLiteral("release"), m_keyFile, build, out}, &printed), 1);
+    QVERIFY2(printed.contains(said), qPrintable(printed));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/vertxt.html")));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/app.zip")));
 }
 
 QTEST_MAIN(TestPublishRoad)
