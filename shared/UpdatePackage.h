@@ -4,8 +4,9 @@
 #include <QString>
 
 // An update package, for the client's and the server's self-update alike: the packed program
-// (8-byte little-endian length and zlib stream) followed by a 64-byte Ed25519 signature of
-// those bytes by the publisher.  The publisher's public key is a setting: 64 hex digits.
+// (8-byte little-endian length and zlib stream) and its release record (below), followed by a
+// 64-byte Ed25519 signature of those bytes by the publisher.  The publisher's public key is a
+// setting: 64 hex digits.
 inline constexpr int UpdateSignatureSize = 64;
 inline constexpr int UpdatePublicKeySize = 32;
 
