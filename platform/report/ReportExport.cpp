@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMap>
 #include <QPainter>
 #include <QRegularExpression>
@@ -59,7 +60,7 @@ QString numberText(const OleVariant &v)
     case VariantType::Int64:
         return QString::number(v.toInt64());
     default:
-        return QString::number(v.toDouble(), 'g', 17);
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     }
 }
 
