@@ -60,6 +60,14 @@ const WindowEntry *WindowCatalog::find(const QString &className) const
     return nullptr;
 }
 
+QStringList WindowCatalog::classNames() const
+{
+    QStringList names;
+    for (const WindowEntry &e : m_entries)
+        names << e.className;
+    return names;
+}
+
 bool WindowCatalog::opensModal(const WindowEntry &entry, const OpenOptions &options) const
 {
     if (options.openAs)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -63,6 +64,7 @@ public:
     void add(WindowEntry entry);
     const WindowEntry *find(const QString &className) const;
     bool contains(const QString &className) const { return find(className) != nullptr; }
+    QStringList classNames() const;
 
     // Tests the permission (the refusal goes through InfoBox), creates the window, runs
     // configure and ChuShiZhi, then shows it modally (and frees it) or hands it to the tab
