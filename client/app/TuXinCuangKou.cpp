@@ -285,8 +285,11 @@ void TFrmTuXinCanDan::ActivePage(int page)
 void TFrmTuXinCanDan::showEvent(QShowEvent *event)
 {
     TFrmBase::showEvent(event);
-    if (!event->spontaneous())
+    // Only the first show chooses the page; later the tab shows the page the user left.
+    if (!event->spontaneous() && !m_pageChosen) {
+        m_pageChosen = true;
         ActivePage(1); // "业务管理"
+    }
     m_ui->lblVersion->setText(QStringLiteral("V") + AppInfo.Version);
 }
 

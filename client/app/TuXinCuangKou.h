@@ -74,4 +74,5 @@ private:
 
     struct Ui;
     std::unique_ptr<Ui> m_ui;
+    bool m_pageChosen = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -90,9 +91,19 @@ void TFrmBase::SetBorderSizeable(bool sizeable)
     if (sizeable) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    } else {
-        setFixedSize(size());
     }
+    // A fixed window is fixed when it shows, at the size its layout then needs.
+}
+
+void TFrmBase::FitFixedSize(QSize atLeast)
+{
+    // A size the window was given on purpose is its design size.
+    QSize size = testAttribute(Qt::WA_Resized) ? atLeast.expandedTo(this->size()) : atLeast;
+    if (QLayout *l = layout()) {
+        l->activate();
+        size = size.expandedTo(l->totalSizeHint()).expandedTo(l->totalMinimumSize());
+    }
+    setFixedSize(size.expandedTo(QSize(1, 1)));
 }
 
 bool TFrmBase::isMaximisedNow() const
@@ -117,6 +128,10 @@ void TFrmBase::setVisible(bool visible)
     if (visible) {
         for (QPushButton *button : findChildren<QPushButton *>())
             button->setAutoDefault(false);
+        // A fixed window keeps a width or height it fixed itself where its layout fits in it.
+        if (!m_sizeable && !IsMdiChild())
+            FitFixedSize(QSize(minimumWidth() == maximumWidth() ? minimumWidth() : 0,
+                               minimumHeight() == maximumHeight() ? minimumHeight() : 0));
     }
     QDialog::setVisible(visible);
 }

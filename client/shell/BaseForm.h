@@ -59,6 +59,10 @@ public:
     // A sizeable window reads its stored size when shown; a fixed one keeps its design size.
     bool BorderSizeable() const { return m_sizeable; }
     void SetBorderSizeable(bool sizeable);
+    // Fixes the window at the size its layout needs, and at least atLeast (0: no minimum).
+    // A fixed window runs it as it shows; one that changes its content while shown runs it
+    // again.
+    void FitFixedSize(QSize atLeast = {});
 
     // Every existing window in creation order.  Guarded pointers: a window may go while a
     // caller walks the list.

@@ -91,6 +91,7 @@ TFrmPaiXuSeZhi::TFrmPaiXuSeZhi(TCols_vm &lbzd, QWidget *parent)
     arrows->addStretch();
     multi->addLayout(arrows);
     layout->addWidget(m_ui->pnlMulti, 1);
+    layout->addStretch(0); // takes the room of the hidden panel in the short dialog
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -140,10 +141,18 @@ void TFrmPaiXuSeZhi::applyState()
 {
     const bool multi = m_ui->rbDuoLie->isChecked();
     m_ui->pnlMulti->setEnabled(multi);
-    const int height = multi ? MultiHeight : SingleHeight;
-    setFixedHeight(height);
-    if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr)
-        move(x(), main->y() + (main->height() - height) / 2);
+    // The short dialog of a single-column sort shows no part of the multi-column panel; the
+    // width stays the panel's, so that the dialog does not jump sideways.
+    const int width = layout()->contentsMargins().left() + m_ui->pnlMulti->sizeHint().width() +
+                      layout()->contentsMargins().right();
+    m_ui->pnlMulti->setVisible(multi);
+    FitFixedSize(QSize(width, multi ? MultiHeight : SingleHeight));
+    // Over the owner's window, centred.
+    if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect over = main->frameGeometry();
+        move(over.x() + (over.width() - frameGeometry().width()) / 2,
+             over.y() + (over.height() - frameGeometry().height()) / 2);
+    }
 }
 
 void TFrmPaiXuSeZhi::fillRows(int selectRow)

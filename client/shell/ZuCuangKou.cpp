@@ -485,6 +485,14 @@ void TFrmZuCuangKou::tsAdd(const QString &vName, const QString &tsCaption)
 {
     const int index = m_tabs->addTab(tsCaption);
     m_tabs->setTabData(index, vName);
+    // The graphic menu stays for the whole run: its tab has no close button.
+    for (const QPointer<TFrmBase> &w : TFrmBase::OpenWindows()) {
+        if (w && w->TabSheetName == vName &&
+            QLatin1String(w->metaObject()->className()) == QLatin1String(GraphicMenuClass)) {
+            m_tabs->setTabButton(index, QTabBar::LeftSide, nullptr);
+            m_tabs->setTabButton(index, QTabBar::RightSide, nullptr);
+        }
+    }
     m_tabs->setCurrentIndex(index);
 }
 

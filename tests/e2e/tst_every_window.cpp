@@ -155,6 +155,15 @@ void TestEveryWindow::initTestCase()
     m_promptScope = std::make_unique<platform::ScopedPrompts>(&m_prompts);
     m_catalogScope = std::make_unique<ScopedWindowCatalog>(&m_catalog);
     RegisterAllWindows(m_catalog);
+    // Several windows share one class; the catalog names each one it makes.
+    for (const QString &cls : m_catalog.classNames()) {
+        WindowEntry entry = *m_catalog.find(cls);
+        entry.create = [this, cls, create = entry.create](QWidget *owner) {
+            m_visited << cls;
+            return create(owner);
+        };
+        m_catalog.add(entry);
+    }
 
     m_server = std::make_unique<testsupport::TestServer>();
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
@@ -220,7 +229,9 @@ void TestEveryWindow::inspect(QWidget *w, const QStringList &faults, QWidget *sh
 {
     for (const QString &f : faults)
         m_faults << f;
-    const QString name = QStringLiteral("%1_%2.png").arg(++m_shots, 3, 10, QLatin1Char('0')).arg(classOf(w));
+    const QString name = QStringLiteral("%1_%2.png")
+                             .arg(++m_shots, 3, 10, QLatin1Char('0'))
+                             .arg(w->objectName().isEmpty() ? classOf(w) : w->objectName());
     shot->grab().save(QDir(m_shotDir).filePath(name));
 }
 

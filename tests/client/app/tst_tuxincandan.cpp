@@ -223,6 +223,19 @@ void TestTuXinCanDan::firstTabCannotBeClosed()
     QPointer<QWidget> menu = window.MdiArea()->subWindowList().first()->widget();
     QVERIFY(qobject_cast<TFrmTuXinCanDan *>(menu));
 
+    // Its tab offers no close button that would do nothing.
+    QCOMPARE(window.RPgc1()->tabButton(0, QTabBar::LeftSide), nullptr);
+    QCOMPARE(window.RPgc1()->tabButton(0, QTabBar::RightSide), nullptr);
+
+    // The page the user chose stays when the tab is shown again; only the first show
+    // chooses "业务管理".
+    auto *graphic = qobject_cast<TFrmTuXinCanDan *>(menu);
+    QCOMPARE(graphic->pgc1()->currentIndex(), 1);
+    graphic->ActivePage(3);
+    graphic->hide();
+    graphic->show();
+    QCOMPARE(graphic->pgc1()->currentIndex(), 3);
+
     emit window.RPgc1()->tabCloseRequested(0);
     window.closeChild();
     QTest::qWait(20);
