@@ -21,7 +21,6 @@ TFrmDenLu::TFrmDenLu(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmDenLu"));
     setWindowTitle(QStringLiteral("登录到系统"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(360, 210);
     auto *layout = new QVBoxLayout(this);
     AddDialogHeader(this, layout, QStringLiteral("登录到系统"));

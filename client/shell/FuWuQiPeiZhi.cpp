@@ -28,8 +28,8 @@ TfrmFuWuQiPeiZhi::TfrmFuWuQiPeiZhi(QString iniFile, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmFuWuQiPeiZhi"));
     setWindowTitle(QStringLiteral("服务器信息配置"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint);
+    // Kept on top of its own program (its owner), not of every program on the desktop.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *header = new QLabel(QStringLiteral("服务器信息配置"), this);
     header->setObjectName(QStringLiteral("lblTitle"));

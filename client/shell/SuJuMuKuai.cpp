@@ -226,7 +226,8 @@ QString TDm1::logFile() const
 
 bool TDm1::dmConToServer()
 {
-    auto dialog = std::make_unique<TfrmFuWuQiPeiZhi>(AppInfo.IniFile);
+    auto dialog = std::make_unique<TfrmFuWuQiPeiZhi>(AppInfo.IniFile,
+                                                     DialogOwner ? DialogOwner() : nullptr);
     for (;;) {
         DisconnectAll();
         dialog->FormShow();
@@ -234,7 +235,12 @@ bool TDm1::dmConToServer()
         if (!dialog->HadSave)
             return false;
         const TLianJieInfo info = dialog->LjInfo;
-        if (TryConnect(info))
+        if (Connecting)
+            Connecting(true);
+        const bool connected = TryConnect(info);
+        if (Connecting)
+            Connecting(false);
+        if (connected)
             break;
     }
     fNetCon = std::make_unique<TNetConClass>(*m_sqlCon1, logFile());

@@ -178,6 +178,11 @@ public:
     // After a lost link and the new login: reads the account set's schema, system settings
     // and templates again (a restore may have changed them); false ends the program.
     std::function<bool()> ReloadAccountSet;
+    // Told when a connection attempt starts (true) and ends (false), so that the main
+    // window shows its wait banner only while one runs, not while the settings wait.
+    std::function<void(bool)> Connecting;
+    // The window the server-settings dialog belongs to (the main window), or none.
+    std::function<QWidget *()> DialogOwner;
 
     // Settings in section "FuWuSeZhi" of the program's ini: the shared connection password and
     // the database password of the local template database.  No built-in value.

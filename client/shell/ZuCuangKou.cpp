@@ -322,8 +322,8 @@ StartResult TFrmZuCuangKou::tmr1Timer()
                                                            QString::fromLatin1(UpdateKeySection),
                                                            AppInfo.IniFile, QString()));
     Dm1->CheckClientVersion = [paths] { return ::CheckClientVersion(*Dm1, paths); };
-    Dm1->LoginDialog = [] {
-        TFrmDenLu login;
+    Dm1->LoginDialog = [this] {
+        TFrmDenLu login(this);
         platform::prompts().execDialog(&login);
         return login.CanLogin;
     };
@@ -339,9 +339,14 @@ StartResult TFrmZuCuangKou::tmr1Timer()
     };
     Dm1->ReloadAccountSet = [this] { return loadAccountSet() == StartResult::Ok; };
 
-    showWait(QStringLiteral("正在连接到服务器。。。"));
+    Dm1->Connecting = [this](bool busy) {
+        if (busy)
+            showWait(QStringLiteral("正在连接到服务器。。。"));
+        else
+            hideWait();
+    };
+    Dm1->DialogOwner = [this]() -> QWidget * { return this; };
     const bool connected = Dm1->dmConToServer();
-    hideWait();
     if (!connected) {
         stopStart(StartResult::NoConnection);
         return m_lastStart;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,20 +18,43 @@ std::atomic<Prompts *> g_current{nullptr};
 
 } // namespace
 
+std::unique_ptr<QMessageBox> MessageBoxFor(QWidget *parent, MessageKind kind,
+                                           const QString &caption, const QString &text,
+                                           bool question)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (question)
+        icon = QMessageBox::Question;
+    else if (kind == MessageKind::Warning)
+        icon = QMessageBox::Warning;
+    else if (kind == MessageKind::Error)
+        icon = QMessageBox::Critical;
+    auto box = std::make_unique<QMessageBox>(
+        icon, caption, text, question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+        parent);
+    box->setDefaultButton(question ? QMessageBox::No : QMessageBox::Ok);
+    // The frame's title is drawn in a larger, bold face, with the window's icon and three
+    // buttons beside it; the box sizes itself by its text alone.
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(caption) + 160;
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
 void WidgetPrompts::message(QWidget *parent, MessageKind kind, const QString &caption,
                             const QString &text)
 {
-    switch (kind) {
-    case MessageKind::Information: QMessageBox::information(parent, caption, text); break;
-    case MessageKind::Warning: QMessageBox::warning(parent, caption, text); break;
-    case MessageKind::Error: QMessageBox::critical(parent, caption, text); break;
-    }
+    MessageBoxFor(parent, kind, caption, text)->exec();
 }
 
 bool WidgetPrompts::question(QWidget *parent, const QString &caption, const QString &text)
 {
-    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return MessageBoxFor(parent, MessageKind::Information, caption, text, true)->exec() ==
+           QMessageBox::Yes;
 }
 
 std::optional<QString> WidgetPrompts::input(QWidget *parent, const QString &caption,

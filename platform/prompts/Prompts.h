@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace platform {
@@ -35,6 +37,13 @@ public:
     // Runs a modal dialog of our own; returns QDialog::Accepted or Rejected.
     virtual int execDialog(QDialog *dialog) = 0;
 };
+
+// The box WidgetPrompts shows for a message (buttons: OK) or a question (Yes and No, No the
+// default): at least as wide as a window manager needs to draw its whole title beside the
+// frame's buttons, however short the text.
+std::unique_ptr<QMessageBox> MessageBoxFor(QWidget *parent, MessageKind kind,
+                                           const QString &caption, const QString &text,
+                                           bool question = false);
 
 // The real thing: QMessageBox, QInputDialog, QFileDialog, QDialog::exec.
 class WidgetPrompts final : public Prompts

@@ -1,3 +1,4 @@
+#include "platform/prompts/Prompts.h"
 #include "shared/ErrLog.h"
 #include "shared/FormUtils.h"
 #include "shared/MsgBox.h"
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -23,6 +25,8 @@ private slots:
     void yesNoBox_data();
     void yesNoBox();
     void errorBoxShowsTheLoggedNumber();
+    void boxShowsItsWholeTitle_data();
+    void boxShowsItsWholeTitle();
     void inputConfirmed_data();
     void inputConfirmed();
     void inputCancelled_data();
@@ -33,6 +37,35 @@ private slots:
     void formTexts();
     void formReadOnly();
 };
+
+void TestMsgBox::boxShowsItsWholeTitle_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("question");
+    QTest::newRow("saved, application title") << "VelmoraTallyvan" << "保存成功！" << false;
+    QTest::newRow("information box") << "友情提示：" << "OK" << false;
+    QTest::newRow("question") << "友情提示：" << "删除？" << true;
+}
+
+// However short the text, the box leaves a window manager room for its whole title (drawn in
+// a larger bold face) beside an icon and three frame buttons of about 24 pixels each.
+void TestMsgBox::boxShowsItsWholeTitle()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(bool, question);
+    auto box = platform::MessageBoxFor(nullptr, platform::MessageKind::Information, caption,
+                                       text, question);
+    box->show();
+    QFont title = box->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    QVERIFY2(box->width() >= QFontMetrics(title).horizontalAdvance(caption) + 4 * 24,
+             qPrintable(QString::number(box->width())));
+    QCOMPARE(box->windowTitle(), caption);
+    box->close();
+}
 
 void TestMsgBox::infoBox()
 {

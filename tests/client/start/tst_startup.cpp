@@ -239,6 +239,7 @@ private slots:
     void steps();
     void emptyPasswordIsTheDigestOfNothing();
     void failedUserListStillShowsTheDialog();
+    void settingsDialogWaitsOverItsProgram();
 };
 
 void TestStartUp::steps_data()
@@ -422,6 +423,40 @@ void TestStartUp::emptyPasswordIsTheDigestOfNothing()
     QVERIFY(!login.CanLogin);
     QVERIFY(login.isVisible());
     dm.CloseDm();
+}
+
+// While the server-settings dialog waits for the user nothing is being connected: the banner
+// is not drawn over the graphic menu.  The dialog stays over its own program's window, not
+// over other programs' windows.
+void TestStartUp::settingsDialogWaitsOverItsProgram()
+{
+    QTemporaryDir root;
+    TAppInfo_vm app;
+    QVERIFY(clientroot::make(root.path(), &app));
+    testsupport::ScriptedPrompts prompts;
+    platform::ScopedPrompts scope(&prompts);
+    Script s;
+    auto server = std::make_shared<fake::FakeServer>();
+    scriptServer(*server, s);
+    server->refuseOpen = true;
+    TFrmZuCuangKou window(root.filePath("TallyvanClient"), QString());
+    window.SetAutoStart(false);
+    TDm1 dm(fake::linkFactory(server));
+    AskOnClose = true;
+    window.show();
+    QStringList seen;
+    for (bool cancel : {false, true}) {
+        prompts.dialogHandlers.push_back([&, cancel](QDialog *d) {
+            seen << QStringLiteral("banner %1, owner %2, on top %3")
+                        .arg(window.WaitPanel()->isVisible())
+                        .arg(d->parentWidget() == &window)
+                        .arg(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            return fake::settingsAnswer(cancel)(d);
+        });
+    }
+    QCOMPARE(window.tmr1Timer(), StartResult::NoConnection);
+    QCOMPARE(seen, QStringList(2, QStringLiteral("banner 0, owner 1, on top 0")));
+    QVERIFY(!window.WaitPanel()->isVisible());
 }
 
 void TestStartUp::failedUserListStillShowsTheDialog()
