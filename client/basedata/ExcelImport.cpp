@@ -149,7 +149,7 @@ void TFrmExcelImport::btnSelectClick()
 {
     const QString file =
         platform::prompts().openFileName(this, QStringLiteral("请选择相应的Excel文件"), QString(),
-                                         QStringLiteral("Excel(*.xls)|*.xls"));
+                                         QStringLiteral("Excel(*.xls)"));
     if (file.isEmpty())
         return;
     m_ui->EdtFile->setText(file);

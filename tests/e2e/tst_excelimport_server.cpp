@@ -166,6 +166,10 @@ QString TestExcelImport::runImport(TFrmExcelImport &dialog, const QString &file,
 {
     m_state->prompts().fileAnswers.push_back(file);
     dialog.btnSelectClick();
+    // The dialog lists workbooks.
+    const QString filter = m_state->prompts().shown.last().filter;
+    if (!testsupport::ScriptedPrompts::filterOffers(filter, QStringLiteral("book.xls")))
+        return QStringLiteral("the file filter %1 lists no workbook").arg(filter);
     auto *grid = child<TMyStringGrid2>(&dialog, QStringLiteral("StrGrd1"));
     for (int r = 0; r < mapping.size(); ++r) {
         if (!mapping.at(r).isEmpty())

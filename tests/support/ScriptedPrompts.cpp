@@ -1,6 +1,8 @@
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QRegularExpression>
 
 namespace testsupport {
 
@@ -47,9 +49,25 @@ std::optional<QString> ScriptedPrompts::input(QWidget *, const QString &caption,
     return text;
 }
 
-QString ScriptedPrompts::nextFile(const QString &kind, const QString &caption, const QString &dir)
+bool ScriptedPrompts::filterOffers(const QString &filter, const QString &fileName)
 {
-    shown.append({kind, caption, dir});
+    static const QRegularExpression described(QStringLiteral(
+        "^(.*)\\(([a-zA-Z0-9_.,*? +;#\\-\\[\\]@\\{\\}/!<>\\$%&=^~:\\|]*)\\)$"));
+    for (const QString &one : filter.split(QStringLiteral(";;"))) {
+        const QRegularExpressionMatch m = described.match(one.trimmed());
+        const QStringList patterns = m.hasMatch()
+                                         ? m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                         : QStringList{one.trimmed()};
+        if (QDir::match(patterns, fileName))
+            return true;
+    }
+    return false;
+}
+
+QString ScriptedPrompts::nextFile(const QString &kind, const QString &caption, const QString &dir,
+                                  const QString &filter)
+{
+    shown.append({kind, caption, dir, filter});
     if (fileAnswers.empty()) {
         unexpected << kind + QStringLiteral(": ") + caption;
         return QString();
@@ -60,15 +78,15 @@ QString ScriptedPrompts::nextFile(const QString &kind, const QString &caption, c
 }
 
 QString ScriptedPrompts::openFileName(QWidget *, const QString &caption, const QString &dir,
-                                      const QString &)
+                                      const QString &filter)
 {
-    return nextFile(QStringLiteral("open"), caption, dir);
+    return nextFile(QStringLiteral("open"), caption, dir, filter);
 }
 
 QString ScriptedPrompts::saveFileName(QWidget *, const QString &caption, const QString &dir,
-                                      const QString &)
+                                      const QString &filter)
 {
-    return nextFile(QStringLiteral("save"), caption, dir);
+    return nextFile(QStringLiteral("save"), caption, dir, filter);
 }
 
 QString ScriptedPrompts::folderName(QWidget *, const QString &caption, const QString &dir)

@@ -23,7 +23,12 @@ public:
         QString kind; // "message", "question", "input", "open", "save", "folder", "dialog"
         QString caption;
         QString text; // file prompts: the folder or file they open at
+        QString filter; // file prompts: the name filter
     };
+
+    // Whether a file dialog with this name filter lists `fileName`, by the rule Qt's dialogs
+    // read a filter with: "Text (pattern pattern...)", or else the whole text as one pattern.
+    static bool filterOffers(const QString &filter, const QString &fileName);
 
     std::deque<bool> questionAnswers;
     std::deque<std::optional<QString>> inputAnswers;
@@ -50,7 +55,8 @@ public:
     int execDialog(QDialog *dialog) override;
 
 private:
-    QString nextFile(const QString &kind, const QString &caption, const QString &dir);
+    QString nextFile(const QString &kind, const QString &caption, const QString &dir,
+                     const QString &filter = {});
 };
 
 } // namespace testsupport
