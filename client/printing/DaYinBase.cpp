@@ -204,7 +204,7 @@ void TFrmDaYinBase::DaYin()
         InfoBox(error);
         return;
     }
-    if (PrintToCurrent(m_report.prepared(), {fdyfs, true}, this, &error))
+    if (PrintToCurrent(m_report.prepared(), {fdyfs, true, ExportPresetName()}, this, &error))
         close();
     else if (!error.isEmpty())
         InfoBox(error);
@@ -226,7 +226,8 @@ bool TFrmDaYinBase::ZhiJieDaYin()
         InfoBox(error);
         return false;
     }
-    const bool ok = PrintToCurrent(m_report.prepared(), {fdyfs, false}, this, &error);
+    const bool ok =
+        PrintToCurrent(m_report.prepared(), {fdyfs, false, ExportPresetName()}, this, &error);
     if (!ok && !error.isEmpty())
         InfoBox(error);
     return ok;

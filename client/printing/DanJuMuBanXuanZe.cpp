@@ -132,6 +132,8 @@ void TfrmDanJuMuBanXuanZe::LoadAll()
     int index = stored.isEmpty() ? -1 : m_ui->printers->findText(stored);
     if (index < 0 && ReportPrinting::hasPrinters())
         index = m_ui->printers->findText(ReportPrinting::printerFor({}));
+    else if (index < 0) // with no printer the PDF file is the one choice
+        index = m_ui->printers->findText(QString::fromUtf16(PdfFilePrinter));
     m_ui->printers->setCurrentIndex(index);
     m_ui->copies->setValue(ClampCopies(
         IniReadInteger(MuBanLeiXin + QStringLiteral("SEdt1"), kSection, ZtInfo.IniFile, 1)));

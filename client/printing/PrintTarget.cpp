@@ -35,9 +35,11 @@ bool PrintToCurrent(const platform::report::PreparedReport &report, const PrintR
         options.showDialog = request.showDialog;
         return ReportPrinting::print(report, options, parent, error);
     }
-    QString path =
-        platform::prompts().saveFileName(parent, QStringLiteral("打印到PDF文件"), QDir::homePath(),
-                                         QStringLiteral("PDF文件 (*.pdf)"));
+    const QString proposed = request.fileName.isEmpty()
+                                 ? QDir::homePath()
+                                 : QDir::home().filePath(request.fileName + QStringLiteral(".pdf"));
+    QString path = platform::prompts().saveFileName(parent, QStringLiteral("打印到PDF文件"),
+                                                    proposed, QStringLiteral("PDF文件 (*.pdf)"));
     if (path.isEmpty()) {
         if (error)
             error->clear();

@@ -23,6 +23,7 @@ struct PrintRequest
 {
     int copies = 1;
     bool showDialog = false; // the print dialog of an installed printer
+    QString fileName;        // proposed for a PDF file (no folder, no extension), or empty
 };
 
 // Prints to the program's current printer (a PDF file asks for its name through the

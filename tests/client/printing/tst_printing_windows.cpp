@@ -270,11 +270,17 @@ void TestPrintingWindows::exportName()
 void TestPrintingWindows::printToPdf()
 {
     ReportPrinting::setCurrentPrinter(QString::fromUtf16(PdfFilePrinter));
+    IniWriteString("ShdExpfdName", "ShdExpfdName", "DJBH", AppInfo.IniFile);
     auto w = window("默认", 3);
+    w->SetZb(noteMaster("SHD001"));
     w->show();
     QTemporaryDir out;
     m_state->prompts().fileAnswers.push_back(out.filePath("note"));
     w->DaYin();
+    // The file dialog proposes the export name of the note.
+    const auto &asked = m_state->prompts().shown.last();
+    QCOMPARE(asked.kind, QStringLiteral("save"));
+    QCOMPARE(asked.text, QDir::home().filePath("SHD001.pdf"));
     QVERIFY(!w->isVisible()); // printing went ahead, the preview closed
     QVERIFY(QFileInfo(out.filePath("note.pdf")).size() > 0);
 }
@@ -306,6 +312,10 @@ void TestPrintingWindows::chooserList()
         QCOMPARE(list->item(0)->text(), QStringLiteral("另一个"));
         QCOMPARE(list->currentItem()->text(), QStringLiteral("默认"));
         QVERIFY(child<QComboBox>(&d, "Cbb1")->findText(QString::fromUtf16(PdfFilePrinter)) >= 0);
+        // With no printer to choose the PDF file is chosen, not an empty box.
+        if (!ReportPrinting::hasPrinters())
+            QCOMPARE(child<QComboBox>(&d, "Cbb1")->currentText(),
+                     QString::fromUtf16(PdfFilePrinter));
     }
     IniWriteString("ShdMbLastTemp", "frmDanJuMuBanXuanZe", "已改名", ZtInfo.IniFile);
     TfrmDanJuMuBanXuanZe d(nullptr, m_dm.get());
