@@ -18,12 +18,14 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/report/ReportPrinting.h"
+#include "tests/client/documents/DocumentSeed.h"
 #include "tests/client/start/ClientRoot.h"
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -167,6 +169,9 @@ void TestEveryWindow::initTestCase()
 
     m_server = std::make_unique<testsupport::TestServer>();
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
+    QString error;
+    QVERIFY2(m_server->runSql(QStringLiteral("zt001"), doctest::seedNotes(), &error),
+             qPrintable(error));
     TAppInfo_vm app;
     QVERIFY(clientroot::make(m_root.path(), &app, m_server->password()));
     const quint16 port = m_server->port();
@@ -276,6 +281,17 @@ void TestEveryWindow::visitTab(TFrmBase *w)
     QTest::qWait(150);
     inspect(w, testsupport::layoutFaultsInArea(w, m_window->MdiArea()->viewport()->size()),
             m_window.get());
+    // The management window's filters open their pick dialog once ticked, and its printing
+    // opens the template chooser for an approved note (the oldest seeded one, last in the list).
+    for (const char *name : {"chkKeHu", "chkJinSouRen"})
+        if (auto *box = w->findChild<QCheckBox *>(name); box && !box->isChecked())
+            box->click();
+    if (auto *grid = w->findChild<platform::grid::DataGrid *>("DbGrdEhZb");
+        grid && grid->dataPacket().rowCount() > 0) {
+        grid->setCurrentRow(grid->dataPacket().rowCount() - 1);
+        if (auto *print = w->findChild<QPushButton *>("btnDaYin"))
+            openAndVisit([print] { print->click(); });
+    }
     pressOpeners(w);
 }
 
