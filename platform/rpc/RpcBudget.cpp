@@ -48,11 +48,11 @@ qint64 ByteBudget::inUse() const
     return m_used;
 }
 
-bool BudgetHold::growTo(qint64 bytes)
+bool BudgetHold::growTo(qint64 bytes, int waitMs)
 {
     if (bytes <= m_held)
         return true;
-    if (!m_budget.acquire(bytes - m_held, Deadline::after(m_waitMs)))
+    if (!m_budget.acquire(bytes - m_held, Deadline::after(waitMs)))
         return false;
     m_held = bytes;
     return true;

@@ -43,7 +43,9 @@ public:
     BudgetHold &operator=(const BudgetHold &) = delete;
 
     // Holds at least `bytes` in all; false when the budget had no room in time.
-    bool growTo(qint64 bytes);
+    bool growTo(qint64 bytes) { return growTo(bytes, m_waitMs); }
+    // The same, waiting at most `waitMs` for room.
+    bool growTo(qint64 bytes, int waitMs);
     // Holds exactly `bytes` (no more than now).
     void shrinkTo(qint64 bytes);
     void release() { shrinkTo(0); }

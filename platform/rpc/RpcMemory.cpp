@@ -22,6 +22,9 @@ void TuneAllocator()
     std::call_once(once, [] {
         // A fixed threshold also ends glibc's raising it to the size of the last large free.
         mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        // Fixing it also fixes the trim threshold at 128 KiB, and trimming the top of a heap
+        // at every such free costs page faults on the next call: heavy calls trim instead.
+        mallopt(M_TRIM_THRESHOLD, 32 << 20);
     });
 #endif
 }

@@ -34,6 +34,10 @@ constexpr qint64 kFreeAnswerBytes = 1 << 20;
 // A call that held or took this much may have left freed memory in the allocator.
 constexpr qint64 kHeavyCallBytes = 1 << 20;
 constexpr qint64 kHeavyCallMs = 50;
+// How long a request that holds its body waits for room to decode it.  Requests that all hold
+// their bodies would otherwise wait for each other the whole budget wait; this way the first
+// to give up free room for the rest.
+constexpr int kDecodeWaitMs = 250;
 
 QString errnoText(const char *what)
 {
@@ -419,7 +423,9 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
                 // decoding ends: room for both before a byte is decoded (for the bodies the
                 // budget counts at all).
                 const bool counted = hold.held() > 0;
-                if (counted && !hold.growTo(3 * qint64(body.size())))
+                if (counted &&
+                    !hold.growTo(3 * qint64(body.size()),
+                                 std::min(kDecodeWaitMs, m_limits.requestBudgetWaitMs)))
                     break;
                 RpcMessage call;
                 // A malformed body means the peer does not speak the protocol: nothing it
