@@ -31,7 +31,7 @@ void copyTextStyle(const ReportObject &o, PreparedItem *item)
     item->textColor = o.textColor;
 }
 
-void breakTextLines(const ReportObject &o, PreparedItem *item)
+void breakTextLines(const ReportObject &o, PreparedItem *item, TextFit fit)
 {
     // A cell prints its text whole: a text that may not wrap, or that wraps past a height
     // that may not grow, is set in a smaller font until it fits (down to MinFontSize).
@@ -56,7 +56,7 @@ void breakTextLines(const ReportObject &o, PreparedItem *item)
         } else if (!o.stretch && item->lines.size() > 1) {
             fits = item->lines.size() * item->lineHeight <= height + Slack;
         }
-        if (fits || size <= MinFontSize)
+        if (fits || size <= MinFontSize || fit == TextFit::Keep)
             return;
         size = std::max(MinFontSize, next);
     }

@@ -69,10 +69,11 @@ void copyTextStyle(const ReportObject &o, PreparedItem *item);
 // The smallest font a text is shrunk to when its cell cannot hold it otherwise.
 inline constexpr double MinFontSize = 4;
 
-// Breaks the item's text into the lines that fit `o`'s cell, measured in `o`'s font.  A text
-// that may not wrap and is wider than the cell, or one that wraps to more lines than a cell
-// that does not stretch can hold, gets the largest smaller font that fits (in the item's
-// fontSize), so nothing is cut off.
-void breakTextLines(const ReportObject &o, PreparedItem *item);
+// Breaks the item's text into the lines that fit `o`'s cell, measured in `o`'s font.  With
+// Shrink, a text that may not wrap and is wider than the cell, or one that wraps to more lines
+// than a cell that does not stretch can hold, gets the largest smaller font that fits (in the
+// item's fontSize), so nothing is cut off; Keep leaves `o`'s font.
+enum class TextFit { Shrink, Keep };
+void breakTextLines(const ReportObject &o, PreparedItem *item, TextFit fit = TextFit::Shrink);
 
 } // namespace platform::report

@@ -59,8 +59,10 @@ PreparedItem designItem(const ReportObject &o)
         o.type == ObjectType::Chart ? o.text + QStringLiteral(" (") + o.value + u')' : o.text;
     copyTextStyle(o, &item);
     item.chartType = o.chartType;
+    // In the object's own font: an expression is longer than what it prints, and the font
+    // shown is the one being designed.
     if (o.type == ObjectType::Text)
-        breakTextLines(o, &item);
+        breakTextLines(o, &item, TextFit::Keep);
     if (o.type == ObjectType::Image)
         item.image = QImage::fromData(o.imageData);
     if (o.type == ObjectType::Chart) {
