@@ -295,6 +295,9 @@ private slots:
         breakTextLines(o, &item);
         QCOMPARE(item.fontSize, MinFontSize);
         QCOMPARE(item.lines.join(QString()), o.text);
+        // The designer shows the font being designed.
+        breakTextLines(o, &item, TextFit::Keep);
+        QCOMPARE(item.fontSize, o.fontSize);
     }
 
     void visibilityConditions()
