@@ -300,24 +300,31 @@ std::optional<QSet<QString>> TFrmExcelImport::storedKeys(const QStringList &keys
     QString error;
     if (!linkOpen(&error))
         return std::nullopt;
-    QStringList quoted;
-    for (const QString &key : keys)
-        quoted << SqlQuoted(key);
-    const QString sql = QStringLiteral("select id from ") + m_config.TbName +
-                        QStringLiteral(" where id in (") + quoted.join(u',') + u')';
-    OleVariant results;
-    if (!m_dm.dmGetSj2(texts({sql}), results, 2))
-        return std::nullopt;
-    QString why;
-    const std::optional<platform::db::DataPacket> packet =
-        platform::db::DataPacket::fromXml(results.at(results.lowBound()).toString(), &why);
-    if (!packet) {
-        WriteErrLog(why, AppInfo.LogFile, kRowRefused);
-        return std::nullopt;
+    // One query per 500 keys: Firebird takes at most 1,500 values in an IN list.
+    constexpr int kKeysPerQuery = 500;
+    QStringList queries;
+    for (int first = 0; first < keys.size(); first += kKeysPerQuery) {
+        QStringList quoted;
+        for (const QString &key : keys.mid(first, kKeysPerQuery))
+            quoted << SqlQuoted(key);
+        queries << QStringLiteral("select id from ") + m_config.TbName +
+                       QStringLiteral(" where id in (") + quoted.join(u',') + u')';
     }
+    OleVariant results;
+    if (!m_dm.dmGetSj2(texts(queries), results, 2))
+        return std::nullopt;
     QSet<QString> stored;
-    for (int r = 0; r < packet->rowCount(); ++r)
-        stored.insert(packet->value(r, 0).displayText());
+    for (int q = 0; q < queries.size(); ++q) {
+        QString why;
+        const std::optional<platform::db::DataPacket> packet = platform::db::DataPacket::fromXml(
+            results.at(results.lowBound() + q).toString(), &why);
+        if (!packet) {
+            WriteErrLog(why, AppInfo.LogFile, kRowRefused);
+            return std::nullopt;
+        }
+        for (int r = 0; r < packet->rowCount(); ++r)
+            stored.insert(packet->value(r, 0).displayText());
+    }
     return stored;
 }
 

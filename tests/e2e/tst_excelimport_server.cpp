@@ -116,6 +116,7 @@ private slots:
     void lostAnswerStoresEveryRowOnce_data();
     void lostAnswerStoresEveryRowOnce();
     void serverGoneAfterALostAnswer();
+    void lostAnswerOfALargeBatch();
     void lostAnswerOnTheDbServer();
     void closingMessageNamesTheFirstFailedRows();
 
@@ -475,6 +476,28 @@ void TestExcelImport::serverGoneAfterALostAnswer()
     // The batch whose answer was lost is in the table once; nothing came after it.
     QCOMPARE(column(QStringLiteral("select spmc from spzl order by id")),
              (QStringList{"一", "二", "三", "四"}));
+}
+
+// A batch of more keys than one IN list takes: the stored ones are found all the same.
+void TestExcelImport::lostAnswerOfALargeBatch()
+{
+    QVERIFY(throughRelay());
+    const ExcelImportConfig c = config(QStringLiteral("spzl"), {{"spmc", "名称"}});
+    QList<QList<OleVariant>> rows;
+    for (int i = 0; i < 1600; ++i)
+        rows.append({OleVariant(QStringLiteral("品%1").arg(i))});
+    const QString file = workbook(m_dir.path(), {"名称"}, rows);
+    TFrmExcelImport dialog(*m_dm, c);
+    dialog.BatchSize = 1600;
+    m_state->prompts().fileAnswers.push_back(file);
+    dialog.btnSelectClick();
+    m_relay->dropAnswer(1);
+    dialog.btnImportClick();
+    QVERIFY(m_relay->dropped());
+    QCOMPARE(dialog.LastResult.sent, 1600);
+    QCOMPARE(dialog.LastResult.failed, 0);
+    QCOMPARE(column(QStringLiteral("select count(*) || '/' || count(distinct spmc) from spzl")),
+             QStringList{"1600/1600"});
 }
 
 // The same on an account set of a Firebird server: a committed batch whose answer was lost is
