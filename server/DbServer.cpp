@@ -4,14 +4,17 @@
 #include "shared/IniUtils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
 #include <vector>
 
 #include <grp.h>
+#include <ibase.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,26 +109,78 @@ TDbServer ReadDbServer(const QString &iniFile, const QString &ownDataPath)
     return server;
 }
 
-bool CheckDbServer(const TDbServer &server, const std::optional<QString> &folder, QString *message)
+bool CheckDbServer(const TDbServer &server, QString *message)
+{
+    if (!server.IsServer())
+        return true;
+    platform::db::ConnectOptions options = server.Options;
+    if (options.connectTimeoutSeconds <= 0)
+        options.connectTimeoutSeconds = DbServerCheckTimeout;
+    QElapsedTimer clock;
+    clock.start();
+    QString why;
+    if (platform::db::checkServiceManager(server.Host, options, &why))
+        return true;
+    if (!message)
+        return false;
+    // A listener that never speaks ends in the engine's connect timeout, which it reports as
+    // a rejection; the time it took tells the two apart.
+    const bool timedOut = clock.elapsed() >= options.connectTimeoutSeconds * 1000 - 500;
+    if (timedOut) {
+        *message = QStringLiteral("数据库服务器 %1 在 %2 秒内没有应答（连接超时）。")
+                       .arg(server.Host)
+                       .arg(options.connectTimeoutSeconds);
+    } else {
+        *message = QStringLiteral("数据库服务器 %1 没有接受连接。数据库服务器的回答：")
+                       .arg(server.Host) +
+                   u'\n' + why.trimmed();
+    }
+    // "host:port" is read by the engine as a host and a database path.
+    static const QRegularExpression colonPort(QStringLiteral("^[^\\[\\]:/]+:[0-9]+$"));
+    if (colonPort.match(server.Host).hasMatch())
+        *message += u'\n' + QStringLiteral("DbHost 的写法是“主机/端口”（例如 %1），不是“主机:端口”。")
+                                 .arg(QString(server.Host).replace(u':', u'/'));
+    return false;
+}
+
+bool IsDbServerUnreachable(long engineCode)
+{
+    switch (engineCode) {
+    case isc_network_error:
+    case isc_net_connect_err:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_net_lookup_err:
+    case isc_connect_reject:
+    case isc_conn_lost:
+    case isc_net_server_shutdown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QList<TUnopenedSet> CheckAccountSets(const TDbServer &server, const QList<TListedSet> &sets)
 {
     platform::db::ConnectOptions options = server.Options;
     if (options.connectTimeoutSeconds <= 0)
         options.connectTimeoutSeconds = DbServerCheckTimeout;
-    if (server.IsServer() && !platform::db::checkServiceManager(server.Host, options, message))
-        return false;
-    if (!folder)
-        return true;
-    platform::db::Database db;
-    if (!db.attach(server.Location(*folder), options, message)) {
-        if (server.IsServer() && server.SamePc && message) {
-            const QString hint = DbServerAccessHint(QDir(server.DataPath).filePath(*folder));
-            if (!hint.isEmpty())
-                *message += u'\n' + hint;
+    QList<TUnopenedSet> unopened;
+    for (const TListedSet &set : sets) {
+        platform::db::Database db;
+        QString why;
+        if (db.attach(server.Location(set.Folder), options, &why)) {
+            db.detach();
+            continue;
         }
-        return false;
+        if (server.IsServer() && server.SamePc) {
+            const QString hint = DbServerAccessHint(QDir(server.DataPath).filePath(set.Folder));
+            if (!hint.isEmpty())
+                why += u'\n' + hint;
+        }
+        unopened.append({set, why.trimmed()});
     }
-    db.detach();
-    return true;
+    return unopened;
 }
 
 bool ShareFolderWithDbServer(const QString &folder, QString *hint)

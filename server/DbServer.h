@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/db/Database.h"
+#include "server/ListDb.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -29,10 +31,25 @@ TDbServer ReadDbServer(const QString &iniFile, const QString &ownDataPath);
 // Seconds a check waits for a server that does not answer.
 inline constexpr int DbServerCheckTimeout = 10;
 
-// Proves that the server answers and accepts user and password (its service manager), and,
-// when a folder is given, that the account set's database opens.  False with the server's
-// own message.
-bool CheckDbServer(const TDbServer &server, const std::optional<QString> &folder, QString *message);
+// Proves that the server answers and accepts user and password (its service manager); true
+// at once for the embedded engine.  False with what went wrong in `message`: a sentence in
+// Chinese first, then the server's own text (or that it did not answer in time), and what
+// to change where the setting has a known wrong form.
+bool CheckDbServer(const TDbServer &server, QString *message);
+
+// Whether an engine error code of a failed attach says that the database server could not be
+// reached at all (not running, no route, no answer), rather than refusing this database.
+bool IsDbServerUnreachable(long engineCode);
+
+// An account set whose database did not open when the service started.
+struct TUnopenedSet
+{
+    TListedSet Set;
+    QString Why; // the engine's message, with the access hint for a server on this PC
+};
+
+// Opens the database of every account set once and lets go again; the ones that did not open.
+QList<TUnopenedSet> CheckAccountSets(const TDbServer &server, const QList<TListedSet> &sets);
 
 // The account a Firebird server installed from Debian's packages runs as.
 inline const QString DbServerAccount = QStringLiteral("firebird");

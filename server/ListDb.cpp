@@ -76,27 +76,31 @@ void TListDb::FoldersChanged()
     m_spelling.clear();
 }
 
-std::optional<QString> TListDb::FirstFolder(const QString &listFile)
+QList<TListedSet> TListDb::AccountSets(const QString &listFile)
 {
-    const QString sql = QStringLiteral("select first 1 ZTDIR from ZTLB order by JLRQ asc");
-    auto first = [&](platform::db::Database &db) -> std::optional<QString> {
+    const QString sql = QStringLiteral("select ZTM, ZTDIR from ZTLB order by JLRQ asc");
+    auto read = [&](platform::db::Database &db) {
+        QList<TListedSet> sets;
         QString why;
         const auto packet = db.query(sql, {}, &why);
-        if (!packet || packet->rowCount() == 0)
-            return std::nullopt;
-        const QString folder = packet->value(0, 0).displayText().trimmed();
-        if (!TDbCons::IsPlainFolderName(folder))
-            return std::nullopt;
-        return folder;
+        if (!packet)
+            return sets;
+        for (const auto &row : packet->rows) {
+            TListedSet set{row.value(0).displayText().trimmed(),
+                           row.value(1).displayText().trimmed()};
+            if (TDbCons::IsPlainFolderName(set.Folder))
+                sets.append(set);
+        }
+        return sets;
     };
     {
         std::lock_guard guard(m_lock);
         if (m_con.isAttached())
-            return first(m_con);
+            return read(m_con);
     }
     platform::db::Database db;
     QString why;
     if (!db.attach(listFile, {}, &why))
-        return std::nullopt;
-    return first(db);
+        return {};
+    return read(db);
 }

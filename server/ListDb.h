@@ -3,10 +3,18 @@
 #include "platform/db/Database.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <mutex>
 #include <optional>
+
+// One row of the account-set list: its name and its folder as the list spells them.
+struct TListedSet
+{
+    QString Name;
+    QString Folder;
+};
 
 // The server's one connection to the account-set list database (main.mdb).  The main window
 // and the transport threads (smGetZtLst, the account-set check of every request) share it,
@@ -32,10 +40,10 @@ public:
     // list spells it; nothing for a name that is not plain letters and digits or not listed.
     // Served from a copy of the list that is read again when a name is missing from it.
     std::optional<QString> FindFolder(const QString &dbDir);
-    // The folder of the oldest account set of the list; read from `listFile` through an
-    // attachment of its own while the list is not open.  Nothing when the list holds none or
-    // cannot be read.
-    std::optional<QString> FirstFolder(const QString &listFile);
+    // The account sets of the list, oldest first, those whose folder is plain letters and
+    // digits; read from `listFile` through an attachment of its own while the list is not
+    // open.  Empty when the list holds none or cannot be read.
+    QList<TListedSet> AccountSets(const QString &listFile);
     // Drops the copy; the main window calls it after it added, renamed or removed a set.
     void FoldersChanged();
 

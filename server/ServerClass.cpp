@@ -253,9 +253,12 @@ bool TDbCons::IsPlainFolderName(const QString &name)
     });
 }
 
-bool TDbCons::GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error, bool fresh)
+bool TDbCons::GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error, bool fresh,
+                     TDbConFailure *failure)
 {
     DbCon.Release();
+    if (failure)
+        *failure = TDbConFailure::None;
     auto fail = [&](const QString &why) {
         if (!m_settings.LogFile.isEmpty())
             WriteErrLog(why, m_settings.LogFile, OpenFailedErrNo);
@@ -270,6 +273,8 @@ bool TDbCons::GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error, b
     if (IsPlainFolderName(DbDir))
         folder = m_check ? m_check(DbDir) : std::optional<QString>(DbDir);
     if (!folder || !IsPlainFolderName(*folder)) {
+        if (failure)
+            *failure = TDbConFailure::NotListed;
         return fail(
             QStringLiteral("no account set \"%1\" in the list").arg(PrintableForLog(DbDir)));
     }
@@ -308,6 +313,11 @@ bool TDbCons::GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error, b
     else
         why = QStringLiteral("database file not found: ") + path;
     if (!opened) {
+        if (failure)
+            *failure = !m_settings.Host.isEmpty() &&
+                               IsDbServerUnreachable(opening->SqlCon.lastErrorCode())
+                           ? TDbConFailure::DbServerDown
+                           : TDbConFailure::CannotOpen;
         std::unique_ptr<TDbCon> dropped;
         {
             std::lock_guard guard(m_cmdLock);

@@ -156,6 +156,14 @@ private:
 
 class TDbCons;
 
+// Why GetCon leased nothing.
+enum class TDbConFailure {
+    None,
+    NotListed,    // the name is no account set of the list
+    DbServerDown, // the database server did not answer (not running, no route, no answer)
+    CannotOpen,   // the account set's database itself did not open
+};
+
 // A leased connection, given back to the pool when the lease leaves the scope.  A holder
 // that saw a database failure reports it with NoteFailure; when the attachment itself has
 // broken, the connection is dropped on release instead of being lent again.
@@ -205,10 +213,10 @@ public:
 
     // Leases a free connection of the account set, or opens a new one (always a new one with
     // `fresh`: the retry of a request whose pooled connection broke).  False (nothing leased,
-    // the reason in `error` and in the log) when the name is refused or the database cannot
-    // be opened.
+    // the reason in `error` and in the log, its kind in `failure`) when the name is refused
+    // or the database cannot be opened.
     bool GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error = nullptr,
-                bool fresh = false);
+                bool fresh = false, TDbConFailure *failure = nullptr);
 
     // Connections held, of every account set or of one.
     int Count() const;

@@ -26,7 +26,24 @@ QString listFileOf(const TServerSettings &settings)
     return QDir(settings.DataPath).filePath(QStringLiteral("main.mdb"));
 }
 
+TDbServer dbServerOf(const TServerSettings &settings)
+{
+    TDbServer db;
+    db.Host = settings.DbHost;
+    db.DataPath = settings.DbDataPath.isEmpty() ? settings.DataPath : settings.DbDataPath;
+    db.SamePc = QDir::cleanPath(db.DataPath) == QDir::cleanPath(settings.DataPath);
+    db.Options = settings.DbOptions;
+    return db;
+}
+
 } // namespace
+
+QString UnopenedSetText(const TUnopenedSet &set)
+{
+    return QStringLiteral("账套“%1”（文件夹 %2）的数据库无法打开，登录此账套会被拒绝：")
+               .arg(set.Set.Name, set.Set.Folder) +
+           set.Why;
+}
 
 platform::rpc::RpcLimits ReadTransportLimits(const QString &iniFile)
 {
@@ -89,20 +106,19 @@ bool TServerContainer1::StartServer(QString *error)
     std::lock_guard guard(m_lock);
     m_startFailure = StartFailure::None;
     const QString logFile = logFileOf(m_settings);
-    if (!m_settings.DbHost.isEmpty()) {
-        TDbServer db;
-        db.Host = m_settings.DbHost;
-        db.DataPath = m_settings.DbDataPath.isEmpty() ? m_settings.DataPath : m_settings.DbDataPath;
-        db.SamePc = QDir::cleanPath(db.DataPath) == QDir::cleanPath(m_settings.DataPath);
-        db.Options = m_settings.DbOptions;
-        QString why;
-        if (!CheckDbServer(db, m_listDb.FirstFolder(listFileOf(m_settings)), &why)) {
-            m_startFailure = StartFailure::DbServer;
-            if (error)
-                *error = why;
-            return false;
-        }
+    m_unopened.clear();
+    const TDbServer db = dbServerOf(m_settings);
+    if (QString why; !CheckDbServer(db, &why)) {
+        m_startFailure = StartFailure::DbServer;
+        WriteErrLog(why, logFile, ErrNoDbServer);
+        if (error)
+            *error = why;
+        return false;
     }
+    // One set that does not open keeps no other from being served; its logins are refused.
+    m_unopened = CheckAccountSets(db, m_listDb.AccountSets(listFileOf(m_settings)));
+    for (const TUnopenedSet &set : std::as_const(m_unopened))
+        WriteErrLog(UnopenedSetText(set), logFile, ErrNoUnopenedSet);
     m_methods.SetPaths(m_settings.SetPath, logFile);
     m_methods.SetMaxAnswerBytes(m_settings.Limits.maxAnswerBytes);
 
@@ -148,6 +164,12 @@ void TServerContainer1::StopServer()
     }
     m_methods.SetDbCons(nullptr);
     m_pool.reset();
+}
+
+QList<TUnopenedSet> TServerContainer1::UnopenedSets() const
+{
+    std::lock_guard guard(m_lock);
+    return m_unopened;
 }
 
 TServerContainer1::StartFailure TServerContainer1::LastStartFailure() const

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/rpc/RpcLimits.h"
+#include "server/DbServer.h"
 #include "server/ServerClass.h"
 #include "server/ServerMethodsUnit1.h"
 
@@ -50,12 +51,18 @@ public:
     void SetSettings(const TServerSettings &settings);
     TServerSettings Settings() const;
 
-    // Stops a running service first.  With a database server, checks it first (user,
-    // password, host and one listed account set).  False with the reason when the server
-    // refused or did not answer (its own message), or when the port cannot be opened.
+    // Stops a running service first.  With a database server, checks it first (host, user
+    // and password).  False with the reason, also written to the log, when the server refused
+    // or did not answer; false when the port cannot be opened.  Then opens every listed
+    // account set once: those that do not open are logged and kept in UnopenedSets(), and
+    // the service still serves the others.
     bool StartServer(QString *error);
     enum class StartFailure { None, DbServer, Port };
     StartFailure LastStartFailure() const;
+    // The account sets whose database did not open at the last start.
+    QList<TUnopenedSet> UnopenedSets() const;
+    static constexpr qint64 ErrNoDbServer = 202701040140;
+    static constexpr qint64 ErrNoUnopenedSet = 202701040141;
     // Closes every connection and joins its thread, then frees the pool.  Sessions stay.
     void StopServer();
     bool IsRunning() const;
@@ -76,4 +83,8 @@ private:
     std::unique_ptr<platform::rpc::RpcServer> m_server;
     std::unique_ptr<TDbCons> m_pool;
     StartFailure m_startFailure = StartFailure::None;
+    QList<TUnopenedSet> m_unopened;
 };
+
+// One unopened account set for the window and the log.
+QString UnopenedSetText(const TUnopenedSet &set);

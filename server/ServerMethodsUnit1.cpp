@@ -56,6 +56,19 @@ void TServerMethods1::log(const QString &text, qint64 errNo) const
         WriteErrLog(text, m_logFile, errNo);
 }
 
+QString TServerMethods1::NoConnectionText(TDbConFailure failure, const QString &fallback)
+{
+    switch (failure) {
+    case TDbConFailure::DbServerDown:
+        return QStringLiteral("无法连接数据库服务器！请确认数据库服务器已开启，"
+                              "详细信息在服务端的日志中。");
+    case TDbConFailure::CannotOpen:
+        return QStringLiteral("账套数据库无法打开！请联系系统管理员，详细信息在服务端的日志中。");
+    default:
+        return fallback;
+    }
+}
+
 void TServerMethods1::RegisterMethods(platform::rpc::RpcServer &server)
 {
     using Params = QList<OleVariant>;
@@ -156,8 +169,9 @@ bool TServerMethods1::YanZenQuanXian(const QString &DbDir, TDbConLease &DbCon, s
     DbCon.Release();
     TDbCons *pool = DbCons();
     TDbConLease lease;
-    if (!pool || !pool->GetCon(DbDir, lease)) {
-        ReStr = QStringLiteral("服务器错误2");
+    TDbConFailure failure = TDbConFailure::None;
+    if (!pool || !pool->GetCon(DbDir, lease, nullptr, false, &failure)) {
+        ReStr = NoConnectionText(failure, QStringLiteral("服务器错误2"));
         log(QStringLiteral("GetDbConFail"), ErrNoConnection);
         return false;
     }
@@ -170,8 +184,8 @@ bool TServerMethods1::YanZenQuanXian(const QString &DbDir, TDbConLease &DbCon, s
     if (!valid && lease.IsBroken()) {
         lease.Release();
         ReStr = sent;
-        if (!pool->GetCon(DbDir, lease, nullptr, true)) {
-            ReStr = QStringLiteral("服务器错误2");
+        if (!pool->GetCon(DbDir, lease, nullptr, true, &failure)) {
+            ReStr = NoConnectionText(failure, QStringLiteral("服务器错误2"));
             log(QStringLiteral("GetDbConFail"), ErrNoConnection);
             return false;
         }
@@ -301,8 +315,9 @@ bool TServerMethods1::smDlYz(const OleVariant &VarIn, OleVariant &VarOut)
     {
         TDbCons *pool = DbCons();
         TDbConLease lease;
-        if (!pool || !pool->GetCon(in.DbDir, lease)) {
-            out.ReStr = QStringLiteral("服务端出错！1");
+        TDbConFailure failure = TDbConFailure::None;
+        if (!pool || !pool->GetCon(in.DbDir, lease, nullptr, false, &failure)) {
+            out.ReStr = NoConnectionText(failure, QStringLiteral("服务端出错！1"));
             log(QStringLiteral("GetFail1"), ErrNoLoginConnection);
             VarOut = out.ToOle();
             return false;
@@ -316,8 +331,8 @@ bool TServerMethods1::smDlYz(const OleVariant &VarIn, OleVariant &VarOut)
             lease.Release();
             out.YhOle = typed;
             out.ReStr = sent;
-            if (!pool->GetCon(in.DbDir, lease, nullptr, true)) {
-                out.ReStr = QStringLiteral("服务端出错！1");
+            if (!pool->GetCon(in.DbDir, lease, nullptr, true, &failure)) {
+                out.ReStr = NoConnectionText(failure, QStringLiteral("服务端出错！1"));
                 log(QStringLiteral("GetFail1"), ErrNoLoginConnection);
                 VarOut = out.ToOle();
                 return false;

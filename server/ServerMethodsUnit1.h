@@ -56,6 +56,11 @@ public:
     TServerClasses &ServerClasses() const { return m_sessions; }
     const QString &LogFile() const { return m_logFile; }
 
+    // What a request answers when its account set had no connection: a text the user can act
+    // on when the database server did not answer or the set's database did not open (the
+    // detail is in the log), else the method's own `fallback`.
+    static QString NoConnectionText(TDbConFailure failure, const QString &fallback);
+
     // Registers every remote method as "TServerMethods1." + its name.
     void RegisterMethods(platform::rpc::RpcServer &server);
 

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -436,13 +437,21 @@ QWidget *TFrmZCK_QmrvxS_201109211012::buildStatePage()
     portRow->addWidget(btn3);
     portRow->addStretch();
     left->addWidget(lbl4);
-    lblDbServer = new QLabel(config);
+    // The database server's text can run to many lines: it scrolls rather than being cut.
+    scrDbServer = new QScrollArea(config);
+    scrDbServer->setObjectName(QStringLiteral("scrDbServer"));
+    scrDbServer->setWidgetResizable(true);
+    scrDbServer->setFrameShape(QFrame::NoFrame);
+    scrDbServer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lblDbServer = new QLabel;
     lblDbServer->setObjectName(QStringLiteral("lblDbServer"));
     lblDbServer->setStyleSheet(QStringLiteral("color: red"));
     lblDbServer->setWordWrap(true);
+    lblDbServer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblDbServer->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblDbServer->hide();
-    left->addWidget(lblDbServer);
+    scrDbServer->setWidget(lblDbServer);
+    scrDbServer->hide();
+    left->addWidget(scrDbServer, 1);
     left->addLayout(portRow);
     btn7 = new QPushButton(config);
     btn7->setObjectName(QStringLiteral("btn7"));
@@ -629,6 +638,7 @@ void TFrmZCK_QmrvxS_201109211012::showEvent(QShowEvent *event)
     QDir::setCurrent(m_info.SetPath);
     if (m_control->IsRunning()) { // started by StartServerQuietly
         SEdtSuJu->setValue(m_control->Port());
+        showStartProblem(UnopenedSetsText(m_control->Container().UnopenedSets()));
         tmr1->start(30);
         SetServerState();
     } else {
@@ -666,24 +676,41 @@ void TFrmZCK_QmrvxS_201109211012::StartServer()
     const int port = m_control->ReadPort();
     SEdtSuJu->setValue(port);
     QString why;
-    lblDbServer->clear();
-    lblDbServer->hide();
+    showStartProblem(QString());
     if (m_control->StartServer(&why)) {
         tmr1->start(30);
+        showStartProblem(UnopenedSetsText(m_control->Container().UnopenedSets()));
     } else if (m_control->Container().LastStartFailure() ==
                TServerContainer1::StartFailure::DbServer) {
         m_control->StopServer();
         const QString text =
             QStringLiteral("连接数据库服务器失败，服务没有开启。数据库服务器的信息：") + u'\n' +
             why;
-        lblDbServer->setText(text);
-        lblDbServer->show();
+        showStartProblem(text);
         InfoBox(text);
     } else {
         m_control->StopServer();
         InfoBox(QStringLiteral("服务启动失败！请检查端口是否被占用。错误信息：") + u'\n' + why);
     }
     SetServerState();
+}
+
+void TFrmZCK_QmrvxS_201109211012::showStartProblem(const QString &text)
+{
+    lblDbServer->setText(text);
+    scrDbServer->setVisible(!text.isEmpty());
+}
+
+QString UnopenedSetsText(const QList<TUnopenedSet> &sets)
+{
+    if (sets.isEmpty())
+        return {};
+    QStringList lines{QStringLiteral("服务已开启，但以下账套的数据库无法打开，登录这些账套会被拒绝"
+                                     "（其他账套照常服务）：")};
+    for (const TUnopenedSet &set : sets)
+        lines << QStringLiteral("账套“%1”（文件夹 %2）：").arg(set.Set.Name, set.Set.Folder) +
+                     set.Why;
+    return lines.join(u'\n');
 }
 
 void TFrmZCK_QmrvxS_201109211012::StopServer()
@@ -1006,11 +1033,16 @@ bool TFrmZCK_QmrvxS_201109211012::StartServerQuietly(QString *error)
         m_control->Container().LastStartFailure() == TServerContainer1::StartFailure::DbServer) {
         m_control->StopServer();
         if (error)
-            *error =
-                QStringLiteral("the database server %1 did not accept the connection: %2. "
-                               "Check DbHost, DbUser, DbPassword and DbDataPath in section "
-                               "[%3] of %4.")
-                    .arg(m_control->ReadDbServer().Host, why, ServerIni::Section, m_info.IniFile);
+            *error = QStringLiteral("连接数据库服务器失败，服务没有开启。") + u'\n' + why +
+                     u'\n' +
+                     QStringLiteral("请检查 %1 中 [%2] 一节的 DbHost、DbUser、DbPassword 和 "
+                                    "DbDataPath。")
+                         .arg(m_info.IniFile, ServerIni::Section) +
+                     u'\n' +
+                     QStringLiteral("(The database server %1 could not be used; check DbHost, "
+                                    "DbUser, DbPassword and DbDataPath in section [%2] of %3.)")
+                         .arg(m_control->ReadDbServer().Host, ServerIni::Section,
+                              m_info.IniFile);
     } else if (!started) {
         m_control->StopServer();
         if (error)

@@ -27,6 +27,7 @@ class QLineEdit;
 class QLocalServer;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class TFrmGetIp;
@@ -51,6 +52,9 @@ inline const QString UpdateServer = QStringLiteral("UpdateServer");
 inline const QString UpdatePublicKey = QStringLiteral("UpdatePublicKey");
 inline const QString IpPages = QStringLiteral("IpPages");
 } // namespace ServerIni
+
+// The account sets that did not open at a start, for the window; empty when there are none.
+QString UnopenedSetsText(const QList<TUnopenedSet> &sets);
 
 // The paths under a root folder: data/ for the account sets, set/ for settings and the log.
 TAppInfo_vm MakeAppInfo(const QString &rootFolder);
@@ -194,6 +198,7 @@ private:
     void hideToTray();
     void centre();
     void toggleVisible();
+    void showStartProblem(const QString &text); // empty: nothing to show
     void showFailure(const TAdminFailure &failure);
     void logFailure(const TAdminFailure &failure);
     bool currentRow(QString *name, QString *folder);
@@ -226,7 +231,10 @@ private:
     TFrmGetIp *m_getIp = nullptr;
 
     QLabel *lbl4 = nullptr;
-    QLabel *lblDbServer = nullptr; // the database server's answer when it stopped a start
+    // What the last start found wrong: the database server's answer when it stopped the
+    // start, or the account sets that did not open; scrolled when it is long.
+    QLabel *lblDbServer = nullptr;
+    QScrollArea *scrDbServer = nullptr;
     QLabel *lbl5 = nullptr;
     QLabel *lbl7 = nullptr;
     QLabel *lbl8 = nullptr;

@@ -4,7 +4,9 @@
 //   --demo-folder FOLDER  folder of that account set (default "demo")
 //   --exit-on-start-failure
 //                         start the service before the window shows; when it cannot start
-//                         (port taken), say why on standard error and end with status 3
+//                         (port taken, database server refused) or the account set of
+//                         --create-demo cannot be made, say why on standard error and end
+//                         with status 3
 //   --screenshot FILE     save the window as PNG shortly after start (the account-set page to
 //                         FILE with "-zangtao" before its extension), then end
 
@@ -108,9 +110,15 @@ int main(int argc, char **argv)
     if (parser.isSet(demo)) {
         QString why;
         if (!window.CreateWithoutPrompt(parser.value(demo), parser.value(demoFolder),
-                                        QStringLiteral("演示账套"), &why))
-            std::fprintf(stderr, "TallyvanServer: demo account set not created: %s\n",
+                                        QStringLiteral("演示账套"), &why)) {
+            std::fprintf(stderr, "TallyvanServer: 演示账套没有建立 (demo account set not created): %s\n",
                          qPrintable(why));
+            // A script that asked for it would otherwise wait on a server without its set.
+            if (parser.isSet(mustServe)) {
+                window.AskBeforeExit = false;
+                return 3;
+            }
+        }
     }
     if (parser.isSet(mustServe)) {
         QString why;
@@ -119,6 +127,10 @@ int main(int argc, char **argv)
             window.AskBeforeExit = false;
             return 3;
         }
+        const QString unopened =
+            UnopenedSetsText(window.ServiceControl().Container().UnopenedSets());
+        if (!unopened.isEmpty())
+            std::fprintf(stderr, "TallyvanServer: %s\n", qPrintable(unopened));
     }
     window.show();
 

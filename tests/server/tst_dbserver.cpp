@@ -6,6 +6,7 @@
 #include "platform/db/DataPacket.h"
 #include "platform/rpc/RpcClient.h"
 #include "server/DbServer.h"
+#include "server/ServerMethodsUnit1.h"
 #include "server/ZangTaoGuanLi.h"
 #include "shared/BianHaoGuiZe.h"
 #include "shared/MD5.h"
@@ -84,8 +85,10 @@ private slots:
     void accountSetLifecycle();
     void startChecksTheDbServer_data();
     void startChecksTheDbServer();
+    void oneUnopenedSetLeavesTheOthersServed();
     void setOnAnotherFolderOfTheServer();
     void saveAfterDbServerRestart();
+    void saveWhileDbServerDownSaysSo();
     void concurrentSaversGetDistinctNumbers();
     void numbersPastTheWidthOnTheDbServer();
 
@@ -193,25 +196,35 @@ void tst_DbServer::accountSetLifecycle()
 void tst_DbServer::startChecksTheDbServer_data()
 {
     QTest::addColumn<QString>("what");
-    QTest::addColumn<QString>("expected"); // a words of the server's own message
+    QTest::addColumn<QStringList>("expected"); // words of the message, Chinese first
+    QTest::addColumn<QString>("never");
     QTest::newRow("wrong password") << "password"
-                                    << "user name and password";
-    QTest::newRow("unreachable host") << "host"
-                                      << "network request";
-    QTest::newRow("unknown database path") << "path"
-                                           << "I/O error";
+                                    << QStringList{"没有接受连接", "user name and password"}
+                                    << "连接超时";
+    QTest::newRow("nothing listens") << "host" << QStringList{"没有接受连接", "network request"}
+                                     << "连接超时";
+    QTest::newRow("listener that never answers")
+        << "silent" << QStringList{"在 2 秒内没有应答（连接超时）"}
+        << "connection rejected by remote interface";
+    QTest::newRow("host:port") << "colon" << QStringList{"没有接受连接", "“主机/端口”（例如 127.0.0.1/"}
+                               << "连接超时";
 }
 
-// The service does not start, and says what the database server answered.
+// The service does not start, and says in Chinese first what the database server answered;
+// the log holds the same.
 void tst_DbServer::startChecksTheDbServer()
 {
     QFETCH(QString, what);
-    QFETCH(QString, expected);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, never);
     auto server = emptyRoot();
     QVERIFY2(server->isValid(), qPrintable(server->error()));
     QString error;
     QVERIFY2(testsupport::UseDbServer(*server, *m_fb, Folder, &error), qPrintable(error));
     TServerSettings settings = server->container().Settings();
+    settings.DbOptions.connectTimeoutSeconds = 2;
+    // Accepted by the system and never read: a server that does not answer.
+    QTcpServer silent;
     if (what == QLatin1String("password")) {
         settings.DbOptions.password = QStringLiteral("not-the-password");
     } else if (what == QLatin1String("host")) {
@@ -219,16 +232,61 @@ void tst_DbServer::startChecksTheDbServer()
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         settings.DbHost = QStringLiteral("127.0.0.1/%1").arg(probe.serverPort());
         probe.close(); // nothing listens there now
+    } else if (what == QLatin1String("silent")) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        settings.DbHost = QStringLiteral("127.0.0.1/%1").arg(silent.serverPort());
     } else {
-        settings.DbDataPath = QDir(server->root()).filePath(QStringLiteral("elsewhere"));
+        settings.DbHost = QStringLiteral("127.0.0.1:%1").arg(m_fb->port());
     }
     server->container().SetSettings(settings);
     QString why;
     QVERIFY(!server->start(&why));
     QCOMPARE(server->container().LastStartFailure(), TServerContainer1::StartFailure::DbServer);
-    QVERIFY2(why.contains(expected, Qt::CaseInsensitive), qPrintable(why));
+    QVERIFY2(why.startsWith(QStringLiteral("数据库服务器 ")), qPrintable(why));
+    for (const QString &word : expected)
+        QVERIFY2(why.contains(word, Qt::CaseInsensitive), qPrintable(why));
+    QVERIFY2(!why.contains(never, Qt::CaseInsensitive), qPrintable(why));
+    QVERIFY(!why.contains(QLatin1String("..")));
     QVERIFY(!why.contains(m_fb->password()));
     QVERIFY(!server->container().IsRunning());
+    const QString log = server->logText();
+    QVERIFY2(log.contains(QString::number(TServerContainer1::ErrNoDbServer)), qPrintable(log));
+    QVERIFY2(log.contains(why.section(u'\n', 0, 0)), qPrintable(log));
+}
+
+// A set whose database the server cannot open is reported and refused at login; the service
+// starts and serves the others.
+void tst_DbServer::oneUnopenedSetLeavesTheOthersServed()
+{
+    auto server = emptyRoot();
+    QVERIFY2(server->isValid(), qPrintable(server->error()));
+    QString error;
+    // The list's oldest set is the broken one.
+    const QString broken = QStringLiteral("gone");
+    QVERIFY2(testsupport::UseDbServer(*server, *m_fb, broken, &error), qPrintable(error));
+    QVERIFY2(testsupport::UseDbServer(*server, *m_fb, Folder, &error), qPrintable(error));
+    QVERIFY(QFile::rename(server->databasePath(broken), server->databasePath(broken) + ".moved"));
+
+    QVERIFY2(server->start(&error), qPrintable(error));
+    const QList<TUnopenedSet> unopened = server->container().UnopenedSets();
+    QCOMPARE(unopened.size(), 1);
+    QCOMPARE(unopened.first().Set.Folder, broken);
+    QCOMPARE(unopened.first().Set.Name, QStringLiteral("账套 gone"));
+    QVERIFY2(unopened.first().Why.contains(QLatin1String("I/O error")),
+             qPrintable(unopened.first().Why));
+    QVERIFY(server->logText().contains(UnopenedSetText(unopened.first()).section(u'\n', 0, 0)));
+
+    auto client = server->connect(&error);
+    QVERIFY2(client, qPrintable(error));
+    QString reStr;
+    QVERIFY2(login(*client, Folder, &reStr), qPrintable(reStr));
+    QVERIFY2(!saveNote(*client, Folder, &reStr).isEmpty(), qPrintable(reStr));
+    QVERIFY(!login(*client, broken, &reStr));
+    QCOMPARE(reStr, TServerMethods1::NoConnectionText(TDbConFailure::CannotOpen, {}));
+
+    // Mended while the service runs: the next login gets in.
+    QVERIFY(QFile::rename(server->databasePath(broken) + ".moved", server->databasePath(broken)));
+    QVERIFY2(login(*client, broken, &reStr), qPrintable(reStr));
 }
 
 // A database server that sees the sets under a folder of its own: the folder is the server's
@@ -299,6 +357,35 @@ void tst_DbServer::saveAfterDbServerRestart()
     QCOMPARE(
         testsupport::ScalarOnDbServer(db, Folder, QStringLiteral("select count(*) from shdzb")),
         QStringLiteral("2"));
+}
+
+// A save while the database server is down answers that the database server cannot be
+// reached (the engine's own text goes to the log); once it is back the next save works.
+void tst_DbServer::saveWhileDbServerDownSaysSo()
+{
+    auto server = emptyRoot();
+    QVERIFY2(server->isValid(), qPrintable(server->error()));
+    QString error;
+    QVERIFY2(testsupport::UseDbServer(*server, *m_fb, Folder, &error), qPrintable(error));
+    QVERIFY2(server->start(&error), qPrintable(error));
+    auto client = server->connect(&error);
+    QVERIFY2(client, qPrintable(error));
+    QString reStr;
+    QVERIFY2(login(*client, Folder, &reStr), qPrintable(reStr));
+    QVERIFY2(!saveNote(*client, Folder, &reStr).isEmpty(), qPrintable(reStr));
+
+    m_fb->stop();
+    const QString down = TServerMethods1::NoConnectionText(TDbConFailure::DbServerDown, {});
+    QVERIFY(!down.isEmpty());
+    QVERIFY(saveNote(*client, Folder, &reStr).isEmpty());
+    QCOMPARE(reStr, down);
+    QVERIFY(!login(*client, Folder, &reStr));
+    QCOMPARE(reStr, down);
+    QVERIFY2(server->logText().contains(QLatin1String("network request")),
+             qPrintable(server->logText()));
+
+    QVERIFY2(m_fb->start(&error), qPrintable(error));
+    QVERIFY2(!saveNote(*client, Folder, &reStr).isEmpty(), qPrintable(reStr));
 }
 
 // Twenty clients saving at once against the server-backed set get twenty distinct numbers.

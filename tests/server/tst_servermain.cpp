@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
@@ -111,6 +112,7 @@ private slots:
     void stopKeepsSessionsAndEmptiesPool();
     void busyPortFailsAndStaysStopped();
     void unreachableDbServerStopsTheStart();
+    void unopenedSetIsShownLoggedAndRefused();
 
     void firstShowStartsService();
     void demoAccountSetServesTheDefaultOperator();
@@ -133,6 +135,7 @@ private slots:
     void quietStartNamesPortAndSetting();
     void quietStartKeepsServiceAtFirstShow();
     void programEndsWhenPortTaken();
+    void programEndsWhenDemoCannotBeMade();
     void programEndsOnSignal_data();
     void programEndsOnSignal();
     void hideNeedsTrayIcon();
@@ -323,6 +326,89 @@ void TestServerMain::unreachableDbServerStopsTheStart()
     auto *answer = w->findChild<QLabel *>(QStringLiteral("lblDbServer"));
     QVERIFY(answer && answer->isVisible());
     QCOMPARE(answer->text(), shown.first());
+    // Every line can be read: the label has the height its wrapped text needs, inside an area
+    // that scrolls.
+    QVERIFY2(answer->height() >= answer->heightForWidth(answer->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(answer->height()).arg(
+                 answer->heightForWidth(answer->width()))));
+    QVERIFY(qobject_cast<QScrollArea *>(answer->parentWidget()->parentWidget()));
+    QFile log(m_root->filePath(QStringLiteral("set/Log.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(logged.contains(QLatin1String("network request")), qPrintable(logged));
+    QVERIFY(!logged.contains(QLatin1String("secret-db-pass")));
+}
+
+// One account set whose database does not open: the service runs all the same, the window and
+// the log name the set, its logins are refused with a text that says so, and the other set is
+// served.
+void TestServerMain::unopenedSetIsShownLoggedAndRefused()
+{
+    {
+        Window maker(root());
+        QString why;
+        for (const char *folder : {"broken", "good"})
+            QVERIFY2(maker.CreateWithoutPrompt(QStringLiteral("账套") + QLatin1String(folder),
+                                               QLatin1String(folder), {}, &why),
+                     qPrintable(why));
+        maker.AskBeforeExit = false;
+    }
+    {
+        QFile junk(dataPath() + QStringLiteral("/broken/data.mdb"));
+        QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        junk.write(QByteArray(70000, 'x'));
+    }
+    auto w = openWindow();
+    QVERIFY2(texts(*m_prompts).isEmpty(), qPrintable(texts(*m_prompts).join(u'|')));
+    QVERIFY(w->ServiceControl().IsRunning());
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbl4"))->text(), QStringLiteral("服务运行中。"));
+    const QList<TUnopenedSet> unopened = w->ServiceControl().Container().UnopenedSets();
+    QCOMPARE(unopened.size(), 1);
+    QCOMPARE(unopened.first().Set.Folder, QStringLiteral("broken"));
+    auto *answer = w->findChild<QLabel *>(QStringLiteral("lblDbServer"));
+    QVERIFY(answer && answer->isVisible());
+    QCOMPARE(answer->text(), UnopenedSetsText(unopened));
+    QVERIFY(answer->text().contains(QStringLiteral("账套“账套broken”（文件夹 broken）")));
+    QFile log(m_root->filePath(QStringLiteral("set/Log.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll())
+                .contains(UnopenedSetText(unopened.first()).section(u'\n', 0, 0)));
+
+    platform::rpc::RpcClient client;
+    client.setProperty(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    client.setProperty(QStringLiteral("Port"), QString::number(m_port));
+    client.setProperty(QStringLiteral("Password"), QStringLiteral("conn-pass"));
+    QString why;
+    QVERIFY2(client.open(&why), qPrintable(why));
+    auto login = [&](const QString &folder, QString *reStr) {
+        TsmDlYz_In in;
+        in.DbDir = folder;
+        TsmDlYz_Out out;
+        TUser user;
+        user.Name = QStringLiteral("默认员工");
+        user.Pass = MD5StringHex(QString());
+        out.YhOle = user.ToOle();
+        QList<platform::OleVariant> params{in.ToOle(), out.ToOle()};
+        const bool ok = client.call(QStringLiteral("TServerMethods1.smDlYz"), params).toBool();
+        out.FromOle(params.at(1));
+        *reStr = out.ReStr;
+        return ok;
+    };
+    QString reStr;
+    QVERIFY2(login(QStringLiteral("good"), &reStr), qPrintable(reStr));
+    QVERIFY(!login(QStringLiteral("broken"), &reStr));
+    QCOMPARE(reStr, TServerMethods1::NoConnectionText(TDbConFailure::CannotOpen, {}));
+    client.close();
+
+    // A start that finds every set well clears the report.
+    w->ServiceControl().StopServer();
+    QVERIFY(QFile::remove(dataPath() + QStringLiteral("/broken/data.mdb")));
+    QVERIFY(QFile::copy(dataPath() + QStringLiteral("/good/data.mdb"),
+                        dataPath() + QStringLiteral("/broken/data.mdb")));
+    click(*w, "btn7");
+    QVERIFY(w->ServiceControl().IsRunning());
+    QVERIFY(!answer->isVisible());
+    w->AskBeforeExit = false;
 }
 
 void TestServerMain::busyPortFailsAndStaysStopped()
@@ -958,6 +1044,35 @@ void TestServerMain::programEndsWhenPortTaken()
     QVERIFY2(err.contains(QString::number(m_port)) && err.contains(QStringLiteral("DataPort")),
              qPrintable(err));
     QVERIFY(QFileInfo(dataPath() + QStringLiteral("/demo/data.mdb")).isFile());
+}
+
+// Asked to make the demo set and to end when it cannot serve: a set that cannot be made ends
+// the program with status 3 and the reason, instead of serving without it.
+void TestServerMain::programEndsWhenDemoCannotBeMade()
+{
+    const QString program = serverProgram();
+    if (program.isEmpty())
+        QSKIP("the server program is not built");
+    // Something already lies where the new set's database would go.
+    QVERIFY(QDir().mkpath(dataPath() + QStringLiteral("/demo")));
+    QFile junk(dataPath() + QStringLiteral("/demo/data.mdb"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    QProcess server;
+    startAsRunScriptDoes(server, program);
+    const bool ended = server.waitForFinished(30000);
+    if (!ended) {
+        server.kill();
+        server.waitForFinished();
+    }
+    QVERIFY2(ended, "the program kept running without its demo set");
+    const QString err = QString::fromLocal8Bit(server.readAllStandardError());
+    QCOMPARE(server.exitCode(), 3);
+    QVERIFY2(err.contains(QStringLiteral("创建账套数据库失败！")), qPrintable(err));
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(!probe.waitForConnected(500));
 }
 
 void TestServerMain::programEndsOnSignal_data()
