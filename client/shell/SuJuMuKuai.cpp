@@ -6,6 +6,7 @@
 #include "client/shell/GetCmdThread.h"
 #include "platform/db/DataPacket.h"
 #include "platform/prompts/Prompts.h"
+#include "platform/rpc/RpcError.h"
 #include "shared/ErrLog.h"
 #include "shared/FolderUtils.h"
 #include "shared/IniUtils.h"
@@ -94,9 +95,10 @@ using MainMethod = bool (IServerMethods::*)(const OleVariant &, OleVariant &);
 enum class Pooled { NoConnection, Failed, Called };
 
 // Runs one call on a connection of the pool and hands it back at once.  Tells the operator
-// when the pool has none to give; `error` holds the reason when the call raised.
+// when the pool has none to give; `error` holds the reason when the call raised, and
+// `linkLost` whether that was the link itself.
 Pooled callPooled(TNetConClass *pool, MainMethod method, const OleVariant &varIn,
-                  OleVariant &varOut, bool &answer, QString &error)
+                  OleVariant &varOut, bool &answer, QString &error, bool *linkLost = nullptr)
 {
     TNetConLease con = pool ? pool->GetCon() : TNetConLease();
     if (!con) {
@@ -104,8 +106,20 @@ Pooled callPooled(TNetConClass *pool, MainMethod method, const OleVariant &varIn
         return Pooled::NoConnection;
     }
     IServerMethods *proxy = con->SM.get();
-    return invoke([&] { return (proxy->*method)(varIn, varOut); }, answer, error) ? Pooled::Called
-                                                                                  : Pooled::Failed;
+    bool lost = false;
+    const bool called = invoke(
+        [&] {
+            try {
+                return (proxy->*method)(varIn, varOut);
+            } catch (const platform::rpc::RpcLinkError &) {
+                lost = true;
+                throw;
+            }
+        },
+        answer, error);
+    if (linkLost)
+        *linkLost = lost;
+    return called ? Pooled::Called : Pooled::Failed;
 }
 
 // Statements travel as an array of SQL texts; a value that is no array means "none".
@@ -514,6 +528,15 @@ bool TDm1::reconnectLostLink()
     return false;
 }
 
+bool TDm1::relinkBeforeLogin()
+{
+    // A running (or ended) polling thread reports a lost link itself, as command 1129.
+    if (fCmdHread)
+        return false;
+    InfoBox(QStringLiteral("到服务器的连接被断开！"));
+    return dmConToServer();
+}
+
 bool TDm1::ztStillListed()
 {
     QString xml;
@@ -623,8 +646,11 @@ bool TDm1::dmDenLuYanZen(const QString &UserName, const QString &UserPass, QStri
         return false;
     }
     bool answer = false;
-    const Pooled call =
-        callPooled(fNetCon.get(), &IServerMethods::smDlYz, varIn, varOut, answer, error);
+    bool linkLost = false;
+    Pooled call =
+        callPooled(fNetCon.get(), &IServerMethods::smDlYz, varIn, varOut, answer, error, &linkLost);
+    if (call == Pooled::Failed && linkLost && relinkBeforeLogin())
+        call = callPooled(fNetCon.get(), &IServerMethods::smDlYz, varIn, varOut, answer, error);
     if (call == Pooled::NoConnection)
         return false;
     if (call == Pooled::Failed) {
@@ -687,8 +713,11 @@ bool TDm1::dmGetUserNameList(QString &XmlData)
         return false;
     }
     bool answer = false;
-    const Pooled call =
-        callPooled(fNetCon.get(), &IServerMethods::smGetYhLb, varIn, varOut, answer, error);
+    bool linkLost = false;
+    Pooled call = callPooled(fNetCon.get(), &IServerMethods::smGetYhLb, varIn, varOut, answer,
+                             error, &linkLost);
+    if (call == Pooled::Failed && linkLost && relinkBeforeLogin())
+        call = callPooled(fNetCon.get(), &IServerMethods::smGetYhLb, varIn, varOut, answer, error);
     if (call == Pooled::NoConnection)
         return false;
     QString text;

@@ -114,7 +114,9 @@ public:
 
     // Login; on success fClientID, CurUser and the polling thread.  ReStr := the server's
     // text, also on success.  Shows the network and unreadable-reply errors itself (logged);
-    // a packing failure only sets ReStr and logs.
+    // a packing failure only sets ReStr and logs.  Before a login, a broken link reconnects
+    // ("到服务器的连接被断开！", the settings dialog) and the call runs once more; so does
+    // dmGetUserNameList.
     bool dmDenLuYanZen(const QString &UserName, const QString &UserPass, QString &ReStr);
     // XmlData := XML data packet of the account sets.  Shows and logs every failure.
     bool dmGetZtList(QString &XmlData);
@@ -203,6 +205,10 @@ private:
     void queueReturned(const TCommandInfo &cmd);
     bool reconnect();
     bool reconnectLostLink();
+    // Before the login no polling thread watches the link: a login-dialog call that finds it
+    // broken (the server restarted while the chooser or the dialog waited) reconnects as the
+    // dispatcher does after 1129, and the caller runs its call once more on the new link.
+    bool relinkBeforeLogin();
     // Whether the server still lists ZtInfo's account set; true when the list cannot be had
     // (the login then tells).
     bool ztStillListed();

@@ -101,6 +101,7 @@ private slots:
     void reconnectShowsWhatTheServerNowHolds_data();
     void reconnectShowsWhatTheServerNowHolds();
     void reloginAsAnotherOperator();
+    void serverRestartAtTheChooserReconnects();
 };
 
 void TestReconnectE2e::reconnectShowsWhatTheServerNowHolds_data()
@@ -254,6 +255,68 @@ void TestReconnectE2e::reloginAsAnotherOperator()
         QCOMPARE(who->text(), QString("登录操作员： 王五"));
         QVERIFY(!CurUser.GetQuanXian(addRight));
 
+        prompts.questionAnswers.push_back(true);
+        QVERIFY(window.close());
+        dm.SqlConXiangGuanSeZhi().detach();
+    }
+    QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
+}
+
+// The service restarts while the client waits at the account-set chooser: the login dialog
+// finds the link gone, reconnects as a logged-in client does, lists the operators and logs in.
+void TestReconnectE2e::serverRestartAtTheChooserReconnects()
+{
+    g_misrouted.clear();
+    testsupport::TestServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    QTemporaryDir root;
+    TAppInfo_vm app;
+    QVERIFY(clientroot::make(root.path(), &app, server.password()));
+
+    testsupport::ScriptedPrompts prompts;
+    platform::ScopedPrompts scope(&prompts);
+    prompts.dialogHandlers.push_back(settingsAnswer(server));
+    prompts.dialogHandlers.push_back([&](QDialog *d) {
+        if (!is(d, "FrmZangTaoXuanZe"))
+            return int(QDialog::Rejected);
+        d->show(); // the list is read now
+        QString error;
+        server.stop();
+        if (!server.start(&error))
+            qWarning("restart: %s", qPrintable(error));
+        d->findChild<QPushButton *>("btn1")->click();
+        return d->result();
+    });
+    QStringList operators;
+    prompts.dialogHandlers.push_back([&](QDialog *d) {
+        if (!is(d, "FrmDenLu"))
+            return int(QDialog::Rejected);
+        d->show(); // the operator list is read here, over the link that the restart broke
+        auto *names = d->findChild<QComboBox *>("cbb1");
+        for (int i = 0; i < names->count(); ++i)
+            operators << names->itemText(i);
+        names->setEditText("默认员工");
+        d->findChild<QPushButton *>("btn1")->click();
+        return d->result();
+    });
+    prompts.dialogHandlers.push_back(settingsAnswer(server)); // the reconnect
+
+    {
+        TFrmZuCuangKou window(root.filePath("TallyvanClient"), QString());
+        window.SetAutoStart(false);
+        TDm1 dm;
+        dm.tmr1().stop();
+        AskOnClose = true;
+        window.show();
+        QCOMPARE(window.tmr1Timer(), StartResult::Ok);
+        QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
+        QVERIFY2(g_misrouted.isEmpty(), qPrintable(g_misrouted.join('\n')));
+        QVERIFY(prompts.dialogHandlers.empty());
+        QCOMPARE(prompts.messages(), QStringList{"友情提示：|到服务器的连接被断开！"});
+        QCOMPARE(operators, QStringList{"默认员工"});
+        QCOMPARE(ZtInfo.DirName, QString("zt001"));
+        QVERIFY(!dm.fClientID.isEmpty());
+        QVERIFY(server.sessions().Session(dm.fClientID).has_value());
         prompts.questionAnswers.push_back(true);
         QVERIFY(window.close());
         dm.SqlConXiangGuanSeZhi().detach();

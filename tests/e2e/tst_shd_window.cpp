@@ -17,6 +17,9 @@
 #include "shared/MD5.h"
 #include "shared/MyStringGrid2.h"
 #include "tests/client/shell/ClientFixture.h"
+#include "server/ServerMethodsUnit1.h"
+#include "tests/support/DbServerSet.h"
+#include "tests/support/FirebirdServer.h"
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
@@ -254,10 +257,36 @@ private slots:
 
     // A save whose link to the server breaks is refused, the data module queues 1129 (it
     // reconnects from there), and the window keeps everything typed.
-    void lostLinkDuringSaveKeepsTheNote()
+    void failedSaveKeepsTheNote_data()
     {
-        testsupport::TestServer server;
+        QTest::addColumn<bool>("dbServerDown"); // false: the link to the server breaks
+        QTest::newRow("link lost") << false;
+        QTest::newRow("database server down") << true;
+    }
+
+    // A save that cannot reach the server, or whose server cannot reach its database server,
+    // says so and keeps everything typed in the open window.
+    void failedSaveKeepsTheNote()
+    {
+        QFETCH(bool, dbServerDown);
+        std::unique_ptr<testsupport::FirebirdServer> fb;
+        testsupport::TestServer::Options options;
+        if (dbServerDown) {
+            fb = std::make_unique<testsupport::FirebirdServer>();
+            if (!fb->isAvailable())
+                QSKIP(qPrintable(QStringLiteral("Firebird server tests skipped: ") +
+                                 fb->whyUnavailable()));
+            QVERIFY2(fb->isValid(), qPrintable(fb->error()));
+            options.accountSets = {};
+            options.start = false;
+        }
+        testsupport::TestServer server(options);
         QVERIFY2(server.isValid(), qPrintable(server.error()));
+        QString error;
+        if (dbServerDown) {
+            QVERIFY2(testsupport::UseDbServer(server, *fb, kZt, &error), qPrintable(error));
+            QVERIFY2(server.start(&error), qPrintable(error));
+        }
         ProgramState state;
         state.setConnectionPassword(server.password());
         auto dm = loggedIn(state, server.port(), kAdmin);
@@ -279,13 +308,23 @@ private slots:
         while (dm->CmdList().CmdCount() > 0)
             dm->CmdList().DelFirstCommand();
         state.prompts().shown.clear();
-        server.stop();
+        if (dbServerDown)
+            fb->stop();
+        else
+            server.stop();
         w.button(1)->click();
         const QStringList messages = state.prompts().messages();
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(infoText(QStringLiteral("保存到数据库失败！"))),
-                 qPrintable(messages.first()));
-        QCOMPARE(dm->CmdList().PeekFirstCommand().MessageID, int(cmd::ConnectionLost));
+        if (dbServerDown) {
+            QCOMPARE(messages.first(),
+                     infoText(QStringLiteral("保存到数据库失败！") +
+                              TServerMethods1::NoConnectionText(TDbConFailure::DbServerDown, {})));
+            QCOMPARE(dm->CmdList().CmdCount(), 0); // the link to the server is fine
+        } else {
+            QVERIFY2(messages.first().startsWith(infoText(QStringLiteral("保存到数据库失败！"))),
+                     qPrintable(messages.first()));
+            QCOMPARE(dm->CmdList().PeekFirstCommand().MessageID, int(cmd::ConnectionLost));
+        }
         QVERIFY(w.isVisible());
         QVERIFY(w.fLSH.isEmpty());
         QCOMPARE(g.GetCellValue(QStringLiteral("商品名称"), 1), QStringLiteral("螺丝"));
