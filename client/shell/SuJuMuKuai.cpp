@@ -530,8 +530,9 @@ bool TDm1::reconnectLostLink()
 
 bool TDm1::relinkBeforeLogin()
 {
-    // A running (or ended) polling thread reports a lost link itself, as command 1129.
-    if (fCmdHread)
+    // Only before the first login: afterwards the polling thread reports a lost link itself,
+    // as command 1129.
+    if (!fClientID.isEmpty() || fCmdHread)
         return false;
     InfoBox(QStringLiteral("到服务器的连接被断开！"));
     return dmConToServer();
