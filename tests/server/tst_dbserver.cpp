@@ -87,8 +87,8 @@ private slots:
     void startChecksTheDbServer();
     void oneUnopenedSetLeavesTheOthersServed();
     void setOnAnotherFolderOfTheServer();
-    void saveAfterDbServerRestart();
-    void saveWhileDbServerDownSaysSo();
+    void saveAcrossDbServerRestart_data();
+    void saveAcrossDbServerRestart();
     void concurrentSaversGetDistinctNumbers();
     void numbersPastTheWidthOnTheDbServer();
 
@@ -324,10 +324,19 @@ void tst_DbServer::setOnAnotherFolderOfTheServer()
     QVERIFY(!QFileInfo::exists(QDir(m_fb->dataFolder()).filePath(QStringLiteral("far/data.mdb"))));
 }
 
-// The database server restarts between two saves: the second save succeeds on a fresh
-// attachment, and the client never sees "用户验证失败！".
-void tst_DbServer::saveAfterDbServerRestart()
+void tst_DbServer::saveAcrossDbServerRestart_data()
 {
+    QTest::addColumn<bool>("saveWhileDown");
+    QTest::newRow("restart between two saves") << false;
+    QTest::newRow("save while it is down") << true;
+}
+
+// The database server restarts between two saves: the second save succeeds on a fresh
+// attachment, and the client never sees "用户验证失败！".  A save or login while it is down
+// answers that the database server cannot be reached (the engine's own text goes to the log).
+void tst_DbServer::saveAcrossDbServerRestart()
+{
+    QFETCH(bool, saveWhileDown);
     auto server = emptyRoot();
     QVERIFY2(server->isValid(), qPrintable(server->error()));
     QString error;
@@ -341,6 +350,16 @@ void tst_DbServer::saveAfterDbServerRestart()
     QVERIFY2(!first.isEmpty(), qPrintable(reStr));
 
     m_fb->stop();
+    if (saveWhileDown) {
+        const QString down = TServerMethods1::NoConnectionText(TDbConFailure::DbServerDown, {});
+        QVERIFY(!down.isEmpty());
+        QVERIFY(saveNote(*client, Folder, &reStr).isEmpty());
+        QCOMPARE(reStr, down);
+        QVERIFY(!login(*client, Folder, &reStr));
+        QCOMPARE(reStr, down);
+        QVERIFY2(server->logText().contains(QLatin1String("network request")),
+                 qPrintable(server->logText()));
+    }
     QVERIFY2(m_fb->start(&error), qPrintable(error));
 
     const QString second = saveNote(*client, Folder, &reStr);
@@ -357,35 +376,6 @@ void tst_DbServer::saveAfterDbServerRestart()
     QCOMPARE(
         testsupport::ScalarOnDbServer(db, Folder, QStringLiteral("select count(*) from shdzb")),
         QStringLiteral("2"));
-}
-
-// A save while the database server is down answers that the database server cannot be
-// reached (the engine's own text goes to the log); once it is back the next save works.
-void tst_DbServer::saveWhileDbServerDownSaysSo()
-{
-    auto server = emptyRoot();
-    QVERIFY2(server->isValid(), qPrintable(server->error()));
-    QString error;
-    QVERIFY2(testsupport::UseDbServer(*server, *m_fb, Folder, &error), qPrintable(error));
-    QVERIFY2(server->start(&error), qPrintable(error));
-    auto client = server->connect(&error);
-    QVERIFY2(client, qPrintable(error));
-    QString reStr;
-    QVERIFY2(login(*client, Folder, &reStr), qPrintable(reStr));
-    QVERIFY2(!saveNote(*client, Folder, &reStr).isEmpty(), qPrintable(reStr));
-
-    m_fb->stop();
-    const QString down = TServerMethods1::NoConnectionText(TDbConFailure::DbServerDown, {});
-    QVERIFY(!down.isEmpty());
-    QVERIFY(saveNote(*client, Folder, &reStr).isEmpty());
-    QCOMPARE(reStr, down);
-    QVERIFY(!login(*client, Folder, &reStr));
-    QCOMPARE(reStr, down);
-    QVERIFY2(server->logText().contains(QLatin1String("network request")),
-             qPrintable(server->logText()));
-
-    QVERIFY2(m_fb->start(&error), qPrintable(error));
-    QVERIFY2(!saveNote(*client, Folder, &reStr).isEmpty(), qPrintable(reStr));
 }
 
 // Twenty clients saving at once against the server-backed set get twenty distinct numbers.

@@ -95,6 +95,33 @@ QStringList texts(const ScriptedPrompts &prompts, const QString &kind = QStringL
     return out;
 }
 
+// A client of the window's service on loopback, opened.
+bool openClient(platform::rpc::RpcClient &client, quint16 port, QString *why)
+{
+    client.setProperty(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    client.setProperty(QStringLiteral("Port"), QString::number(port));
+    client.setProperty(QStringLiteral("Password"), QStringLiteral("conn-pass"));
+    client.setConnectTimeout(5000);
+    client.setReadTimeout(30000);
+    return client.open(why);
+}
+
+// Logs the default operator (empty password) into `folder`; the server's answer in `out`.
+bool loginDefault(platform::rpc::RpcClient &client, const QString &folder, TsmDlYz_Out *out)
+{
+    TsmDlYz_In in;
+    in.DbDir = folder;
+    *out = TsmDlYz_Out();
+    TUser user;
+    user.Name = QStringLiteral("默认员工");
+    user.Pass = MD5StringHex(QString());
+    out->YhOle = user.ToOle();
+    QList<platform::OleVariant> params{in.ToOle(), out->ToOle()};
+    const bool ok = client.call(QStringLiteral("TServerMethods1.smDlYz"), params).toBool();
+    out->FromOle(params.at(1));
+    return ok;
+}
+
 } // namespace
 
 class TestServerMain final : public QObject
@@ -375,29 +402,12 @@ void TestServerMain::unopenedSetIsShownLoggedAndRefused()
                 .contains(UnopenedSetText(unopened.first()).section(u'\n', 0, 0)));
 
     platform::rpc::RpcClient client;
-    client.setProperty(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-    client.setProperty(QStringLiteral("Port"), QString::number(m_port));
-    client.setProperty(QStringLiteral("Password"), QStringLiteral("conn-pass"));
     QString why;
-    QVERIFY2(client.open(&why), qPrintable(why));
-    auto login = [&](const QString &folder, QString *reStr) {
-        TsmDlYz_In in;
-        in.DbDir = folder;
-        TsmDlYz_Out out;
-        TUser user;
-        user.Name = QStringLiteral("默认员工");
-        user.Pass = MD5StringHex(QString());
-        out.YhOle = user.ToOle();
-        QList<platform::OleVariant> params{in.ToOle(), out.ToOle()};
-        const bool ok = client.call(QStringLiteral("TServerMethods1.smDlYz"), params).toBool();
-        out.FromOle(params.at(1));
-        *reStr = out.ReStr;
-        return ok;
-    };
-    QString reStr;
-    QVERIFY2(login(QStringLiteral("good"), &reStr), qPrintable(reStr));
-    QVERIFY(!login(QStringLiteral("broken"), &reStr));
-    QCOMPARE(reStr, TServerMethods1::NoConnectionText(TDbConFailure::CannotOpen, {}));
+    QVERIFY2(openClient(client, m_port, &why), qPrintable(why));
+    TsmDlYz_Out out;
+    QVERIFY2(loginDefault(client, QStringLiteral("good"), &out), qPrintable(out.ReStr));
+    QVERIFY(!loginDefault(client, QStringLiteral("broken"), &out));
+    QCOMPARE(out.ReStr, TServerMethods1::NoConnectionText(TDbConFailure::CannotOpen, {}));
     client.close();
 
     // A start that finds every set well clears the report.
@@ -510,24 +520,9 @@ void TestServerMain::demoAccountSetServesTheDefaultOperator()
              1);
 
     platform::rpc::RpcClient client;
-    client.setProperty(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-    client.setProperty(QStringLiteral("Port"), QString::number(m_port));
-    client.setProperty(QStringLiteral("Password"), QStringLiteral("conn-pass"));
-    client.setConnectTimeout(5000);
-    client.setReadTimeout(30000);
-    QVERIFY2(client.open(&why), qPrintable(why));
-
-    TsmDlYz_In in;
-    in.DbDir = QStringLiteral("demo");
+    QVERIFY2(openClient(client, m_port, &why), qPrintable(why));
     TsmDlYz_Out out;
-    TUser user;
-    user.Name = QStringLiteral("默认员工");
-    user.Pass = MD5StringHex(QString());
-    out.YhOle = user.ToOle();
-    QList<platform::OleVariant> params{in.ToOle(), out.ToOle()};
-    const platform::OleVariant ok = client.call(QStringLiteral("TServerMethods1.smDlYz"), params);
-    QVERIFY(ok.toBool());
-    out.FromOle(params.at(1));
+    QVERIFY(loginDefault(client, QStringLiteral("demo"), &out));
     QVERIFY(!out.Id.isEmpty());
     QCOMPARE(w->ServerClasses().SessionCount(), 1);
     client.close();
