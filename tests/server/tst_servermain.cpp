@@ -161,6 +161,7 @@ private slots:
     void singleInstance();
     void quietStartNamesPortAndSetting();
     void quietStartKeepsServiceAtFirstShow();
+    void quietStartSaysWhyTheDbServerFailed();
     void programEndsWhenPortTaken();
     void programEndsWhenDemoCannotBeMade();
     void programEndsOnSignal_data();
@@ -984,6 +985,29 @@ void TestServerMain::quietStartNamesPortAndSetting()
     for (const QString &part : {QString::number(m_port), QStringLiteral("\"DataPort\""),
                                 QStringLiteral("[FrmZCK_QmrvxS_201109211012]"), iniFile()})
         QVERIFY2(why.contains(part), qPrintable(why + " lacks " + part));
+    QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(texts(*m_prompts).join(u'|')));
+    w.AskBeforeExit = false;
+}
+
+// For a script: the database server's failure in Chinese first, then the settings to check,
+// then the same in English, on one sentence each.
+void TestServerMain::quietStartSaysWhyTheDbServerFailed()
+{
+    QVERIFY(IniWriteString(ServerIni::DbHost, ServerIni::Section,
+                           QStringLiteral("127.0.0.1/%1").arg(freePort()), iniFile()));
+    Window w(root());
+    QString why;
+    QVERIFY(!w.StartServerQuietly(&why));
+    QVERIFY(!w.ServiceControl().IsRunning());
+    const QStringList lines = why.split(u'\n');
+    QVERIFY2(lines.size() >= 4, qPrintable(why));
+    QCOMPARE(lines.first(), QStringLiteral("连接数据库服务器失败，服务没有开启。"));
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("数据库服务器 127.0.0.1/")), qPrintable(why));
+    QVERIFY2(why.contains(QLatin1String("network request")), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("请检查 ") + iniFile()), qPrintable(why));
+    QVERIFY2(lines.last().startsWith(QLatin1String("(The database server 127.0.0.1/")),
+             qPrintable(why));
+    QVERIFY2(!why.contains(QLatin1String("..")), qPrintable(why));
     QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(texts(*m_prompts).join(u'|')));
     w.AskBeforeExit = false;
 }
