@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -194,14 +193,18 @@ public:
             *why = QStringLiteral("the trial copy %1: %2").arg(trialLocation(), problem);
             return false;
         }
-        QTemporaryFile stream(QDir(m_dataPath).filePath(QStringLiteral("restore-XXXXXX.tmp")));
-        if (!stream.open()) {
+        // The copy's backup passes through a file beside the marker, removed when done.
+        QFile stream(markerFile() + QStringLiteral(".stream"));
+        if (!stream.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
             *why = stream.fileName() + u' ' + stream.errorString();
             return false;
         }
-        if (!platform::db::backupToDevice(trialLocation(), stream, m_server.Options, why) ||
-            !stream.flush() || !stream.seek(0) ||
-            !platform::db::restoreFromDevice(stream, setLocation(), m_server.Options, true, why))
+        const bool placedCopy =
+            platform::db::backupToDevice(trialLocation(), stream, m_server.Options, why) &&
+            stream.flush() && stream.seek(0) &&
+            platform::db::restoreFromDevice(stream, setLocation(), m_server.Options, true, why);
+        stream.remove();
+        if (!placedCopy)
             return false;
         const QString placed = schemaProblem(setLocation(), m_server.Options, templateFile());
         if (!placed.isEmpty()) {

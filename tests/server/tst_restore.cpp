@@ -107,7 +107,7 @@ std::unique_ptr<SetUnderTest> makeSet(FirebirdServer *fb)
     return set;
 }
 
-// What a failed restore must not leave: a trial copy beside the set, or a marker.
+// What a restore must not leave: a trial copy beside the set, a marker or its stream.
 QStringList leftOvers(const SetUnderTest &set)
 {
     QStringList left;
@@ -115,9 +115,12 @@ QStringList leftOvers(const SetUnderTest &set)
         if (name != QStringLiteral("data.mdb"))
             left << name;
     }
-    for (const QString &name :
-         QDir(set.server->dataPath()).entryList({QStringLiteral("*.restoring")}, QDir::Files))
-        left << name;
+    const QStringList own{QStringLiteral("main.mdb"), QStringLiteral("data.mdb"),
+                          QStringLiteral("data.VmBak")};
+    for (const QString &name : QDir(set.server->dataPath()).entryList(QDir::Files)) {
+        if (!own.contains(name))
+            left << name;
+    }
     return left;
 }
 
@@ -171,6 +174,7 @@ private slots:
     void goodBackupReplacesTheSet();
     void backupFailingPartWayLeavesNoFile_data();
     void backupFailingPartWayLeavesNoFile();
+    void secondPassFailureMendedAtOnce();
     void serverKilledWhileReplacingComesBack_data();
     void serverKilledWhileReplacingComesBack();
 
@@ -381,6 +385,62 @@ void tst_Restore::backupFailingPartWayLeavesNoFile()
     QCOMPARE(failure.ErrNo, TZangTaoGuanLi::ErrNoBackup);
     QCOMPARE(testsupport::readBytes(target), QByteArray("an earlier backup"));
     QCOMPARE(QDir(files.path()).entryList(QDir::Files), QStringList{QStringLiteral("set.VmBak")});
+}
+
+// The second pass cannot write over the set's database, but the server is there: the
+// checked copy is put in place at once, and the notice says so.  The set's database belongs
+// to SYSDBA here, so the set's user may not replace it; SYSDBA drops it once the mending has
+// begun (the copy's backup appears beside the marker), which lets the copy in.
+void tst_Restore::secondPassFailureMendedAtOnce()
+{
+    std::unique_ptr<SetUnderTest> set;
+    if (!setUp(true, &set))
+        return;
+    QString why;
+    const QString atBackup = set->digest(&why);
+    QVERIFY2(!atBackup.isEmpty(), qPrintable(why));
+    QTemporaryDir files;
+    const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
+    QVERIFY2(set->backUp(good, &why), qPrintable(why));
+    platform::db::ConnectOptions sysdba = set->db.Options;
+    sysdba.user = QStringLiteral("SYSDBA");
+    sysdba.password = m_fb->sysdbaPassword();
+    {
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QVERIFY2(platform::db::restoreFromDevice(in, set->location(), sysdba, true, &why),
+                 qPrintable(why));
+        platform::db::Database db;
+        QVERIFY2(db.attach(set->location(), sysdba, &why) &&
+                     db.execute(QStringLiteral("delete from wldwzl"), {}, &why),
+                 qPrintable(why));
+    }
+
+    const QString stream =
+        QDir(set->server->dataPath()).filePath(Folder + QStringLiteral(".restoring.stream"));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> dropped{false};
+    std::thread owner([&] {
+        while (!stop) {
+            if (QFileInfo::exists(stream)) {
+                platform::db::Database db;
+                QString ownerWhy;
+                dropped = db.attach(set->location(), sysdba, &ownerWhy) && db.drop(&ownerWhy);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    TAdminFailure failure;
+    QString notice;
+    const bool restored = set->admin->RestoreZangTao(Folder, good, &failure, &notice);
+    stop = true;
+    owner.join();
+    QVERIFY2(dropped, "the second pass did not fail, or SYSDBA could not drop the set");
+    QVERIFY2(restored, qPrintable(failure.Box));
+    QVERIFY2(notice.contains(QStringLiteral("副本完成恢复")), qPrintable(notice));
+    QCOMPARE(set->digest(&why), atBackup);
+    QCOMPARE(leftOvers(*set).join(u' '), QString());
 }
 
 void tst_Restore::serverKilledWhileReplacingComesBack_data()
