@@ -154,7 +154,7 @@ Answer readAnswer(const unsigned char *buffer, unsigned size, QIODevice *data, Q
 // attribute 0 -- continuing"), leaving rows out: a backup not read as it was written.
 bool isFailureLine(const QString &line)
 {
-    return line.contains(QLatin1String("ERROR:")) || line.contains(QLatin1String("WARNING")) ||
+    return line.contains(QLatin1String("ERROR:")) || line.contains(QLatin1String("WARNING:")) ||
            line.contains(QLatin1String("-- continuing")) ||
            line.contains(QLatin1String("an invalid"));
 }
