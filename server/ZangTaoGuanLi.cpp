@@ -4,6 +4,7 @@
 #include "platform/db/Transaction.h"
 #include "server/ListDb.h"
 #include "server/PassHash.h"
+#include "shared/DbUpgrade.h"
 #include "shared/EmptyDb.h"
 #include "shared/ErrLog.h"
 #include "shared/FolderUtils.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
@@ -98,8 +100,23 @@ std::optional<QSet<QString>> catalogue(const QString &location,
     return names;
 }
 
-// Empty when the database at `location` opens and holds everything the template holds;
-// otherwise what is wrong.
+// What the client's upgrade of an account set from before the barcode column adds at its
+// first login: a backup of such a set is whole without it.
+QSet<QString> addedByUpgrade()
+{
+    static const QRegularExpression constraint(QStringLiteral("add\\s+constraint\\s+(\\w+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> names;
+    for (const QString &sql : DbStructUpgradeSqls()) {
+        const QRegularExpressionMatch match = constraint.match(sql);
+        if (match.hasMatch())
+            names.insert(QStringLiteral("index ") + match.captured(1).toUpper());
+    }
+    return names;
+}
+
+// Empty when the database at `location` opens and holds everything the template holds
+// (but what the client's upgrade adds); otherwise what is wrong.
 QString schemaProblem(const QString &location, const platform::db::ConnectOptions &options,
                       const QString &templateFile)
 {
@@ -110,9 +127,10 @@ QString schemaProblem(const QString &location, const platform::db::ConnectOption
     const auto held = catalogue(location, options, &why);
     if (!held)
         return QStringLiteral("the restored database does not open: ") + why;
+    static const QSet<QString> upgrade = addedByUpgrade();
     QStringList missing;
     for (const QString &name : *wanted) {
-        if (!held->contains(name))
+        if (!held->contains(name) && !upgrade.contains(name))
             missing << name;
     }
     if (missing.isEmpty())

@@ -321,18 +321,32 @@ void tst_Restore::badBackupLeavesTheSet()
 void tst_Restore::goodBackupReplacesTheSet_data()
 {
     QTest::addColumn<bool>("onServer");
-    QTest::newRow("embedded") << false;
-    QTest::newRow("server") << true;
+    QTest::addColumn<bool>("beforeBarcodes");
+    for (const bool onServer : {false, true}) {
+        const char *mode = onServer ? "server" : "embedded";
+        QTest::addRow("%s", mode) << onServer << false;
+        QTest::addRow("%s, a set from before the barcode column", mode) << onServer << true;
+    }
 }
 
-// The checks that refuse bad backups let every good one through, rows and all.
+// The checks that refuse bad backups let every good one through, rows and all, also of a set
+// that the client's upgrade has not yet given its barcode column.
 void tst_Restore::goodBackupReplacesTheSet()
 {
     QFETCH(bool, onServer);
+    QFETCH(bool, beforeBarcodes);
     std::unique_ptr<SetUnderTest> set;
     if (!setUp(onServer, &set))
         return;
     QString why;
+    if (beforeBarcodes) {
+        for (const char *sql :
+             {"ALTER PROCEDURE FUN_SPXQ (V_ID ID_HAO, V_SY Varchar(10)) RETURNS (ID ID_HAO) AS "
+              "begin suspend; end",
+              "ALTER TRIGGER SPZL_BIU0 AS BEGIN IF (NEW.LBBH = '') THEN NEW.LBBH = NULL; END",
+              "ALTER TABLE SPZL DROP CONSTRAINT UNQ_SPZL_txm", "ALTER TABLE SPZL DROP TXM"})
+            QVERIFY2(set->run(QString::fromLatin1(sql), &why), qPrintable(why));
+    }
     const QString atBackup = set->digest(&why);
     QVERIFY2(!atBackup.isEmpty(), qPrintable(why));
     QTemporaryDir files;
