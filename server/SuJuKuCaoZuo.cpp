@@ -81,8 +81,8 @@ HighestHints &highestHints()
 class FreeSerialSearch final
 {
 public:
-    FreeSerialSearch(Transaction &tr, const TRelationInfo &relation, const QString &head,
-                     int width, const QString &hintKey)
+    FreeSerialSearch(Transaction &tr, const TRelationInfo &relation, const QString &head, int width,
+                     const QString &hintKey)
         : m_tr(tr), m_head(head), m_width(width), m_hintKey(hintKey)
     {
         const int from = int(head.toUcs4().size()) + 1;

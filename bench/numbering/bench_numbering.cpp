@@ -127,9 +127,9 @@ void BM_SavesEmbedded(benchmark::State &state)
         db.detach();
         if (!row || row->rowCount() != 1)
             fail(QStringLiteral("no delivery-note rule ") + error);
-        const TBianHaoGuiZeInfo rule = ruleOf(row->value(0, 0).displayText(),
-                                              row->value(0, 1).displayText(),
-                                              row->value(0, 2).displayText());
+        const TBianHaoGuiZeInfo rule =
+            ruleOf(row->value(0, 0).displayText(), row->value(0, 1).displayText(),
+                   row->value(0, 2).displayText());
         const RunSql run = [&](const QStringList &sql, QString *why) {
             return server.runSql(Zt, sql, why);
         };
@@ -169,11 +169,12 @@ void BM_SavesDbServer(benchmark::State &state)
                     .arg(QLatin1String(field)));
         };
         const TBianHaoGuiZeInfo rule = ruleOf(scalar("stm"), scalar("qz"), scalar("bhw"));
-        fillMonth(state,
-                  [&](const QStringList &sql, QString *why) {
-                      return testsupport::RunOnDbServer(where, Zt, sql, why);
-                  },
-                  rule);
+        fillMonth(
+            state,
+            [&](const QStringList &sql, QString *why) {
+                return testsupport::RunOnDbServer(where, Zt, sql, why);
+            },
+            rule);
         runSaves(state, server);
         server.stop();
         state.ResumeTiming();

@@ -281,7 +281,6 @@ void trialFlood()
     }
 }
 
-
 void trialBig()
 {
     Host host;

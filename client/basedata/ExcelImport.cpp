@@ -1,7 +1,9 @@
 #include "client/basedata/ExcelImport.h"
 
+#include "client/shell/ClientClassesUnit1.h"
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
+#include "platform/db/DataPacket.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/xls/XlsReader.h"
 #include "shared/ClockKeys.h"
@@ -10,8 +12,6 @@
 #include "shared/MsgBox.h"
 #include "shared/MyStringGrid2.h"
 #include "shared/SqlText.h"
-#include "platform/db/DataPacket.h"
-#include "client/shell/ClientClassesUnit1.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -147,9 +147,8 @@ TFrmExcelImport::~TFrmExcelImport() = default;
 
 void TFrmExcelImport::btnSelectClick()
 {
-    const QString file =
-        platform::prompts().openFileName(this, QStringLiteral("请选择相应的Excel文件"), QString(),
-                                         QStringLiteral("Excel(*.xls)"));
+    const QString file = platform::prompts().openFileName(
+        this, QStringLiteral("请选择相应的Excel文件"), QString(), QStringLiteral("Excel(*.xls)"));
     if (file.isEmpty())
         return;
     m_ui->EdtFile->setText(file);
@@ -316,8 +315,8 @@ std::optional<QSet<QString>> TFrmExcelImport::storedKeys(const QStringList &keys
     QSet<QString> stored;
     for (int q = 0; q < queries.size(); ++q) {
         QString why;
-        const std::optional<platform::db::DataPacket> packet = platform::db::DataPacket::fromXml(
-            results.at(results.lowBound() + q).toString(), &why);
+        const std::optional<platform::db::DataPacket> packet =
+            platform::db::DataPacket::fromXml(results.at(results.lowBound() + q).toString(), &why);
         if (!packet) {
             WriteErrLog(why, AppInfo.LogFile, kRowRefused);
             return std::nullopt;

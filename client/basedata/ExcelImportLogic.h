@@ -87,15 +87,14 @@ public:
 
     struct Result
     {
-        int rows = 0;   // data rows of the sheet
-        int failed = 0; // rows refused, by conversion or by the server
-        int sent = 0;   // rows the server stored
+        int rows = 0;            // data rows of the sheet
+        int failed = 0;          // rows refused, by conversion or by the server
+        int sent = 0;            // rows the server stored
         bool linkBroken = false; // stopped because the server could not be reached
         QList<Failure> failures; // in sheet order
     };
 
-    Importer(Sender sender, Keys keys, Log log, Progress progress = {},
-             StoredKeys storedKeys = {});
+    Importer(Sender sender, Keys keys, Log log, Progress progress = {}, StoredKeys storedKeys = {});
     void SetBatchSize(int size) { m_batch = size < 1 ? 1 : size; }
 
     // rows: the sheet's data rows (no header); columns: the header names.
@@ -113,8 +112,7 @@ private:
     void flush(QList<Pending> &batch, Result &result);
     // Sends `rows` as one batch, asking after a broken link; false when the link stays
     // broken.  Rows stored are counted; the rest are left in `refused` with the reason.
-    bool sendBatch(QList<Pending> rows, Result &result, QList<Pending> *refused,
-                   QString *reason);
+    bool sendBatch(QList<Pending> rows, Result &result, QList<Pending> *refused, QString *reason);
     bool sendOne(Pending row, Result &result);
     // The link stays broken: the import stops, and the rows it sent count as failed.
     void linkBroke(Result &result, const QList<Pending> &unconfirmed, const QString &reason);

@@ -423,9 +423,8 @@ void RpcServer::serve(Connection *connection, int fd, QString address, quint16 p
                 // decoding ends: room for both before a byte is decoded (for the bodies the
                 // budget counts at all).
                 const bool counted = hold.held() > 0;
-                if (counted &&
-                    !hold.growTo(3 * qint64(body.size()),
-                                 std::min(kDecodeWaitMs, m_limits.requestBudgetWaitMs)))
+                if (counted && !hold.growTo(3 * qint64(body.size()),
+                                            std::min(kDecodeWaitMs, m_limits.requestBudgetWaitMs)))
                     break;
                 RpcMessage call;
                 // A malformed body means the peer does not speak the protocol: nothing it

@@ -363,8 +363,7 @@ void TestExcelImport::existingKeyIsSentAgainWithAFreshKey()
             for (const QString &s : statements)
                 list << OleVariant(s);
             TCommandInfo none;
-            return m_dm->dmExcSql(OleVariant::array(list), OleVariant(QString()), 21, none,
-                                  *reason)
+            return m_dm->dmExcSql(OleVariant::array(list), OleVariant(QString()), 21, none, *reason)
                        ? excelimport::Importer::Sent::Stored
                        : excelimport::Importer::Sent::Refused;
         },
@@ -530,9 +529,10 @@ void TestExcelImport::lostAnswerOnTheDbServer()
     QCOMPARE(dialog.LastResult.sent, 3);
     QCOMPARE(dialog.LastResult.failed, 0);
     const TDbServer db = testsupport::DbServerFor(*m_fb, *m_server);
-    QCOMPARE(testsupport::ScalarOnDbServer(
-                 db, kZt, QStringLiteral("select count(*) || '/' || count(distinct spmc) from spzl")),
-             QStringLiteral("3/3"));
+    QCOMPARE(
+        testsupport::ScalarOnDbServer(
+            db, kZt, QStringLiteral("select count(*) || '/' || count(distinct spmc) from spzl")),
+        QStringLiteral("3/3"));
 }
 
 // More failures than the message shows: the first ten by sheet row, every one in the log, and
@@ -566,8 +566,8 @@ void TestExcelImport::closingMessageNamesTheFirstFailedRows()
     QVERIFY(m_server->runSql(kZt, {QStringLiteral("delete from spzl")}));
     const QString bad = workbook(m_dir.path(), {"名称", "单价"}, {{u"甲", u"坏"}});
     TFrmExcelImport again(*m_dm, c);
-    QVERIFY(runImport(again, bad).startsWith(
-        QStringLiteral("Excel文件共有：1 条数据，其中导入失败：1 条。")));
+    QVERIFY(runImport(again, bad)
+                .startsWith(QStringLiteral("Excel文件共有：1 条数据，其中导入失败：1 条。")));
     QCOMPARE(refreshed, 1);
 }
 

@@ -34,20 +34,20 @@ private:
     }
 
     // Stores the numbers head + serial (zero-padded to width) for every serial of [from, to].
-    static bool storeRange(DjAccountSet &zt, const QString &head, int width, qint64 from,
-                           qint64 to, QString *error)
+    static bool storeRange(DjAccountSet &zt, const QString &head, int width, qint64 from, qint64 to,
+                           QString *error)
     {
-        return zt.run({QStringLiteral(
-                           "execute block as declare i bigint = %2; declare t varchar(30); begin "
-                           "while (i <= %3) do begin t = cast(i as varchar(20)); "
-                           "if (char_length(t) < %4) then t = lpad(t, %4, '0'); "
-                           "insert into shdzb(lsh, djbh, yx) values ('R' || :i, %1 || :t, 1); "
-                           "i = i + 1; end end")
-                           .arg(SqlQuoted(head))
-                           .arg(from)
-                           .arg(to)
-                           .arg(width)},
-                      error);
+        return zt.run(
+            {QStringLiteral("execute block as declare i bigint = %2; declare t varchar(30); begin "
+                            "while (i <= %3) do begin t = cast(i as varchar(20)); "
+                            "if (char_length(t) < %4) then t = lpad(t, %4, '0'); "
+                            "insert into shdzb(lsh, djbh, yx) values ('R' || :i, %1 || :t, 1); "
+                            "i = i + 1; end end")
+                 .arg(SqlQuoted(head))
+                 .arg(from)
+                 .arg(to)
+                 .arg(width)},
+            error);
     }
 
     // The number as the search used to find it: the highest stored number of the head and
@@ -59,7 +59,6 @@ private:
         QString why;
         const qint64 length = head.toUcs4().size() + width;
         const auto highest = zt.db().query(
-            
             QStringLiteral("select djbh from shdzbst where djbh like ? escape '\\' and "
                            "char_length(djbh) = ? order by djbh desc rows 1 to 1"),
             {platform::OleVariant(EscapeLike(head) + u'%'), platform::OleVariant(length)}, &why);
@@ -77,9 +76,9 @@ private:
             const QString candidate = BianHaoWithSerial(head, width, n);
             if (reserved.contains(candidate))
                 continue;
-            const auto taken = zt.db().query(
-            QStringLiteral("select djbh from shdzbst where djbh = ?"),
-                                             {platform::OleVariant(candidate)}, &why);
+            const auto taken =
+                zt.db().query(QStringLiteral("select djbh from shdzbst where djbh = ?"),
+                              {platform::OleVariant(candidate)}, &why);
             if (!taken)
                 return QStringLiteral("<lookup failed>");
             if (taken->rowCount() == 0)
@@ -336,8 +335,8 @@ private slots:
         QTest::addColumn<QString>("expected");                    // after the head
 
         using R = QList<QPair<qint64, qint64>>;
-        QTest::newRow("width full, nothing longer") << 2 << R{{1, 99}} << QStringList{}
-                                                    << QStringList{} << "100";
+        QTest::newRow("width full, nothing longer")
+            << 2 << R{{1, 99}} << QStringList{} << QStringList{} << "100";
         QTest::newRow("longer run in one length")
             << 2 << R{{1, 99}, {100, 350}} << QStringList{} << QStringList{} << "351";
         QTest::newRow("longer run over two lengths and several ranges")
@@ -345,30 +344,27 @@ private slots:
         QTest::newRow("a gap inside the run is filled")
             << 2 << R{{1, 99}, {100, 1500}, {1502, 2600}} << QStringList{} << QStringList{}
             << "1501";
-        QTest::newRow("gap just past the first range")
-            << 2 << R{{1, 99}, {100, 1123}, {1125, 1300}} << QStringList{} << QStringList{}
-            << "1124";
+        QTest::newRow("gap just past the first range") << 2 << R{{1, 99}, {100, 1123}, {1125, 1300}}
+                                                       << QStringList{} << QStringList{} << "1124";
         QTest::newRow("run ends at the end of a length")
             << 2 << R{{1, 99}, {100, 999}} << QStringList{} << QStringList{} << "1000";
         QTest::newRow("reserved numbers after the run")
-            << 2 << R{{1, 99}, {100, 1200}} << QStringList{}
-            << QStringList{"1201", "1202", "1204"} << "1203";
-        QTest::newRow("reserved number in a gap")
-            << 2 << R{{1, 99}, {100, 400}, {402, 500}} << QStringList{} << QStringList{"401"}
-            << "501";
+            << 2 << R{{1, 99}, {100, 1200}} << QStringList{} << QStringList{"1201", "1202", "1204"}
+            << "1203";
+        QTest::newRow("reserved number in a gap") << 2 << R{{1, 99}, {100, 400}, {402, 500}}
+                                                  << QStringList{} << QStringList{"401"} << "501";
         QTest::newRow("other forms in the run are no serials")
-            << 2 << R{{1, 99}, {100, 300}}
-            << QStringList{"0301", "301A", "30A", "3O1", "00302"} << QStringList{} << "301";
+            << 2 << R{{1, 99}, {100, 300}} << QStringList{"0301", "301A", "30A", "3O1", "00302"}
+            << QStringList{} << "301";
         // Fullwidth digits compare equal to their plain forms: the number counts as stored.
         QTest::newRow("a number of the run in other digits")
-            << 2 << R{{1, 99}, {100, 300}} << QStringList{"３01", "30２"} << QStringList{}
-            << "303";
+            << 2 << R{{1, 99}, {100, 300}} << QStringList{"３01", "30２"} << QStringList{} << "303";
         QTest::newRow("a number of the run in another case")
             << 2 << R{{1, 99}, {100, 200}} << QStringList{"x2016201"} << QStringList{} << "202";
-        QTest::newRow("width 0 steps from 1") << 0 << R{{1, 1500}} << QStringList{}
-                                              << QStringList{} << "1501";
-        QTest::newRow("width 0 with a gap") << 0 << R{{1, 40}, {42, 300}} << QStringList{}
-                                            << QStringList{"41"} << "301";
+        QTest::newRow("width 0 steps from 1")
+            << 0 << R{{1, 1500}} << QStringList{} << QStringList{} << "1501";
+        QTest::newRow("width 0 with a gap")
+            << 0 << R{{1, 40}, {42, 300}} << QStringList{} << QStringList{"41"} << "301";
         QTest::newRow("highest of the width is no serial")
             << 2 << R{{1, 60}, {100, 120}} << QStringList{"9A"} << QStringList{} << "61";
         QTest::newRow("room left in the width")

@@ -435,28 +435,29 @@ void tst_DbServer::numbersPastTheWidthOnTheDbServer()
     const TDbServer db = testsupport::DbServerFor(*m_fb, *server);
     const TBianHaoGuiZeInfo rule{QStringLiteral("SHDZBST"), QStringLiteral("T"), 4, 2, 0, 4};
     const QString head = BianHaoTou(rule, QDate::currentDate());
-    QVERIFY2(testsupport::RunOnDbServer(
-                 db, Folder,
-                 {QStringLiteral("update or insert into bhgz(stm, qz, bhw) values ('SHDZBST', "
-                                 "'T', '4204') matching (stm)"),
-                  QStringLiteral("execute block as declare i bigint = 1; declare t varchar(30); "
-                                 "begin while (i <= 11500) do begin if (i <> 10700) then begin "
-                                 "t = cast(i as varchar(20)); if (i < 1000) then t = lpad(t, 4, '0'); "
-                                 "insert into shdzb(lsh, djbh, yx) values ('R' || :i, '%1' || "
-                                 ":t, 1); end i = i + 1; end end")
-                      .arg(head)},
-                 &error),
-             qPrintable(error));
+    QVERIFY2(
+        testsupport::RunOnDbServer(
+            db, Folder,
+            {QStringLiteral("update or insert into bhgz(stm, qz, bhw) values ('SHDZBST', "
+                            "'T', '4204') matching (stm)"),
+             QStringLiteral("execute block as declare i bigint = 1; declare t varchar(30); "
+                            "begin while (i <= 11500) do begin if (i <> 10700) then begin "
+                            "t = cast(i as varchar(20)); if (i < 1000) then t = lpad(t, 4, '0'); "
+                            "insert into shdzb(lsh, djbh, yx) values ('R' || :i, '%1' || "
+                            ":t, 1); end i = i + 1; end end")
+                 .arg(head)},
+            &error),
+        qPrintable(error));
     auto client = server->connect(&error);
     QVERIFY2(client, qPrintable(error));
     for (const char *serial : {"10700", "11501", "11502"}) {
         QString reStr;
         const QString lsh = saveNote(*client, Folder, &reStr);
         QVERIFY2(!lsh.isEmpty(), qPrintable(reStr));
-        QCOMPARE(testsupport::ScalarOnDbServer(
-                     db, Folder,
-                     QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(lsh)),
-                 head + QLatin1String(serial));
+        QCOMPARE(
+            testsupport::ScalarOnDbServer(
+                db, Folder, QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(lsh)),
+            head + QLatin1String(serial));
     }
 }
 

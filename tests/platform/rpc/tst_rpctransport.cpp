@@ -122,9 +122,9 @@ class TestRpcTransport final : public QObject
         server.addMethod(kEcho, 1, {},
                          [](RpcServer::Params &p) { return OleVariant(p[0].toString()); });
         // What the requests hold while this one runs.
-        server.addMethod(QStringLiteral("TServerMethods1.Held"), 1, {}, [&server](RpcServer::Params &) {
-            return OleVariant(server.requestBytesInUse());
-        });
+        server.addMethod(
+            QStringLiteral("TServerMethods1.Held"), 1, {},
+            [&server](RpcServer::Params &) { return OleVariant(server.requestBytesInUse()); });
         server.addMethod(QStringLiteral("TServerMethods1.smGetV"), 0, {},
                          [](RpcServer::Params &) { return OleVariant(qint64(1610010000000LL)); });
         // VarIn is read, VarOut comes back changed, the result is Boolean.
