@@ -97,8 +97,12 @@ void TFrmBase::SetBorderSizeable(bool sizeable)
 
 void TFrmBase::FitFixedSize(QSize atLeast)
 {
-    // A size the window was given on purpose is its design size.
-    QSize size = testAttribute(Qt::WA_Resized) ? atLeast.expandedTo(this->size()) : atLeast;
+    // A size the window was given on purpose before it was first fitted is its design size.
+    if (!m_fitted && testAttribute(Qt::WA_Resized))
+        atLeast = atLeast.expandedTo(this->size());
+    m_fitted = true;
+    m_fixedAtLeast = atLeast;
+    QSize size = atLeast;
     if (QLayout *l = layout()) {
         l->activate();
         size = size.expandedTo(l->totalSizeHint()).expandedTo(l->totalMinimumSize());
@@ -181,7 +185,12 @@ bool TFrmBase::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
-    return QDialog::event(event);
+    const bool handled = QDialog::event(event);
+    // A fixed window whose content changes while it shows (a caption filled in by its first
+    // load, boxes hidden) takes the size its layout needs now.
+    if (event->type() == QEvent::LayoutRequest && !m_sizeable && isVisible() && !IsMdiChild())
+        FitFixedSize(m_fixedAtLeast);
+    return handled;
 }
 
 void TFrmBase::FormShow()

@@ -92,6 +92,8 @@ private:
 
     std::uint32_t m_handle = 0;
     bool m_sizeable = true;
+    QSize m_fixedAtLeast; // a fixed window's own size limits, kept when it re-fits
+    bool m_fitted = false;
     bool m_tabAdded = false;
     int m_endResult = Rejected; // the result the close in progress ends with
     bool m_ending = false;      // inside the base's close handling

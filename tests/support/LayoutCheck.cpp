@@ -129,6 +129,10 @@ public:
             if (w->width() < min.width() || w->height() < min.height())
                 faults << QStringLiteral("%1: window %2 smaller than its layout's minimum %3")
                               .arg(widgetPath(w), sizeText(w->size()), sizeText(min));
+            if (w->maximumWidth() < w->minimumWidth() || w->maximumHeight() < w->minimumHeight())
+                faults << QStringLiteral("%1: maximum size %2 below its minimum %3")
+                              .arg(widgetPath(w), sizeText(w->maximumSize()),
+                                   sizeText(w->minimumSize()));
             const bool fixed = w->minimumSize() == w->maximumSize();
             const QSize hint = layout->totalSizeHint();
             if (fixed && (w->width() < hint.width() || w->height() < hint.height()))

@@ -10,7 +10,8 @@ namespace testsupport {
 
 // What a person would see wrong in a shown window, one line per fault:
 // - the window is smaller than its layout's minimum size, or than its size hint where its
-//   size is fixed, or does not fit the screen's available area;
+//   size is fixed, its maximum size is below its minimum, or it does not fit the screen's
+//   available area;
 // - a visible child lies outside its parent or is cut by it;
 // - two visible siblings overlap;
 // - a text does not fit its button, check box, radio button or label.

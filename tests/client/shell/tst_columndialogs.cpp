@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLayout>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -102,6 +103,7 @@ private slots:
     void sortRows();
     void sortDialogButtons();
     void sortDialogRefusesUnknownType();
+    void sortDialogOpensOverItsOwner();
     void screenshotOfProductColumns();
 };
 
@@ -351,6 +353,30 @@ void TestColumnDialogs::sortRows()
     QCOMPARE(int(cols.SortType), sortType);
     if (!saveRefusal.isEmpty())
         QVERIFY(sortOf(cols) == before);
+}
+
+// The sort dialog is as wide as its lists need and opens centred over the window that opened
+// it; its height follows the choice both ways, and the short form shows no part of the panel.
+void TestColumnDialogs::sortDialogOpensOverItsOwner()
+{
+    QWidget owner;
+    owner.setGeometry(200, 100, 1000, 700);
+    owner.show();
+    TCols_vm cols = fiveColumns();
+    cols.SortType = SingleFieldSort;
+    TFrmPaiXuSeZhi d(cols, &owner);
+    d.show();
+    QVERIFY(d.width() >= d.layout()->totalSizeHint().width());
+    QVERIFY(d.width() > 300);
+    QVERIFY(std::abs(d.frameGeometry().center().x() - owner.frameGeometry().center().x()) <= 2);
+    QCOMPARE(d.height(), TFrmPaiXuSeZhi::SingleHeight);
+    QVERIFY(!child<QWidget>(&d, "pnlMulti")->isVisible());
+    child<QRadioButton>(&d, "rbDuoLie")->click();
+    QCOMPARE(d.height(), TFrmPaiXuSeZhi::MultiHeight);
+    QVERIFY(child<QWidget>(&d, "pnlMulti")->isVisible());
+    child<QRadioButton>(&d, "rbDanLie")->click();
+    QCOMPARE(d.height(), TFrmPaiXuSeZhi::SingleHeight);
+    QVERIFY(std::abs(d.frameGeometry().center().y() - owner.frameGeometry().center().y()) <= 2);
 }
 
 void TestColumnDialogs::sortDialogButtons()
