@@ -49,6 +49,7 @@ struct SetUnderTest
     std::unique_ptr<TestServer> server;
     std::unique_ptr<TZangTaoGuanLi> admin;
     TDbServer db; // where the set lives (Host empty: embedded)
+    QTemporaryDir files;
     QString error;
 
     QString location() const { return db.Location(Folder); }
@@ -57,6 +58,14 @@ struct SetUnderTest
     {
         return testsupport::DatabaseDigest(location(), db.Options, why);
     }
+    // Backs the set up into a file of the test's own (goodBackup()), and says in `digest`
+    // what it held then.
+    bool backUpGood(QString *digest, QString *why)
+    {
+        *digest = this->digest(why);
+        return !digest->isEmpty() && backUp(goodBackup(), why);
+    }
+    QString goodBackup() const { return QDir(files.path()).filePath(QStringLiteral("good.VmBak")); }
     bool backUp(const QString &file, QString *why) const
     {
         TAdminFailure failure;
@@ -124,38 +133,38 @@ QStringList leftOvers(const SetUnderTest &set)
     return left;
 }
 
-// Kills the server from a thread of its own as soon as `ready` holds (asked every 0.2 ms).
-class KillWhen final
+// Runs `act` once, from a thread of its own, as soon as `ready` holds (asked every 0.2 ms).
+class WhenReady final
 {
 public:
-    KillWhen(FirebirdServer &fb, std::function<bool()> ready)
-        : m_thread([this, &fb, ready = std::move(ready)] {
+    WhenReady(std::function<bool()> ready, std::function<void()> act)
+        : m_thread([this, ready = std::move(ready), act = std::move(act)] {
               while (!m_stop) {
                   if (ready()) {
-                      fb.kill();
-                      m_killed = true;
+                      act();
+                      m_done = true;
                       return;
                   }
                   std::this_thread::sleep_for(std::chrono::microseconds(200));
               }
           })
     {}
-    ~KillWhen() { stop(); }
-    KillWhen(const KillWhen &) = delete;
-    KillWhen &operator=(const KillWhen &) = delete;
+    ~WhenReady() { stop(); }
+    WhenReady(const WhenReady &) = delete;
+    WhenReady &operator=(const WhenReady &) = delete;
 
-    // Stops watching; whether the server was killed.
+    // Stops watching; whether `act` ran.
     bool stop()
     {
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
-        return m_killed;
+        return m_done;
     }
 
 private:
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_killed{false};
+    std::atomic<bool> m_done{false};
     std::thread m_thread; // last: it starts once the flags exist
 };
 
@@ -259,11 +268,10 @@ void tst_Restore::badBackupLeavesTheSet()
     if (!setUp(onServer, &set))
         return;
 
-    QTemporaryDir files;
-    const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
     QString why;
-    const QString atBackup = set->digest(&why);
-    QVERIFY2(set->backUp(good, &why), qPrintable(why));
+    QString atBackup;
+    QVERIFY2(set->backUpGood(&atBackup, &why), qPrintable(why));
+    const QString good = set->goodBackup();
     TAdminFailure failure;
     // The set moves on after its backup, so that any restore would show.
     QVERIFY2(set->run(QStringLiteral("delete from spzl where id starting 'p1'"), &why),
@@ -289,13 +297,13 @@ void tst_Restore::badBackupLeavesTheSet()
         QVERIFY(other.run({QStringLiteral("create table spzl (id varchar(20) primary key, "
                                           "spmc varchar(50))"),
                            QStringLiteral("insert into spzl values ('1', 'x')")}));
-        const QString foreign = QDir(files.path()).filePath(QStringLiteral("other.VmBak"));
+        const QString foreign = QDir(set->files.path()).filePath(QStringLiteral("other.VmBak"));
         QVERIFY2(platform::db::backupDatabase(other.path(), foreign, {}, {}, &why),
                  qPrintable(why));
         bytes = testsupport::readBytes(foreign);
         QVERIFY(!bytes.isEmpty());
     }
-    const QString bad = QDir(files.path()).filePath(QStringLiteral("bad.VmBak"));
+    const QString bad = QDir(set->files.path()).filePath(QStringLiteral("bad.VmBak"));
     QVERIFY(testsupport::writeBytes(bad, bytes));
 
     const bool restored = set->admin->RestoreZangTao(Folder, bad, &failure);
@@ -347,11 +355,9 @@ void tst_Restore::goodBackupReplacesTheSet()
               "ALTER TABLE SPZL DROP CONSTRAINT UNQ_SPZL_txm", "ALTER TABLE SPZL DROP TXM"})
             QVERIFY2(set->run(QString::fromLatin1(sql), &why), qPrintable(why));
     }
-    const QString atBackup = set->digest(&why);
-    QVERIFY2(!atBackup.isEmpty(), qPrintable(why));
-    QTemporaryDir files;
-    const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
-    QVERIFY2(set->backUp(good, &why), qPrintable(why));
+    QString atBackup;
+    QVERIFY2(set->backUpGood(&atBackup, &why), qPrintable(why));
+    const QString good = set->goodBackup();
     TAdminFailure failure;
     QVERIFY(set->run(QStringLiteral("delete from spzl"), &why));
     QVERIFY2(set->admin->RestoreZangTao(Folder, good, &failure), qPrintable(failure.Log));
@@ -381,7 +387,8 @@ void tst_Restore::backupFailingPartWayLeavesNoFile()
     bool done = false;
     if (onServer) {
         const QString partial = target + QStringLiteral(".part");
-        KillWhen killer(*m_fb, [&] { return QFileInfo(partial).size() > 32 * 1024; });
+        WhenReady killer([&] { return QFileInfo(partial).size() > 32 * 1024; },
+                         [&] { m_fb->kill(); });
         done = set->admin->BackupZangTao(Folder, target, &failure);
         QVERIFY2(killer.stop(), "the backup ended before the watcher saw it");
     } else {
@@ -411,11 +418,9 @@ void tst_Restore::secondPassFailureMendedAtOnce()
     if (!setUp(true, &set))
         return;
     QString why;
-    const QString atBackup = set->digest(&why);
-    QVERIFY2(!atBackup.isEmpty(), qPrintable(why));
-    QTemporaryDir files;
-    const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
-    QVERIFY2(set->backUp(good, &why), qPrintable(why));
+    QString atBackup;
+    QVERIFY2(set->backUpGood(&atBackup, &why), qPrintable(why));
+    const QString good = set->goodBackup();
     platform::db::ConnectOptions sysdba = set->db.Options;
     sysdba.user = QStringLiteral("SYSDBA");
     sysdba.password = m_fb->sysdbaPassword();
@@ -432,24 +437,18 @@ void tst_Restore::secondPassFailureMendedAtOnce()
 
     const QString stream =
         QDir(set->server->dataPath()).filePath(Folder + QStringLiteral(".restoring.stream"));
-    std::atomic<bool> stop{false};
     std::atomic<bool> dropped{false};
-    std::thread owner([&] {
-        while (!stop) {
-            if (QFileInfo::exists(stream)) {
-                platform::db::Database db;
-                QString ownerWhy;
-                dropped = db.attach(set->location(), sysdba, &ownerWhy) && db.drop(&ownerWhy);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
+    WhenReady owner([&] { return QFileInfo::exists(stream); },
+                    [&] {
+                        platform::db::Database db;
+                        QString ownerWhy;
+                        dropped =
+                            db.attach(set->location(), sysdba, &ownerWhy) && db.drop(&ownerWhy);
+                    });
     TAdminFailure failure;
     QString notice;
     const bool restored = set->admin->RestoreZangTao(Folder, good, &failure, &notice);
-    stop = true;
-    owner.join();
+    owner.stop();
     QVERIFY2(dropped, "the second pass did not fail, or SYSDBA could not drop the set");
     QVERIFY2(restored, qPrintable(failure.Box));
     QVERIFY2(notice.contains(QStringLiteral("副本完成恢复")), qPrintable(notice));
@@ -483,11 +482,9 @@ void tst_Restore::serverKilledWhileReplacingComesBack()
                           &why),
                  qPrintable(why));
     }
-    const QString atBackup = set->digest(&why);
-    QVERIFY2(!atBackup.isEmpty(), qPrintable(why));
-    QTemporaryDir files;
-    const QString good = QDir(files.path()).filePath(QStringLiteral("good.VmBak"));
-    QVERIFY2(set->backUp(good, &why), qPrintable(why));
+    QString atBackup;
+    QVERIFY2(set->backUpGood(&atBackup, &why), qPrintable(why));
+    const QString good = set->goodBackup();
     TAdminFailure failure;
     QVERIFY(set->run(QStringLiteral("delete from wldwzl"), &why));
 
@@ -496,14 +493,16 @@ void tst_Restore::serverKilledWhileReplacingComesBack()
     const QString dbFile = QDir(set->folderPath()).filePath(QStringLiteral("data.mdb"));
     const QString marker =
         QDir(set->server->dataPath()).filePath(Folder + QStringLiteral(".restoring"));
-    KillWhen killer(*m_fb, [&, smallest = qint64(-1)]() mutable {
-        if (!QFileInfo::exists(marker))
-            return false;
-        const qint64 size = QFileInfo(dbFile).size();
-        if (smallest < 0 || size < smallest)
-            smallest = size;
-        return size > smallest + 256 * 1024;
-    });
+    WhenReady killer(
+        [&, smallest = qint64(-1)]() mutable {
+            if (!QFileInfo::exists(marker))
+                return false;
+            const qint64 size = QFileInfo(dbFile).size();
+            if (smallest < 0 || size < smallest)
+                smallest = size;
+            return size > smallest + 256 * 1024;
+        },
+        [&] { m_fb->kill(); });
     const bool restored = set->admin->RestoreZangTao(Folder, good, &failure);
     QVERIFY2(killer.stop(), "the second pass ended before the watcher saw it");
     QVERIFY(!restored);
@@ -532,7 +531,7 @@ void tst_Restore::serverKilledWhileReplacingComesBack()
         // place (it must not overwrite the only whole copy of the data), then refuses the file.
         QByteArray bytes = testsupport::readBytes(good);
         bytes.truncate(bytes.size() / 2);
-        const QString cut = QDir(files.path()).filePath(QStringLiteral("cut.VmBak"));
+        const QString cut = QDir(set->files.path()).filePath(QStringLiteral("cut.VmBak"));
         QVERIFY(testsupport::writeBytes(cut, bytes));
         QVERIFY(!set->admin->RestoreZangTao(Folder, cut, &failure));
         QVERIFY2(failure.Box.contains(QStringLiteral("账套原有的数据没有改动")),
