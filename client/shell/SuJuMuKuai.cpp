@@ -240,8 +240,8 @@ QString TDm1::logFile() const
 
 bool TDm1::dmConToServer()
 {
-    auto dialog = std::make_unique<TfrmFuWuQiPeiZhi>(AppInfo.IniFile,
-                                                     DialogOwner ? DialogOwner() : nullptr);
+    auto dialog =
+        std::make_unique<TfrmFuWuQiPeiZhi>(AppInfo.IniFile, DialogOwner ? DialogOwner() : nullptr);
     for (;;) {
         DisconnectAll();
         dialog->FormShow();

@@ -55,7 +55,7 @@ QSize screenSize()
 }
 
 // Buttons that open another window; pressing them changes nothing stored.
-const QStringList kOpeners = {QStringLiteral(">>"),      QStringLiteral("设置权限"),
+const QStringList kOpeners = {QStringLiteral(">>"),       QStringLiteral("设置权限"),
                               QStringLiteral("单列排序"), QStringLiteral("多列排序"),
                               QStringLiteral("设置"),     QStringLiteral("Excel导入"),
                               QStringLiteral("更改"),     QStringLiteral("批量结账")};
@@ -137,17 +137,18 @@ private:
     QString m_shotDir;
     int m_shots = 0;
     int m_depth = 0;
-    QStringList m_faults;     // of the current row
-    QSet<QString> m_visited;  // window classes seen
-    QSet<QString> m_pressed;  // "class/button" already pressed
+    QStringList m_faults;    // of the current row
+    QSet<QString> m_visited; // window classes seen
+    QSet<QString> m_pressed; // "class/button" already pressed
 };
 
 void TestEveryWindow::initTestCase()
 {
     const QSize size = screenSize();
     QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), size);
-    m_shotDir = testsupport::binaryDir() +
-                QStringLiteral("/screenshots/every-window-%1x%2").arg(size.width()).arg(size.height());
+    m_shotDir =
+        testsupport::binaryDir() +
+        QStringLiteral("/screenshots/every-window-%1x%2").arg(size.width()).arg(size.height());
     QDir(m_shotDir).removeRecursively();
     QVERIFY(QDir().mkpath(m_shotDir));
 
@@ -201,8 +202,8 @@ void TestEveryWindow::initTestCase()
     QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.join('\n')));
     QVERIFY(graphicMenu());
     m_visited << classOf(graphicMenu());
-    inspect(graphicMenu(), testsupport::layoutFaultsInArea(graphicMenu(),
-                                                           m_window->MdiArea()->viewport()->size()),
+    inspect(graphicMenu(),
+            testsupport::layoutFaultsInArea(graphicMenu(), m_window->MdiArea()->viewport()->size()),
             m_window.get());
     QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.join('\n')));
 }
@@ -376,8 +377,7 @@ void TestEveryWindow::fromGraphicMenu_data()
     const QStringList pages = tuxin::PageCaptions();
     for (int i = 0; i < tuxin::Buttons().size(); ++i) {
         const tuxin::Button &b = tuxin::Buttons().at(i);
-        QTest::newRow(qPrintable(pages.value(b.page) + '/' + QString::fromUtf16(b.caption)))
-            << i;
+        QTest::newRow(qPrintable(pages.value(b.page) + '/' + QString::fromUtf16(b.caption))) << i;
     }
 }
 

@@ -35,8 +35,7 @@ void drag(QSplitter *splitter, int dx, int dy)
     const QPointF from = QPointF(handle->rect().center());
     const QPointF to = from + QPointF(dx, dy);
     auto send = [handle](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
+        QMouseEvent e(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(handle, &e);
     };
     send(QEvent::MouseButtonPress, from, Qt::LeftButton);
@@ -97,7 +96,8 @@ void TestPanelSizes::managementSplittersKeepTheirLimits()
     drag(left, -2000, 0);
     QCOMPARE(width(&w, "pnlLeft"), 186);
     drag(left, 4000, 0);
-    QVERIFY2(left->widget(1)->width() >= 100, qPrintable(QString::number(left->widget(1)->width())));
+    QVERIFY2(left->widget(1)->width() >= 100,
+             qPrintable(QString::number(left->widget(1)->width())));
     QVERIFY(width(&w, "pnlLeft") > 186);
 
     auto *detail = child<QSplitter>(&w, "splCb");

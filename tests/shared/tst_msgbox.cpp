@@ -43,9 +43,12 @@ void TestMsgBox::boxShowsItsWholeTitle_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("question");
-    QTest::newRow("saved, application title") << "VelmoraTallyvan" << "保存成功！" << false;
-    QTest::newRow("information box") << "友情提示：" << "OK" << false;
-    QTest::newRow("question") << "友情提示：" << "删除？" << true;
+    QTest::newRow("saved, application title") << "VelmoraTallyvan"
+                                              << "保存成功！" << false;
+    QTest::newRow("information box") << "友情提示："
+                                     << "OK" << false;
+    QTest::newRow("question") << "友情提示："
+                              << "删除？" << true;
 }
 
 // However short the text, the box leaves a window manager room for its whole title (drawn in
@@ -55,8 +58,8 @@ void TestMsgBox::boxShowsItsWholeTitle()
     QFETCH(QString, caption);
     QFETCH(QString, text);
     QFETCH(bool, question);
-    auto box = platform::MessageBoxFor(nullptr, platform::MessageKind::Information, caption,
-                                       text, question);
+    auto box = platform::MessageBoxFor(nullptr, platform::MessageKind::Information, caption, text,
+                                       question);
     box->show();
     QFont title = box->font();
     title.setBold(true);

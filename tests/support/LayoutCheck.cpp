@@ -75,7 +75,8 @@ QSize textRoom(const QWidget *w)
         case Qt::ToolButtonTextBesideIcon:
             return {icon.width() + 4 + textSize.width() + 4,
                     std::max(icon.height(), textSize.height()) + 2};
-        default: return textSize + QSize(4, 2);
+        default:
+            return textSize + QSize(4, 2);
         }
     }
     if (auto *push = qobject_cast<const QPushButton *>(w)) {
@@ -97,9 +98,9 @@ QSize textRoom(const QWidget *w)
         const bool radio = qobject_cast<const QRadioButton *>(w) != nullptr;
         const int indicator = style->pixelMetric(
             radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, w);
-        const int spacing = style->pixelMetric(
-            radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
-            nullptr, w);
+        const int spacing = style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing
+                                                     : QStyle::PM_CheckBoxLabelSpacing,
+                                               nullptr, w);
         const QString text = plainText(button->text());
         return {indicator + spacing + fm.horizontalAdvance(text),
                 fm.tightBoundingRect(text).height()};
@@ -217,9 +218,8 @@ QStringList layoutFaults(QWidget *window)
 QStringList layoutFaultsInArea(QWidget *window, const QSize &area)
 {
     Walker walker;
-    QWidget *placed = qobject_cast<QMdiSubWindow *>(window->parentWidget())
-                          ? window->parentWidget()
-                          : window;
+    QWidget *placed =
+        qobject_cast<QMdiSubWindow *>(window->parentWidget()) ? window->parentWidget() : window;
     walker.window(window, placed->geometry(), QRect(QPoint(0, 0), area));
     return walker.faults;
 }

@@ -51,8 +51,8 @@ std::optional<QString> ScriptedPrompts::input(QWidget *, const QString &caption,
 
 bool ScriptedPrompts::filterOffers(const QString &filter, const QString &fileName)
 {
-    static const QRegularExpression described(QStringLiteral(
-        "^(.*)\\(([a-zA-Z0-9_.,*? +;#\\-\\[\\]@\\{\\}/!<>\\$%&=^~:\\|]*)\\)$"));
+    static const QRegularExpression described(
+        QStringLiteral("^(.*)\\(([a-zA-Z0-9_.,*? +;#\\-\\[\\]@\\{\\}/!<>\\$%&=^~:\\|]*)\\)$"));
     for (const QString &one : filter.split(QStringLiteral(";;"))) {
         const QRegularExpressionMatch m = described.match(one.trimmed());
         const QStringList patterns = m.hasMatch()

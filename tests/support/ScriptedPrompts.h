@@ -22,7 +22,7 @@ public:
     {
         QString kind; // "message", "question", "input", "open", "save", "folder", "dialog"
         QString caption;
-        QString text; // file prompts: the folder or file they open at
+        QString text;   // file prompts: the folder or file they open at
         QString filter; // file prompts: the name filter
     };
 

@@ -10,10 +10,10 @@
 #include "tests/support/WidgetChild.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QLayout>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
