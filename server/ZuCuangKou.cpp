@@ -450,6 +450,7 @@ QWidget *TFrmZCK_QmrvxS_201109211012::buildStatePage()
     lblDbServer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblDbServer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     scrDbServer->setWidget(lblDbServer);
+    scrDbServer->setMinimumHeight(lblDbServer->fontMetrics().lineSpacing() * 6);
     scrDbServer->hide();
     left->addWidget(scrDbServer, 1);
     left->addLayout(portRow);
@@ -460,6 +461,8 @@ QWidget *TFrmZCK_QmrvxS_201109211012::buildStatePage()
     configLayout->addLayout(left, 1);
     configLayout->addWidget(btn7);
     layout->addWidget(config);
+    m_statePage = layout;
+    m_configBox = config;
 
     auto *ip = new QGroupBox(QStringLiteral("本机IP(服务开启后每30秒刷新一次)"), page);
     ip->setObjectName(QStringLiteral("grpIp"));
@@ -699,6 +702,8 @@ void TFrmZCK_QmrvxS_201109211012::showStartProblem(const QString &text)
 {
     lblDbServer->setText(text);
     scrDbServer->setVisible(!text.isEmpty());
+    // A report takes the page's spare height, so that most texts need no scrolling.
+    m_statePage->setStretchFactor(m_configBox, text.isEmpty() ? 0 : 1);
 }
 
 QString UnopenedSetsText(const QList<TUnopenedSet> &sets)

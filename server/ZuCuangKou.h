@@ -21,6 +21,7 @@
 #include <optional>
 
 class QAction;
+class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -235,6 +236,8 @@ private:
     // start, or the account sets that did not open; scrolled when it is long.
     QLabel *lblDbServer = nullptr;
     QScrollArea *scrDbServer = nullptr;
+    QBoxLayout *m_statePage = nullptr;
+    QGroupBox *m_configBox = nullptr;
     QLabel *lbl5 = nullptr;
     QLabel *lbl7 = nullptr;
     QLabel *lbl8 = nullptr;

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
@@ -355,11 +356,16 @@ void TestServerMain::unreachableDbServerStopsTheStart()
     QVERIFY(answer && answer->isVisible());
     QCOMPARE(answer->text(), shown.first());
     // Every line can be read: the label has the height its wrapped text needs, inside an area
-    // that scrolls.
+    // that shows several lines and scrolls for the rest.
+    QCoreApplication::processEvents();
+    auto *area = qobject_cast<QScrollArea *>(answer->parentWidget()->parentWidget());
+    QVERIFY(area);
+    QVERIFY(area->viewport()->height() >= 5 * answer->fontMetrics().lineSpacing());
+    QCOMPARE(area->verticalScrollBar()->isVisible(),
+             answer->height() > area->viewport()->height());
     QVERIFY2(answer->height() >= answer->heightForWidth(answer->width()),
              qPrintable(QStringLiteral("%1 < %2").arg(answer->height()).arg(
                  answer->heightForWidth(answer->width()))));
-    QVERIFY(qobject_cast<QScrollArea *>(answer->parentWidget()->parentWidget()));
     QFile log(m_root->filePath(QStringLiteral("set/Log.txt")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
