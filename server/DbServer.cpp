@@ -131,15 +131,16 @@ bool CheckDbServer(const TDbServer &server, QString *message)
                        .arg(server.Host)
                        .arg(options.connectTimeoutSeconds);
     } else {
-        *message = QStringLiteral("数据库服务器 %1 没有接受连接。数据库服务器的回答：")
-                       .arg(server.Host) +
-                   u'\n' + why.trimmed();
+        *message =
+            QStringLiteral("数据库服务器 %1 没有接受连接。数据库服务器的回答：").arg(server.Host) +
+            u'\n' + why.trimmed();
     }
     // "host:port" is read by the engine as a host and a database path.
     static const QRegularExpression colonPort(QStringLiteral("^[^\\[\\]:/]+:[0-9]+$"));
     if (colonPort.match(server.Host).hasMatch())
-        *message += u'\n' + QStringLiteral("DbHost 的写法是“主机/端口”（例如 %1），不是“主机:端口”。")
-                                 .arg(QString(server.Host).replace(u':', u'/'));
+        *message +=
+            u'\n' + QStringLiteral("DbHost 的写法是“主机/端口”（例如 %1），不是“主机:端口”。")
+                        .arg(QString(server.Host).replace(u':', u'/'));
     return false;
 }
 

@@ -314,10 +314,10 @@ bool TDbCons::GetCon(const QString &DbDir, TDbConLease &DbCon, QString *error, b
         why = QStringLiteral("database file not found: ") + path;
     if (!opened) {
         if (failure)
-            *failure = !m_settings.Host.isEmpty() &&
-                               IsDbServerUnreachable(opening->SqlCon.lastErrorCode())
-                           ? TDbConFailure::DbServerDown
-                           : TDbConFailure::CannotOpen;
+            *failure =
+                !m_settings.Host.isEmpty() && IsDbServerUnreachable(opening->SqlCon.lastErrorCode())
+                    ? TDbConFailure::DbServerDown
+                    : TDbConFailure::CannotOpen;
         std::unique_ptr<TDbCon> dropped;
         {
             std::lock_guard guard(m_cmdLock);

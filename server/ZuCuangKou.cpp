@@ -1038,16 +1038,14 @@ bool TFrmZCK_QmrvxS_201109211012::StartServerQuietly(QString *error)
         m_control->Container().LastStartFailure() == TServerContainer1::StartFailure::DbServer) {
         m_control->StopServer();
         if (error)
-            *error = QStringLiteral("连接数据库服务器失败，服务没有开启。") + u'\n' + why +
-                     u'\n' +
+            *error = QStringLiteral("连接数据库服务器失败，服务没有开启。") + u'\n' + why + u'\n' +
                      QStringLiteral("请检查 %1 中 [%2] 一节的 DbHost、DbUser、DbPassword 和 "
                                     "DbDataPath。")
                          .arg(m_info.IniFile, ServerIni::Section) +
                      u'\n' +
                      QStringLiteral("(The database server %1 could not be used; check DbHost, "
                                     "DbUser, DbPassword and DbDataPath in section [%2] of %3.)")
-                         .arg(m_control->ReadDbServer().Host, ServerIni::Section,
-                              m_info.IniFile);
+                         .arg(m_control->ReadDbServer().Host, ServerIni::Section, m_info.IniFile);
     } else if (!started) {
         m_control->StopServer();
         if (error)

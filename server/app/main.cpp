@@ -111,7 +111,8 @@ int main(int argc, char **argv)
         QString why;
         if (!window.CreateWithoutPrompt(parser.value(demo), parser.value(demoFolder),
                                         QStringLiteral("演示账套"), &why)) {
-            std::fprintf(stderr, "TallyvanServer: 演示账套没有建立 (demo account set not created): %s\n",
+            std::fprintf(stderr,
+                         "TallyvanServer: 演示账套没有建立 (demo account set not created): %s\n",
                          qPrintable(why));
             // A script that asked for it would otherwise wait on a server without its set.
             if (parser.isSet(mustServe)) {

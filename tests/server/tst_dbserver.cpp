@@ -198,15 +198,15 @@ void tst_DbServer::startChecksTheDbServer_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<QStringList>("expected"); // words of the message, Chinese first
     QTest::addColumn<QString>("never");
-    QTest::newRow("wrong password") << "password"
-                                    << QStringList{"没有接受连接", "user name and password"}
-                                    << "连接超时";
-    QTest::newRow("nothing listens") << "host" << QStringList{"没有接受连接", "network request"}
-                                     << "连接超时";
+    QTest::newRow("wrong password")
+        << "password" << QStringList{"没有接受连接", "user name and password"} << "连接超时";
+    QTest::newRow("nothing listens")
+        << "host" << QStringList{"没有接受连接", "network request"} << "连接超时";
     QTest::newRow("listener that never answers")
         << "silent" << QStringList{"在 2 秒内没有应答（连接超时）"}
         << "connection rejected by remote interface";
-    QTest::newRow("host:port") << "colon" << QStringList{"没有接受连接", "“主机/端口”（例如 127.0.0.1/"}
+    QTest::newRow("host:port") << "colon"
+                               << QStringList{"没有接受连接", "“主机/端口”（例如 127.0.0.1/"}
                                << "连接超时";
 }
 

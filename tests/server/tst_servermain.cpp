@@ -361,11 +361,11 @@ void TestServerMain::unreachableDbServerStopsTheStart()
     auto *area = qobject_cast<QScrollArea *>(answer->parentWidget()->parentWidget());
     QVERIFY(area);
     QVERIFY(area->viewport()->height() >= 5 * answer->fontMetrics().lineSpacing());
-    QCOMPARE(area->verticalScrollBar()->isVisible(),
-             answer->height() > area->viewport()->height());
+    QCOMPARE(area->verticalScrollBar()->isVisible(), answer->height() > area->viewport()->height());
     QVERIFY2(answer->height() >= answer->heightForWidth(answer->width()),
-             qPrintable(QStringLiteral("%1 < %2").arg(answer->height()).arg(
-                 answer->heightForWidth(answer->width()))));
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(answer->height())
+                            .arg(answer->heightForWidth(answer->width()))));
     QFile log(m_root->filePath(QStringLiteral("set/Log.txt")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
@@ -395,7 +395,8 @@ void TestServerMain::unopenedSetIsShownLoggedAndRefused()
     auto w = openWindow();
     QVERIFY2(texts(*m_prompts).isEmpty(), qPrintable(texts(*m_prompts).join(u'|')));
     QVERIFY(w->ServiceControl().IsRunning());
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbl4"))->text(), QStringLiteral("服务运行中。"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbl4"))->text(),
+             QStringLiteral("服务运行中。"));
     const QList<TUnopenedSet> unopened = w->ServiceControl().Container().UnopenedSets();
     QCOMPARE(unopened.size(), 1);
     QCOMPARE(unopened.first().Set.Folder, QStringLiteral("broken"));
@@ -914,7 +915,8 @@ void TestServerMain::serviceStaysOffWhileUpdating()
     QVERIFY(!w->ServiceControl().IsRunning());
     QVERIFY(start->isEnabled());
     const QStringList shown = texts(*m_prompts);
-    QVERIFY2(shown.size() == 1 && shown.first().startsWith(QStringLiteral("出现意外错误，升级停止！")),
+    QVERIFY2(shown.size() == 1 &&
+                 shown.first().startsWith(QStringLiteral("出现意外错误，升级停止！")),
              qPrintable(shown.join(u'|')));
     w->AskBeforeExit = false;
 }

@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -924,11 +924,11 @@ void tst_ServerMethods::transportSettingsFromTheIni_data()
     set.maxPendingHandshakes = 10;
     set.maxPendingPerAddress = 3;
     set.compression = {RpcCompression::Mode::Always, 4096};
-    QTest::newRow("every key")
-        << QStringList{"RequestBudgetMB=256", "MaxRequestMB=100", "MaxAnswerMB=8",
-                       "HandshakeTimeoutMs=2000", "MaxPendingHandshakes=10",
-                       "MaxPendingPerAddress=3", "Compression=always", "CompressAbove=4096"}
-        << set;
+    QTest::newRow("every key") << QStringList{"RequestBudgetMB=256",     "MaxRequestMB=100",
+                                              "MaxAnswerMB=8",           "HandshakeTimeoutMs=2000",
+                                              "MaxPendingHandshakes=10", "MaxPendingPerAddress=3",
+                                              "Compression=always",      "CompressAbove=4096"}
+                               << set;
     RpcLimits never = defaults;
     never.compression.mode = RpcCompression::Mode::Never;
     QTest::newRow("compression off") << QStringList{"Compression=NEVER"} << never;
