@@ -3,13 +3,10 @@
 // program, started by the benchmark on a free port) in the same run: notes per second each.
 // TALLYVAN_BENCH_CLIENTS and TALLYVAN_BENCH_NOTES change the 20 and the 25.
 
+#include "bench/support/BenchServer.h"
 #include "platform/rpc/RpcClient.h"
 #include "shared/SCCanSuLei.h"
 #include "tests/support/DbServerSet.h"
-#include "tests/support/FirebirdServer.h"
-#include "tests/support/TestServer.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -20,27 +17,16 @@
 #include <thread>
 #include <vector>
 
+using benchserver::fail;
+using benchserver::setting;
+using benchserver::Zt;
 using platform::OleVariant;
 using testsupport::FirebirdServer;
 using testsupport::TestServer;
 
 namespace {
 
-const QString Zt = QStringLiteral("zt001");
 constexpr int Lines = 10;
-
-int setting(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
 
 // Every client saves its notes, all starting together; the counters of the run.
 void runSavers(benchmark::State &state, TestServer &server)
@@ -111,45 +97,13 @@ void runSavers(benchmark::State &state, TestServer &server)
 
 void BM_SaversEmbedded(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TestServer server;
-        if (!server.isValid())
-            fail(QStringLiteral("server: ") + server.error());
-        QString error;
-        if (!server.runSql(Zt,
-                           {QStringLiteral("insert into wldwzl(id, dwmc) values ('1', '甲公司')")},
-                           &error))
-            fail(error);
-        runSavers(state, server);
-        state.ResumeTiming();
-    }
+    benchserver::eachEmbedded(state, [&](TestServer &server) { runSavers(state, server); });
 }
 
 void BM_SaversDbServer(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        FirebirdServer fb;
-        if (!fb.isAvailable()) {
-            state.SkipWithError(qPrintable(fb.whyUnavailable()));
-            state.ResumeTiming();
-            continue;
-        }
-        if (!fb.isValid())
-            fail(QStringLiteral("database server: ") + fb.error());
-        TestServer::Options options;
-        options.accountSets = {};
-        options.start = false;
-        TestServer server(options);
-        QString error;
-        if (!server.isValid() || !testsupport::UseDbServer(server, fb, Zt, &error) ||
-            !server.start(&error))
-            fail(QStringLiteral("server: ") + server.error() + error);
-        runSavers(state, server);
-        server.stop();
-        state.ResumeTiming();
-    }
+    benchserver::eachOnDbServer(
+        state, [&](TestServer &server, const FirebirdServer &) { runSavers(state, server); });
 }
 
 BENCHMARK(BM_SaversEmbedded)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -159,11 +113,5 @@ BENCHMARK(BM_SaversDbServer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("TALLYVAN_BINARY_DIR"))
-        qputenv("TALLYVAN_BINARY_DIR", TALLYVAN_DEFAULT_BINARY_DIR);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchserver::runBenchmarks(argc, argv);
 }

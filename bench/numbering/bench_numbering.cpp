@@ -4,44 +4,29 @@
 // each; a save should cost the same whatever the month holds.
 // TALLYVAN_BENCH_NOTES changes the 300 notes of each case.
 
+#include "bench/support/BenchServer.h"
 #include "platform/rpc/RpcClient.h"
 #include "shared/BianHaoGuiZe.h"
 #include "shared/SCCanSuLei.h"
 #include "shared/SqlText.h"
 #include "tests/support/DbServerSet.h"
-#include "tests/support/FirebirdServer.h"
-#include "tests/support/TestServer.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 
+using benchserver::fail;
+using benchserver::setting;
+using benchserver::Zt;
 using platform::OleVariant;
 using testsupport::FirebirdServer;
 using testsupport::TestServer;
 
 namespace {
 
-const QString Zt = QStringLiteral("zt001");
 constexpr int Lines = 10;
 constexpr int Warmup = 5;
-
-int setting(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
 
 using RunSql = std::function<bool(const QStringList &, QString *)>;
 
@@ -112,11 +97,7 @@ TBianHaoGuiZeInfo ruleOf(const QString &stm, const QString &qz, const QString &b
 
 void BM_SavesEmbedded(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TestServer server;
-        if (!server.isValid())
-            fail(QStringLiteral("server: ") + server.error());
+    benchserver::eachEmbedded(state, [&](TestServer &server) {
         QString error;
         platform::db::Database db;
         if (!db.attach(server.databasePath(Zt), {}, &error))
@@ -130,37 +111,17 @@ void BM_SavesEmbedded(benchmark::State &state)
         const TBianHaoGuiZeInfo rule =
             ruleOf(row->value(0, 0).displayText(), row->value(0, 1).displayText(),
                    row->value(0, 2).displayText());
-        const RunSql run = [&](const QStringList &sql, QString *why) {
-            return server.runSql(Zt, sql, why);
-        };
-        if (!run({QStringLiteral("insert into wldwzl(id, dwmc) values ('1', '甲公司')")}, &error))
-            fail(error);
-        fillMonth(state, run, rule);
+        fillMonth(
+            state,
+            [&](const QStringList &sql, QString *why) { return server.runSql(Zt, sql, why); },
+            rule);
         runSaves(state, server);
-        state.ResumeTiming();
-    }
+    });
 }
 
 void BM_SavesDbServer(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        FirebirdServer fb;
-        if (!fb.isAvailable()) {
-            state.SkipWithError(qPrintable(fb.whyUnavailable()));
-            state.ResumeTiming();
-            continue;
-        }
-        if (!fb.isValid())
-            fail(QStringLiteral("database server: ") + fb.error());
-        TestServer::Options options;
-        options.accountSets = {};
-        options.start = false;
-        TestServer server(options);
-        QString error;
-        if (!server.isValid() || !testsupport::UseDbServer(server, fb, Zt, &error) ||
-            !server.start(&error))
-            fail(QStringLiteral("server: ") + server.error() + error);
+    benchserver::eachOnDbServer(state, [&](TestServer &server, const FirebirdServer &fb) {
         const TDbServer where = testsupport::DbServerFor(fb, server);
         const auto scalar = [&](const char *field) {
             return testsupport::ScalarOnDbServer(
@@ -176,36 +137,21 @@ void BM_SavesDbServer(benchmark::State &state)
             },
             rule);
         runSaves(state, server);
-        server.stop();
-        state.ResumeTiming();
-    }
+    });
 }
 
 // -1: an empty month; 0: the width full; 2000: that many numbers past its end.
-BENCHMARK(BM_SavesEmbedded)
-    ->Arg(-1)
-    ->Arg(0)
-    ->Arg(2000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SavesDbServer)
-    ->Arg(-1)
-    ->Arg(0)
-    ->Arg(2000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void monthCases(benchmark::internal::Benchmark *bench)
+{
+    bench->Arg(-1)->Arg(0)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_SavesEmbedded)->Apply(monthCases);
+BENCHMARK(BM_SavesDbServer)->Apply(monthCases);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("TALLYVAN_BINARY_DIR"))
-        qputenv("TALLYVAN_BINARY_DIR", TALLYVAN_DEFAULT_BINARY_DIR);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchserver::runBenchmarks(argc, argv);
 }

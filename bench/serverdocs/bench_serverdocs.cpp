@@ -7,15 +7,14 @@
 //  - BM_DjbcAInProcess: the save routine itself, one save after the other, no transport.
 // TALLYVAN_BENCH_CLIENTS and TALLYVAN_BENCH_NOTES change the 50 and the 100.
 
+#include "bench/support/BenchServer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 #include "platform/rpc/RpcClient.h"
 #include "server/DjBatch.h"
 #include "shared/MD5.h"
 #include "shared/SCCanSuLei.h"
-#include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 
 #include <benchmark/benchmark.h>
@@ -23,26 +22,21 @@
 #include <algorithm>
 #include <barrier>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
+using benchserver::Customer;
+using benchserver::embeddedServer;
+using benchserver::fail;
+using benchserver::setting;
+using benchserver::Zt;
 using platform::OleVariant;
 using testsupport::TestServer;
 
 namespace {
 
-const QString Zt = QStringLiteral("zt001");
-const QString Customer = QStringLiteral("甲公司");
 const QString Handler = QStringLiteral("默认员工");
 constexpr int Lines = 10;
-
-int setting(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
 
 // The statements of one note; lsh and djbh are the placeholders or real values.
 QStringList noteSql(const QString &lsh, const QString &djbh)
@@ -87,25 +81,6 @@ double runTogether(benchmark::State &state, std::barrier<> &start,
     return seconds;
 }
 
-void fail(const QString &what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
-
-std::unique_ptr<TestServer> startServer()
-{
-    auto server = std::make_unique<TestServer>();
-    if (!server->isValid())
-        fail(QStringLiteral("server: ") + server->error());
-    QString error;
-    if (!server->runSql(
-            Zt, {QStringLiteral("insert into wldwzl(id, dwmc) values ('1', '%1')").arg(Customer)},
-            &error))
-        fail(error);
-    return server;
-}
-
 QString scalar(TestServer &server, const QString &sql)
 {
     platform::db::Database db;
@@ -124,7 +99,7 @@ void BM_DjbcAOverLoopback(benchmark::State &state)
     const int notes = setting("TALLYVAN_BENCH_NOTES", 100);
     for (auto _ : state) {
         state.PauseTiming();
-        auto server = startServer();
+        auto server = embeddedServer();
         std::vector<std::unique_ptr<platform::rpc::RpcClient>> links;
         for (int i = 0; i < clients; ++i) {
             QString error;
@@ -219,7 +194,7 @@ template <typename Save> void timeInProcess(benchmark::State &state, Save save)
     const int total = setting("TALLYVAN_BENCH_CLIENTS", 50) * setting("TALLYVAN_BENCH_NOTES", 100);
     for (auto _ : state) {
         state.PauseTiming();
-        auto server = startServer();
+        auto server = embeddedServer();
         server->stop();
         platform::db::Database db;
         QString error;
@@ -263,7 +238,7 @@ void BM_DirectInsertsConcurrent(benchmark::State &state)
     const int notes = setting("TALLYVAN_BENCH_NOTES", 100);
     for (auto _ : state) {
         state.PauseTiming();
-        auto server = startServer();
+        auto server = embeddedServer();
         server->stop();
         const QString path = server->databasePath(Zt);
         std::barrier start(clients + 1);
@@ -302,11 +277,5 @@ BENCHMARK(BM_DirectInsertsConcurrent)->Iterations(1)->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("TALLYVAN_BINARY_DIR"))
-        qputenv("TALLYVAN_BINARY_DIR", TALLYVAN_DEFAULT_BINARY_DIR);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchserver::runBenchmarks(argc, argv);
 }
