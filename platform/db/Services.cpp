@@ -181,11 +181,13 @@ bool outcome(bool ran, const QString &failure, QString *error)
     return false;
 }
 
-// Starts one action and reads its verbose output to the end.  Success is only the service's
-// end without an error: the engine's failure, an "ERROR:" line, or a request for input (the
-// next volume of a backup that ends too early) are failures.
-bool runService(const QString &databaseLocation, const ConnectOptions &options,
-                const StartBuilder &build, const ServiceOutput &output, QString *error)
+using ActionBody = std::function<void(Firebird::IService *service,
+                                      Firebird::ThrowStatusWrapper *status, QString &failure)>;
+
+// Starts the action `build` describes on the database at `databaseLocation` and lets `body`
+// talk to the service; `body` puts a failure its output or this side sees in `failure`.
+bool runAction(const QString &databaseLocation, const ConnectOptions &options,
+               const StartBuilder &build, const ActionBody &body, QString *error)
 {
     // Plain names, not a structured binding: clang before 16 cannot capture those.
     const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
@@ -195,6 +197,21 @@ bool runService(const QString &databaseLocation, const ConnectOptions &options,
         split.first, options,
         [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status) {
             startAction(service, status, path, build);
+            body(service, status, failure);
+        },
+        error);
+    return outcome(ran, failure, error);
+}
+
+// Starts one action and reads its verbose output to the end.  Success is only the service's
+// end without an error: the engine's failure, an "ERROR:" line, or a request for input (the
+// next volume of a backup that ends too early) are failures.
+bool runService(const QString &databaseLocation, const ConnectOptions &options,
+                const StartBuilder &build, const ServiceOutput &output, QString *error)
+{
+    return runAction(
+        databaseLocation, options, build,
+        [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status, QString &failure) {
             const unsigned char receive[] = {isc_info_svc_line, isc_info_svc_stdin};
             unsigned char buffer[16 * 1024];
             const LineSink lines = watchLines(failure, output);
@@ -211,7 +228,6 @@ bool runService(const QString &databaseLocation, const ConnectOptions &options,
             }
         },
         error);
-    return outcome(ran, failure, error);
 }
 
 } // namespace
@@ -234,17 +250,15 @@ bool backupDatabase(const QString &databaseLocation, const QString &backupFile,
 bool backupToDevice(const QString &databaseLocation, QIODevice &out, const ConnectOptions &options,
                     QString *error)
 {
-    const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
-    const QString &path = split.second;
-    QString writeFailure;
-    const bool ran = withService(
-        split.first, options,
-        [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status) {
-            startAction(service, status, path, [&](detail::Xpb &spb, const QString &dbPath) {
-                spb.tag(isc_action_svc_backup);
-                spb.string(isc_spb_dbname, dbPath);
-                spb.string(isc_spb_bkp_file, QStringLiteral("stdout"));
-            });
+    return runAction(
+        databaseLocation, options,
+        [&](detail::Xpb &spb, const QString &dbPath) {
+            spb.tag(isc_action_svc_backup);
+            spb.string(isc_spb_dbname, dbPath);
+            spb.string(isc_spb_bkp_file, QStringLiteral("stdout"));
+        },
+        [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status,
+            QString &writeFailure) {
             const unsigned char receive[] = {isc_info_svc_to_eof};
             std::vector<unsigned char> buffer(kBufferSize);
             for (;;) {
@@ -255,7 +269,6 @@ bool backupToDevice(const QString &databaseLocation, QIODevice &out, const Conne
             }
         },
         error);
-    return outcome(ran, writeFailure, error);
 }
 
 namespace {
@@ -266,20 +279,17 @@ namespace {
 bool streamRestore(QIODevice &in, const QString &databaseLocation, const ConnectOptions &options,
                    bool replace, const ServiceOutput &output, QString *error)
 {
-    const std::pair<QString, QString> split = Database::splitLocation(databaseLocation);
-    const QString &path = split.second;
-    QString failure;
-    const bool ran = withService(
-        split.first, options,
-        [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status) {
-            startAction(service, status, path, [&](detail::Xpb &spb, const QString &dbPath) {
-                spb.tag(isc_action_svc_restore);
-                spb.string(isc_spb_bkp_file, QStringLiteral("stdin"));
-                spb.string(isc_spb_dbname, dbPath);
-                spb.integer(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
-                spb.integer(isc_spb_res_page_size, Database::PageSize);
-                spb.tag(isc_spb_verbose); // its warnings tell a damaged backup
-            });
+    return runAction(
+        databaseLocation, options,
+        [&](detail::Xpb &spb, const QString &dbPath) {
+            spb.tag(isc_action_svc_restore);
+            spb.string(isc_spb_bkp_file, QStringLiteral("stdin"));
+            spb.string(isc_spb_dbname, dbPath);
+            spb.integer(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+            spb.integer(isc_spb_res_page_size, Database::PageSize);
+            spb.tag(isc_spb_verbose); // its warnings tell a damaged backup
+        },
+        [&](Firebird::IService *service, Firebird::ThrowStatusWrapper *status, QString &failure) {
             const unsigned char receive[] = {isc_info_svc_line, isc_info_svc_stdin};
             std::vector<unsigned char> buffer(kBufferSize);
             // The send block: the timeout, then the bytes the service asked for, if any.
@@ -319,7 +329,6 @@ bool streamRestore(QIODevice &in, const QString &databaseLocation, const Connect
             }
         },
         error);
-    return outcome(ran, failure, error);
 }
 
 } // namespace
