@@ -29,6 +29,32 @@ namespace {
 // Dialogs that came where the script expected another one.
 QStringList g_misrouted;
 
+// The client's main window and data module as the program makes them, the poll timer
+// stopped (the tests dispatch) and closing confirmed by a question.
+struct Workstation
+{
+    explicit Workstation(const QTemporaryDir &root)
+        : window(root.filePath("TallyvanClient"), QString())
+    {
+        window.SetAutoStart(false);
+        dm.tmr1().stop();
+        AskOnClose = true;
+        window.show();
+    }
+
+    // Closes the window, its question answered yes; whether it closed.
+    bool close(testsupport::ScriptedPrompts &prompts)
+    {
+        prompts.questionAnswers.push_back(true);
+        const bool closed = window.close();
+        dm.SqlConXiangGuanSeZhi().detach();
+        return closed;
+    }
+
+    TFrmZuCuangKou window;
+    TDm1 dm;
+};
+
 bool is(QDialog *d, const char *name)
 {
     if (d->objectName() == QLatin1String(name))
@@ -142,12 +168,9 @@ void TestReconnectE2e::reconnectShowsWhatTheServerNowHolds()
     prompts.dialogHandlers.push_back(loginAnswer());
 
     {
-        TFrmZuCuangKou window(root.filePath("TallyvanClient"), QString());
-        window.SetAutoStart(false);
-        TDm1 dm;
-        dm.tmr1().stop(); // the test dispatches
-        AskOnClose = true;
-        window.show();
+        Workstation client(root);
+        auto &window = client.window;
+        auto &dm = client.dm;
         QCOMPARE(window.tmr1Timer(), StartResult::Ok);
         QCOMPARE(ZtInfo.DirName, QString("zt002"));
         QCOMPARE(XtszInfo.GonSiMin, QString("乙账套公司"));
@@ -197,9 +220,7 @@ void TestReconnectE2e::reconnectShowsWhatTheServerNowHolds()
             QVERIFY(window.findChild<QLabel *>("stat1_0")->text().endsWith("账套 zt001"));
         }
 
-        prompts.questionAnswers.push_back(true);
-        QVERIFY(window.close());
-        dm.SqlConXiangGuanSeZhi().detach();
+        QVERIFY(client.close(prompts));
     }
     QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
 }
@@ -226,12 +247,9 @@ void TestReconnectE2e::reloginAsAnotherOperator()
     prompts.dialogHandlers.push_back(chooserAnswer("zt001", &offered));
     prompts.dialogHandlers.push_back(loginAnswer());
     {
-        TFrmZuCuangKou window(root.filePath("TallyvanClient"), QString());
-        window.SetAutoStart(false);
-        TDm1 dm;
-        dm.tmr1().stop();
-        AskOnClose = true;
-        window.show();
+        Workstation client(root);
+        auto &window = client.window;
+        auto &dm = client.dm;
         QCOMPARE(window.tmr1Timer(), StartResult::Ok);
         auto *who = window.findChild<QLabel *>("stat1_1");
         QCOMPARE(who->text(), QString("登录操作员： 默认员工"));
@@ -255,9 +273,7 @@ void TestReconnectE2e::reloginAsAnotherOperator()
         QCOMPARE(who->text(), QString("登录操作员： 王五"));
         QVERIFY(!CurUser.GetQuanXian(addRight));
 
-        prompts.questionAnswers.push_back(true);
-        QVERIFY(window.close());
-        dm.SqlConXiangGuanSeZhi().detach();
+        QVERIFY(client.close(prompts));
     }
     QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
 }
@@ -302,12 +318,9 @@ void TestReconnectE2e::serverRestartAtTheChooserReconnects()
     prompts.dialogHandlers.push_back(settingsAnswer(server)); // the reconnect
 
     {
-        TFrmZuCuangKou window(root.filePath("TallyvanClient"), QString());
-        window.SetAutoStart(false);
-        TDm1 dm;
-        dm.tmr1().stop();
-        AskOnClose = true;
-        window.show();
+        Workstation client(root);
+        auto &window = client.window;
+        auto &dm = client.dm;
         QCOMPARE(window.tmr1Timer(), StartResult::Ok);
         QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
         QVERIFY2(g_misrouted.isEmpty(), qPrintable(g_misrouted.join('\n')));
@@ -317,9 +330,7 @@ void TestReconnectE2e::serverRestartAtTheChooserReconnects()
         QCOMPARE(ZtInfo.DirName, QString("zt001"));
         QVERIFY(!dm.fClientID.isEmpty());
         QVERIFY(server.sessions().Session(dm.fClientID).has_value());
-        prompts.questionAnswers.push_back(true);
-        QVERIFY(window.close());
-        dm.SqlConXiangGuanSeZhi().detach();
+        QVERIFY(client.close(prompts));
     }
     QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join('\n')));
 }
