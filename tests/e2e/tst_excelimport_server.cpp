@@ -125,6 +125,9 @@ private:
     // empty keeps the pre-mapping) and starts; answers the last message.
     QString runImport(TFrmExcelImport &dialog, const QString &file,
                       const QStringList &mapping = {});
+    // Imports `file` through the relay, the `lost`th answer from the start of the import
+    // swallowed; the closing message.
+    QString importLosingAnswer(TFrmExcelImport &dialog, const QString &file, int lost);
     QStringList column(const QString &sql);
 
     // Replaces the data module by one whose links go through a relay that can lose answers.
@@ -176,6 +179,16 @@ QString TestExcelImport::runImport(TFrmExcelImport &dialog, const QString &file,
         if (!mapping.at(r).isEmpty())
             grid->Content().SetCells(2, r + 1, mapping.at(r));
     }
+    dialog.btnImportClick();
+    const QStringList messages = m_state->prompts().messages();
+    return messages.isEmpty() ? QString() : messages.last().section(u'|', 1);
+}
+
+QString TestExcelImport::importLosingAnswer(TFrmExcelImport &dialog, const QString &file, int lost)
+{
+    m_state->prompts().fileAnswers.push_back(file);
+    dialog.btnSelectClick();
+    m_relay->dropAnswer(lost);
     dialog.btnImportClick();
     const QStringList messages = m_state->prompts().messages();
     return messages.isEmpty() ? QString() : messages.last().section(u'|', 1);
@@ -431,12 +444,8 @@ void TestExcelImport::lostAnswerStoresEveryRowOnce()
                                    {u"丁公司", u"e"}});
     TFrmExcelImport dialog(*m_dm, c);
     dialog.BatchSize = 2;
-    m_state->prompts().fileAnswers.push_back(file);
-    dialog.btnSelectClick();
-    m_relay->dropAnswer(lost);
-    dialog.btnImportClick();
+    const QString message = importLosingAnswer(dialog, file, lost);
     QVERIFY(m_relay->dropped());
-    const QString message = m_state->prompts().messages().last().section(u'|', 1);
     QVERIFY2(message.startsWith(QStringLiteral("Excel文件共有：5 条数据，其中导入失败：1 条。\n"
                                                "失败的记录：\n第4行，列“名称”：")),
              qPrintable(message));
@@ -457,15 +466,11 @@ void TestExcelImport::serverGoneAfterALostAnswer()
         workbook(m_dir.path(), {"名称"}, {{u"一"}, {u"二"}, {u"三"}, {u"四"}, {u"五"}});
     TFrmExcelImport dialog(*m_dm, c);
     dialog.BatchSize = 2;
-    m_state->prompts().fileAnswers.push_back(file);
-    dialog.btnSelectClick();
     m_relay->refuseAfterDrop(true);
-    m_relay->dropAnswer(2);
-    dialog.btnImportClick();
+    const QString message = importLosingAnswer(dialog, file, 2);
     QVERIFY(dialog.LastResult.linkBroken);
     QCOMPARE(dialog.LastResult.sent, 2);
     QCOMPARE(dialog.LastResult.failed, 3);
-    const QString message = m_state->prompts().messages().last().section(u'|', 1);
     QVERIFY2(message.startsWith(QStringLiteral("Excel文件共有：5 条数据，其中导入失败：3 条。\n"
                                                "与服务器的连接中断，导入已停止；已导入 2 条。")),
              qPrintable(message));
@@ -488,10 +493,7 @@ void TestExcelImport::lostAnswerOfALargeBatch()
     const QString file = workbook(m_dir.path(), {"名称"}, rows);
     TFrmExcelImport dialog(*m_dm, c);
     dialog.BatchSize = 1600;
-    m_state->prompts().fileAnswers.push_back(file);
-    dialog.btnSelectClick();
-    m_relay->dropAnswer(1);
-    dialog.btnImportClick();
+    importLosingAnswer(dialog, file, 1);
     QVERIFY(m_relay->dropped());
     QCOMPARE(dialog.LastResult.sent, 1600);
     QCOMPARE(dialog.LastResult.failed, 0);
@@ -521,10 +523,7 @@ void TestExcelImport::lostAnswerOnTheDbServer()
     const QString file = workbook(m_dir.path(), {"名称"}, {{u"一"}, {u"二"}, {u"三"}});
     TFrmExcelImport dialog(*m_dm, c);
     dialog.BatchSize = 2;
-    m_state->prompts().fileAnswers.push_back(file);
-    dialog.btnSelectClick();
-    m_relay->dropAnswer(1);
-    dialog.btnImportClick();
+    importLosingAnswer(dialog, file, 1);
     QVERIFY(m_relay->dropped());
     QCOMPARE(dialog.LastResult.sent, 3);
     QCOMPARE(dialog.LastResult.failed, 0);
