@@ -237,7 +237,8 @@ TDbServer TServiceControl::ReadDbServer() const
 bool TServiceControl::StartServer(QString *error)
 {
     m_container.StopServer();
-    TZangTaoGuanLi::FinishInterruptedRestores(m_info.DataPath, ReadDbServer(), m_info.LogFile);
+    m_finishedRestores =
+        TZangTaoGuanLi::FinishInterruptedRestores(m_info.DataPath, ReadDbServer(), m_info.LogFile);
     const TServerSettings settings = ReadSettings();
     m_port = settings.Port;
     if (settings.ConnectionPassword.isEmpty()) {
@@ -250,6 +251,15 @@ bool TServiceControl::StartServer(QString *error)
         return true;
     m_container.StopServer();
     return false;
+}
+
+QString TServiceControl::StartReport() const
+{
+    QStringList parts = m_finishedRestores;
+    const QString unopened = UnopenedSetsText(m_container.UnopenedSets());
+    if (!unopened.isEmpty())
+        parts << unopened;
+    return parts.join(u'\n');
 }
 
 void TServiceControl::StopServer()
@@ -641,7 +651,7 @@ void TFrmZCK_QmrvxS_201109211012::showEvent(QShowEvent *event)
     QDir::setCurrent(m_info.SetPath);
     if (m_control->IsRunning()) { // started by StartServerQuietly
         SEdtSuJu->setValue(m_control->Port());
-        showStartProblem(UnopenedSetsText(m_control->Container().UnopenedSets()));
+        showStartProblem(m_control->StartReport());
         tmr1->start(30);
         SetServerState();
     } else {
@@ -682,17 +692,19 @@ void TFrmZCK_QmrvxS_201109211012::StartServer()
     showStartProblem(QString());
     if (m_control->StartServer(&why)) {
         tmr1->start(30);
-        showStartProblem(UnopenedSetsText(m_control->Container().UnopenedSets()));
+        showStartProblem(m_control->StartReport());
     } else if (m_control->Container().LastStartFailure() ==
                TServerContainer1::StartFailure::DbServer) {
         m_control->StopServer();
         const QString text =
             QStringLiteral("连接数据库服务器失败，服务没有开启。数据库服务器的信息：") + u'\n' +
             why;
-        showStartProblem(text);
+        // The restores the start tried to finish stay in view (each says where its data are).
+        showStartProblem((QStringList{text} + m_control->FinishedRestores()).join(u'\n'));
         InfoBox(text);
     } else {
         m_control->StopServer();
+        showStartProblem(m_control->FinishedRestores().join(u'\n'));
         InfoBox(QStringLiteral("服务启动失败！请检查端口是否被占用。错误信息：") + u'\n' + why);
     }
     SetServerState();

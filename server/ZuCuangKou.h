@@ -101,13 +101,19 @@ public:
     QString ConnectionPassword() const;
     TServerSettings ReadSettings() const;
 
-    // Stops a running service, then starts it on the port of the settings.
+    // Stops a running service, puts back the sets whose restore was cut off, then starts it on
+    // the port of the settings.
     bool StartServer(QString *error);
     void StopServer();
     bool IsRunning() const { return m_container.IsRunning(); }
     int Port() const { return m_port; } // the port of the last start
 
     TServerContainer1 &Container() { return m_container; }
+    // What the last start said about each set whose restore had been cut off (logged too).
+    const QStringList &FinishedRestores() const { return m_finishedRestores; }
+    // What a start that serves has to report: those restores and the sets that do not open;
+    // empty when there is nothing.
+    QString StartReport() const;
     // Where the account-set databases live, as the settings say now.
     TDbServer ReadDbServer() const;
 
@@ -115,6 +121,7 @@ private:
     TServerContainer1 &m_container;
     TAppInfo_vm m_info;
     int m_port = ServerIni::DefaultPort;
+    QStringList m_finishedRestores;
 };
 
 // The dialog "账套信息": name, folder and remark of a new account set.
@@ -233,7 +240,8 @@ private:
 
     QLabel *lbl4 = nullptr;
     // What the last start found wrong: the database server's answer when it stopped the
-    // start, or the account sets that did not open; scrolled when it is long.
+    // start, the restores it finished or could not, the account sets that did not open;
+    // scrolled when it is long.
     QLabel *lblDbServer = nullptr;
     QScrollArea *scrDbServer = nullptr;
     QBoxLayout *m_statePage = nullptr;

@@ -125,13 +125,14 @@ int main(int argc, char **argv)
         QString why;
         if (!window.StartServerQuietly(&why)) {
             std::fprintf(stderr, "TallyvanServer: %s\n", qPrintable(why));
+            for (const QString &restore : window.ServiceControl().FinishedRestores())
+                std::fprintf(stderr, "TallyvanServer: %s\n", qPrintable(restore));
             window.AskBeforeExit = false;
             return 3;
         }
-        const QString unopened =
-            UnopenedSetsText(window.ServiceControl().Container().UnopenedSets());
-        if (!unopened.isEmpty())
-            std::fprintf(stderr, "TallyvanServer: %s\n", qPrintable(unopened));
+        const QString report = window.ServiceControl().StartReport();
+        if (!report.isEmpty())
+            std::fprintf(stderr, "TallyvanServer: %s\n", qPrintable(report));
     }
     window.show();
 

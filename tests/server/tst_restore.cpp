@@ -2,13 +2,17 @@
 // tests' private Firebird server: backups cut short, empty, damaged or of another database
 // leave the set exactly as it was; a backup that fails part way leaves no file under its
 // name; a database server killed while a restore writes over the set's database leaves the
-// data where the next service start brings them back.
+// data where the next service start brings them back, and the server window (or the program's
+// standard error) says what that start did.
 
 #include "platform/db/Services.h"
 #include "server/ZangTaoGuanLi.h"
+#include "server/ZuCuangKou.h"
+#include "shared/IniUtils.h"
 #include "tests/support/DatabaseDigest.h"
 #include "tests/support/DbServerSet.h"
 #include "tests/support/FirebirdServer.h"
+#include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestServer.h"
@@ -17,6 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +35,7 @@
 
 using testsupport::FirebirdServer;
 using testsupport::TestServer;
+using Window = TFrmZCK_QmrvxS_201109211012;
 
 namespace {
 
@@ -131,6 +140,49 @@ QStringList leftOvers(const SetUnderTest &set)
             left << name;
     }
     return left;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The program's settings in the set's root: the service on a free loopback port, the set's
+// database server as `db` names it, the address pages on a port nobody listens on.
+bool writeSettings(const SetUnderTest &set)
+{
+    const QString ini = QDir(set.server->setPath()).filePath(QStringLiteral("Set.Ini"));
+    const QString s = ServerIni::Section;
+    return IniWriteInteger(ServerIni::DataPort, ServerIni::WindowSection, freePort(), ini) &&
+           IniWriteString(ServerIni::ListenAddress, s, QStringLiteral("127.0.0.1"), ini) &&
+           IniWriteString(ServerIni::ConnectionPassword, s, QStringLiteral("conn-pass"), ini) &&
+           IniWriteString(ServerIni::IpPages, s,
+                          QStringLiteral("http://127.0.0.1:%1/").arg(freePort()), ini) &&
+           IniWriteString(ServerIni::DbHost, s, set.db.Host, ini) &&
+           IniWriteString(QStringLiteral("DbUser"), s, set.db.Options.user, ini) &&
+           IniWriteString(ServerIni::DbPassword, s, set.db.Options.password, ini);
+}
+
+// Runs the program over the set's root as the start script does; its standard error once it
+// ended (empty when it kept running; then it is ended).
+QString runProgramToItsEnd(const SetUnderTest &set, int *status)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(
+        testsupport::binaryDir() + QStringLiteral("/server/app/TallyvanServer"),
+        {QStringLiteral("--root"), set.server->root(), QStringLiteral("--exit-on-start-failure")});
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+        return {};
+    }
+    *status = program.exitCode();
+    return QString::fromLocal8Bit(program.readAllStandardError());
 }
 
 // Runs `act` once, from a thread of its own, as soon as `ready` holds (asked every 0.2 ms).
@@ -515,13 +567,27 @@ void tst_Restore::serverKilledWhileReplacingComesBack()
     QVERIFY(QFileInfo::exists(marker));
 
     // A service start while the database server is still away keeps the marker and says
-    // where the data are.
+    // where the data are: on the program's standard error, and in the window under the
+    // database server's refusal.
     const QString log = set->server->logFile();
-    QStringList said =
-        TZangTaoGuanLi::FinishInterruptedRestores(set->server->dataPath(), set->db, log);
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said.first().contains(set->db.Location(Folder, QStringLiteral("data.restoring"))),
-             qPrintable(said.first()));
+    const QString trial = set->db.Location(Folder, QStringLiteral("data.restoring"));
+    QVERIFY(writeSettings(*set));
+    int status = 0;
+    const QString err = runProgramToItsEnd(*set, &status);
+    QCOMPARE(status, 3);
+    QVERIFY2(err.contains(trial), qPrintable(err));
+    QVERIFY(QFileInfo::exists(marker));
+    testsupport::ScriptedPrompts prompts;
+    const platform::ScopedPrompts scope(&prompts);
+    auto w = std::make_unique<Window>(set->server->root());
+    w->show();
+    QVERIFY(!w->ServiceControl().IsRunning());
+    auto *report = w->findChild<QLabel *>(QStringLiteral("lblDbServer"));
+    QVERIFY(report && report->isVisible());
+    QVERIFY2(report->text().startsWith(QStringLiteral("连接数据库服务器失败")),
+             qPrintable(report->text()));
+    QVERIFY2(report->text().contains(trial), qPrintable(report->text()));
+    QCOMPARE(report->text().count(QStringLiteral("账套文件夹 %1 ").arg(Folder)), 1);
     QVERIFY(QFileInfo::exists(marker));
 
     QVERIFY2(m_fb->start(&why), qPrintable(why));
@@ -537,13 +603,22 @@ void tst_Restore::serverKilledWhileReplacingComesBack()
         QVERIFY2(failure.Box.contains(QStringLiteral("账套原有的数据没有改动")),
                  qPrintable(failure.Box));
     } else {
-        // With the server back, the next start restores the set from the trial copy.
-        said = TZangTaoGuanLi::FinishInterruptedRestores(set->server->dataPath(), set->db, log);
-        QCOMPARE(said.size(), 1);
-        QVERIFY2(said.first().contains(QStringLiteral("完成恢复")), qPrintable(said.first()));
-        QVERIFY2(!said.first().contains(QStringLiteral("失败")), qPrintable(said.first()));
-        QVERIFY(set->server->logText().contains(QStringLiteral("完成恢复")));
+        // With the server back, the next start ("开启服务") restores the set from the trial
+        // copy and the window says so.
+        w->findChild<QPushButton *>(QStringLiteral("btn7"))->click();
+        QVERIFY(w->ServiceControl().IsRunning());
+        const QString said = report->text();
+        QVERIFY(report->isVisible());
+        QCOMPARE(said.count(u'\n'), 0);
+        QVERIFY2(said.contains(QStringLiteral("账套文件夹 %1 ").arg(Folder)), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("完成恢复")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("失败")), qPrintable(said));
+        QVERIFY(set->server->logText().contains(said));
+        w->ServiceControl().StopServer();
     }
+    w->AskBeforeExit = false;
+    w.reset();
+    QVERIFY2(prompts.unexpected.isEmpty(), qPrintable(prompts.unexpected.join(u'|')));
     QCOMPARE(set->digest(&why), atBackup);
     QCOMPARE(leftOvers(*set).join(u' '), QString());
     // Nothing left to do at the start after that.
@@ -551,5 +626,5 @@ void tst_Restore::serverKilledWhileReplacingComesBack()
         TZangTaoGuanLi::FinishInterruptedRestores(set->server->dataPath(), set->db, log).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_Restore)
+QTEST_MAIN(tst_Restore)
 #include "tst_restore.moc"
