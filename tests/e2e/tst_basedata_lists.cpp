@@ -181,6 +181,15 @@ private:
         w.show();
         return QTest::qWaitFor([&] { return !statusOf(&w).isEmpty(); }, 10000);
     }
+    // Two lists of the same client, one to act in and one that watches what it does.
+    bool openedTogether(TFrmJiBenZiLiaoGuanLiBase &acting, TFrmJiBenZiLiaoGuanLiBase &watching)
+    {
+        acting.ChuShiZhi();
+        if (!opened(acting))
+            return false;
+        watching.ChuShiZhi();
+        return opened(watching);
+    }
     void drainQueue()
     {
         while (m_a->dm->CmdList().CmdCount() > 0)
@@ -646,11 +655,8 @@ void TestBaseDataLists::classCommandsGoThroughTheServer()
 void TestBaseDataLists::deletedClassMovesAnotherWindowsSelection()
 {
     ProductList acting(*m_a->dm);
-    acting.ChuShiZhi();
-    QVERIFY(opened(acting));
     TFrmSangPinZiLiaoGuanLi watching(*m_a->dm);
-    watching.ChuShiZhi();
-    QVERIFY(opened(watching));
+    QVERIFY(openedTogether(acting, watching));
     auto *tree = child<QTreeWidget>(&watching, "tv1");
     tree->setCurrentItem(nodeNamed(tree, "甲一"));
     QCOMPARE(watching.Paging().recordCount, 20);
@@ -733,11 +739,8 @@ void TestBaseDataLists::treeOutOfStepIsTold()
 void TestBaseDataLists::rootDeleteElsewhereShowsTheWholeTable()
 {
     ProductList acting(*m_a->dm);
-    acting.ChuShiZhi();
-    QVERIFY(opened(acting));
     TFrmSangPinZiLiaoGuanLi watching(*m_a->dm);
-    watching.ChuShiZhi();
-    QVERIFY(opened(watching));
+    QVERIFY(openedTogether(acting, watching));
     auto *tree = child<QTreeWidget>(&watching, "tv1");
     tree->setCurrentItem(nodeNamed(tree, "乙类"));
     QCOMPARE(watching.Paging().recordCount, 70);
