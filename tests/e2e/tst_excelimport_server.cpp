@@ -7,7 +7,6 @@
 #include "platform/db/Database.h"
 #include "platform/xls/XlsWriter.h"
 #include "shared/ClockKeys.h"
-#include "shared/MD5.h"
 #include "shared/MyStringGrid2.h"
 #include "tests/client/shell/ClientFixture.h"
 #include "tests/support/DbServerSet.h"
@@ -147,10 +146,9 @@ void TestExcelImport::init()
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     m_state = std::make_unique<ProgramState>();
     m_state->setConnectionPassword(m_server->password());
-    m_dm = std::make_unique<TDm1>();
-    QVERIFY(m_state->connectOnLoopback(*m_dm, m_server->port()));
     QString text;
-    QVERIFY(m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text));
+    m_dm = loggedIn(*m_state, m_server->port(), QStringLiteral("默认员工"), &text);
+    QVERIFY2(m_dm, qPrintable(text));
     m_state->clearLog();
 }
 
@@ -406,10 +404,8 @@ bool TestExcelImport::throughRelay()
     if (!m_relay->isValid())
         return false;
     m_dm->CloseDm();
-    m_dm = std::make_unique<TDm1>();
-    QString text;
-    if (!m_state->connectOnLoopback(*m_dm, m_relay->port()) ||
-        !m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text))
+    m_dm = loggedIn(*m_state, m_relay->port());
+    if (!m_dm)
         return false;
     m_state->clearLog();
     return true;

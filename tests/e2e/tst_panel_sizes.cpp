@@ -4,7 +4,6 @@
 
 #include "client/basedata/SangPinZiLiaoGuanLi.h"
 #include "client/documents/SonHuoDanGuanLi.h"
-#include "shared/MD5.h"
 #include "tests/client/shell/ClientFixture.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/WidgetChild.h"
@@ -74,11 +73,9 @@ void TestPanelSizes::initTestCase()
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     m_state = std::make_unique<clienttest::ProgramState>();
     m_state->setConnectionPassword(m_server->password());
-    m_dm = std::make_unique<TDm1>();
-    QVERIFY(m_state->connectOnLoopback(*m_dm, m_server->port()));
     QString text;
-    QVERIFY2(m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text),
-             qPrintable(text));
+    m_dm = clienttest::loggedIn(*m_state, m_server->port(), QStringLiteral("默认员工"), &text);
+    QVERIFY2(m_dm, qPrintable(text));
     m_dm->tmr1().stop();
 }
 

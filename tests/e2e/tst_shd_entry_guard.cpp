@@ -7,7 +7,6 @@
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "shared/IniUtils.h"
-#include "shared/MD5.h"
 #include "shared/MyStringGrid2.h"
 #include "tests/client/shell/ClientFixture.h"
 #include "tests/support/TestServer.h"
@@ -36,7 +35,7 @@ struct Fixture
 
     bool open(int mode)
     {
-        QString error, text;
+        QString error;
         if (!server.isValid() ||
             !server.runSql(kZt,
                            {"insert into wldwzl(id, dwmc) values ('1', '甲公司')",
@@ -47,9 +46,8 @@ struct Fixture
                            &error))
             return false;
         state.setConnectionPassword(server.password());
-        dm = std::make_unique<TDm1>();
-        if (!state.connectOnLoopback(*dm, server.port()) ||
-            !dm->dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text))
+        dm = loggedIn(state, server.port());
+        if (!dm)
             return false;
         dm->StopCmdHread();
         dm->tmr1().stop();

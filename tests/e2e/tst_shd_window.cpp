@@ -15,7 +15,6 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataGridModel.h"
 #include "server/ServerMethodsUnit1.h"
-#include "shared/MD5.h"
 #include "shared/MyStringGrid2.h"
 #include "tests/client/shell/ClientFixture.h"
 #include "tests/support/DbServerSet.h"
@@ -40,16 +39,6 @@ public:
     QList<TCommandInfo> received;
     void ExecuteCmd(const TCommandInfo &Cmd) override { received.append(Cmd); }
 };
-
-std::unique_ptr<TDm1> loggedIn(ProgramState &state, quint16 port, const QString &who)
-{
-    auto dm = std::make_unique<TDm1>();
-    QString text;
-    if (!state.connectOnLoopback(*dm, port) ||
-        !dm->dmDenLuYanZen(who, MD5StringHex(QString()), text))
-        return nullptr;
-    return dm;
-}
 
 // Keys as a person types them: each goes to whatever has the focus then (a grid cell's
 // editor opens on the first).

@@ -108,10 +108,9 @@ void TestWritePolicyWindows::init()
              qPrintable(error));
     m_state = std::make_unique<ProgramState>();
     m_state->setConnectionPassword(m_server->password());
-    m_dm = std::make_unique<TDm1>();
-    QVERIFY(m_state->connectOnLoopback(*m_dm, m_server->port()));
     QString text;
-    QVERIFY(m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text));
+    m_dm = loggedIn(*m_state, m_server->port(), QStringLiteral("默认员工"), &text);
+    QVERIFY2(m_dm, qPrintable(text));
     m_operators.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "client/shell/ClientGlobals.h"
 #include "client/shell/SuJuMuKuai.h"
 #include "shared/IniUtils.h"
+#include "shared/MD5.h"
 #include "shared/VmClasses.h"
 #include "tests/support/ScriptedPrompts.h"
 
@@ -113,6 +114,24 @@ private:
     testsupport::ScriptedPrompts m_prompts;
     platform::ScopedPrompts m_scope{&m_prompts};
 };
+
+// A data module connected to 127.0.0.1:`port` as connectOnLoopback does and logged in as
+// `who` with the empty password; null when either fails, `text` then holding the server's
+// answer to the login.
+inline std::unique_ptr<TDm1> loggedIn(ProgramState &state, quint16 port,
+                                      const QString &who = QStringLiteral("默认员工"),
+                                      QString *text = nullptr)
+{
+    auto dm = std::make_unique<TDm1>();
+    QString answer;
+    const bool in = state.connectOnLoopback(*dm, port) &&
+                    dm->dmDenLuYanZen(who, MD5StringHex(QString()), answer);
+    if (text)
+        *text = answer;
+    if (!in)
+        return nullptr;
+    return dm;
+}
 
 // What one wrapper call gave back: its result, the text it left in ReStr, and its out value.
 struct Outcome
