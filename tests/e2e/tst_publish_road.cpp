@@ -7,7 +7,6 @@
 #include "client/shell/UpdateForm.h"
 #include "client/shell/ZuCuangKou.h"
 #include "server/Update.h"
-#include "shared/MD5.h"
 #include "tests/client/shell/ClientFixture.h"
 #include "tests/server/tst_update_http.h"
 #include "tests/support/TestPaths.h"
@@ -129,16 +128,15 @@ QString TestPublishRoad::release(qint64 stamp)
 {
     const QString out = m_root.filePath(QStringLiteral("out-%1").arg(stamp));
     QString printed;
-    const int code = publish({QStringLiteral("release"), m_keyFile,
-                              fakeBuild(m_root.path(), stamp), out},
-                             &printed);
+    const int code = publish(
+        {QStringLiteral("release"), m_keyFile, fakeBuild(m_root.path(), stamp), out}, &printed);
     if (code != 0)
         qWarning("%s", qPrintable(printed));
     return code == 0 ? out : QString();
 }
 
-std::unique_ptr<ServerUpdate::TFrmUpdateForm>
-TestPublishRoad::serverCopy(const QString &name, const HttpResponder &http)
+std::unique_ptr<ServerUpdate::TFrmUpdateForm> TestPublishRoad::serverCopy(const QString &name,
+                                                                          const HttpResponder &http)
 {
     const QString dir = m_root.filePath(name);
     writeAll(dir + QStringLiteral("/TallyvanServer"),
@@ -164,8 +162,8 @@ void TestPublishRoad::releaseUpdatesServerThenClient()
 
     // The update server offers what the tool wrote, as it stands.
     HttpResponder http;
-    for (const QString &file : {QStringLiteral("vertxt.html"), QStringLiteral("app.zip"),
-                                QStringLiteral("app2.zip")})
+    for (const QString &file :
+         {QStringLiteral("vertxt.html"), QStringLiteral("app.zip"), QStringLiteral("app2.zip")})
         http.set(kFolder + file, 200, readAll(out + u'/' + file));
 
     testsupport::ScriptedPrompts prompts;
@@ -177,7 +175,8 @@ void TestPublishRoad::releaseUpdatesServerThenClient()
         prompts.questionAnswers.push_back(true);
         form->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
     }
-    QCOMPARE(prompts.messages(), QStringList{infoText(QStringLiteral("软件升级成功，软件将自动关闭！"))});
+    QCOMPARE(prompts.messages(),
+             QStringList{infoText(QStringLiteral("软件升级成功，软件将自动关闭！"))});
     QVERIFY(form->HasUpdate);
     QCOMPARE(readAll(form->AppFile), readAll(build + QStringLiteral("/server/app/TallyvanServer")));
     QVERIFY(QFileInfo(form->AppFile).isExecutable());
@@ -189,15 +188,14 @@ void TestPublishRoad::releaseUpdatesServerThenClient()
     QVERIFY2(server.isValid(), qPrintable(server.error()));
     ProgramState state;
     state.setConnectionPassword(server.password());
-    TDm1 dm;
-    QVERIFY(state.connectOnLoopback(dm, server.port()));
     QString text;
-    QVERIFY(dm.dmDenLuYanZen(QStringLiteral("默认员工"), MD5StringHex(QString()), text));
+    const auto dm = loggedIn(state, server.port(), QStringLiteral("默认员工"), &text);
+    QVERIFY2(dm, qPrintable(text));
 
     const QString client = m_root.filePath(QStringLiteral("client"));
-    QVERIFY(writeAll(client + QStringLiteral("/TallyvanClient"),
-                     readAll(testsupport::binaryDir() +
-                             QStringLiteral("/client/app/TallyvanClient"))));
+    QVERIFY(
+        writeAll(client + QStringLiteral("/TallyvanClient"),
+                 readAll(testsupport::binaryDir() + QStringLiteral("/client/app/TallyvanClient"))));
     QDir().mkpath(client + QStringLiteral("/set"));
     TUpdatePaths paths;
     paths.AppPath = client + u'/';
@@ -206,20 +204,20 @@ void TestPublishRoad::releaseUpdatesServerThenClient()
     paths.PublisherKey = m_publicKey;
     QCOMPARE(paths.RunningStamp, kInstalled);
     // Without a package the server offers its own build: nothing to do.
-    QCOMPARE(CheckClientVersion(dm, paths), QStringLiteral("not_need_update"));
+    QCOMPARE(CheckClientVersion(*dm, paths), QStringLiteral("not_need_update"));
 
     QVERIFY(QFile::copy(held, QDir(server.setPath()).filePath(QStringLiteral("app2.tmp"))));
     state.prompts().dialogHandlers.push_back([](QDialog *dialog) {
         static_cast<TFrmUpdateForm *>(dialog)->tmr1Timer();
         return dialog->result();
     });
-    QCOMPARE(CheckClientVersion(dm, paths), QStringLiteral("update_true"));
+    QCOMPARE(CheckClientVersion(*dm, paths), QStringLiteral("update_true"));
     QCOMPARE(state.prompts().messages().last(),
              infoText(QStringLiteral("客户端已更新完毕，软件将自动退出，请重新启动！")));
     QCOMPARE(readAll(paths.ProgramFile),
              readAll(build + QStringLiteral("/client/app/TallyvanClient")));
     QVERIFY(QFileInfo(paths.ProgramFile).isExecutable());
-    dm.CloseDm();
+    dm->CloseDm();
 }
 
 void TestPublishRoad::mixedOrOlderReleasesAreRefused_data()
@@ -228,7 +226,8 @@ void TestPublishRoad::mixedOrOlderReleasesAreRefused_data()
     QTest::addColumn<qint64>("clientRelease");
     QTest::addColumn<qint64>("versionText");
     QTest::newRow("packages of two releases") << kInstalled + 2 << kInstalled + 3 << kInstalled + 3;
-    QTest::newRow("older release, newer version text") << kInstalled << kInstalled << kInstalled + 5;
+    QTest::newRow("older release, newer version text")
+        << kInstalled << kInstalled << kInstalled + 5;
 }
 
 void TestPublishRoad::mixedOrOlderReleasesAreRefused()
@@ -241,7 +240,8 @@ void TestPublishRoad::mixedOrOlderReleasesAreRefused()
     QVERIFY(!serverOut.isEmpty() && !clientOut.isEmpty());
     HttpResponder http;
     http.set(kFolder + QStringLiteral("vertxt.html"), 200, QByteArray::number(versionText));
-    http.set(kFolder + QStringLiteral("app.zip"), 200, readAll(serverOut + QStringLiteral("/app.zip")));
+    http.set(kFolder + QStringLiteral("app.zip"), 200,
+             readAll(serverOut + QStringLiteral("/app.zip")));
     http.set(kFolder + QStringLiteral("app2.zip"), 200,
              readAll(clientOut + QStringLiteral("/app2.zip")));
 
@@ -261,9 +261,11 @@ void TestPublishRoad::releaseNeedsAStampedBuild_data()
 {
     QTest::addColumn<QString>("fault"); // what the build folder lacks
     QTest::addColumn<QString>("said");
-    QTest::newRow("no CMakeCache.txt") << QStringLiteral("cache") << QStringLiteral("CMakeCache.txt");
+    QTest::newRow("no CMakeCache.txt")
+        << QStringLiteral("cache") << QStringLiteral("CMakeCache.txt");
     QTest::newRow("stamp of 11 digits") << QStringLiteral("stamp") << QStringLiteral("12 digits");
-    QTest::newRow("no client program") << QStringLiteral("client") << QStringLiteral("TallyvanClient");
+    QTest::newRow("no client program")
+        << QStringLiteral("client") << QStringLiteral("TallyvanClient");
 }
 
 void TestPublishRoad::releaseNeedsAStampedBuild()
