@@ -8,6 +8,10 @@
 #include "server/WritePolicy.h"
 #include "shared/SqlText.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 using platform::OleVariant;
 using platform::db::Database;
 using platform::db::DataPacket;
@@ -258,6 +262,15 @@ bool runSaveStatements(Transaction &tr, const TDjEnv &env, const QStringList &st
     return true;
 }
 
+// Whether every statement is an insert (and nothing that only starts like one).
+bool onlyInserts(const QStringList &statements)
+{
+    static const QRegularExpression insert(QStringLiteral("^\\s*insert\\s+into\\s"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return std::all_of(statements.cbegin(), statements.cend(),
+                       [](const QString &sql) { return insert.match(sql).hasMatch(); });
+}
+
 // The one statement of approve, void, restore and delete; "数据库操作失败！" on a failure.
 bool runStateChange(Transaction &tr, const TDjEnv &env, const QString &sql,
                     const QList<OleVariant> &params, QString *ReStr)
@@ -303,6 +316,7 @@ bool withDocument(Database &db, const TDjEnv &env, const QString &name, const QS
                   QString *ReStr, Body body)
 {
     const TKeyedLocks::Guard document = locks(env).Lock(lockKey(db, u'D', Lsh));
+    const TNumberingWrite numbering(db);
     Transaction tr(db);
     TRelationInfo relation;
     DocState state;
@@ -319,6 +333,7 @@ bool ExeSql(Database &db, const TDjEnv &env, const QStringList &ExeSql, QString 
 {
     const QString code = QStringLiteral("201101261431");
     try {
+        const TNumberingWrite numbering(db);
         Transaction tr(db);
         for (const QString &statement : ExeSql) {
             try {
@@ -347,6 +362,8 @@ bool DjbcA(Database &db, const TDjEnv &env, const QString &StName, const QString
         // Declared before the transaction: the number stays reserved until the transaction
         // has ended one way or the other.
         TNumberReservations::Hold reservation;
+        // A save of inserts alone removes no number; any other statement may.
+        const TNumberingWrite numbering(db, !onlyInserts(ExeSql));
         Transaction tr(db);
 
         TRelationInfo relation;
@@ -510,6 +527,7 @@ bool MbBaoCun(Database &db, const TDjEnv &env, bool Add, const QString &MbLx, co
     try {
         // Two adds of one name must not both pass the check below.
         const TKeyedLocks::Guard guard = locks(env).Lock(lockKey(db, u'M', MbLx + u'\x1f' + Mbm));
+        const TNumberingWrite numbering(db);
         Transaction tr(db);
         int found = 0;
         try {

@@ -5,6 +5,7 @@
 #include "server/DbServer.h"
 #include "server/ListDb.h"
 #include "server/PassHash.h"
+#include "server/SuJuKuCaoZuo.h"
 #include "shared/ErrLog.h"
 #include "shared/IniUtils.h"
 
@@ -164,6 +165,8 @@ void TServerContainer1::StopServer()
     }
     m_methods.SetDbCons(nullptr);
     m_pool.reset();
+    // Sets may change while no service runs (a restore, isql); a start runs this too.
+    ForgetAllStoredNumbers();
 }
 
 QList<TUnopenedSet> TServerContainer1::UnopenedSets() const

@@ -72,6 +72,84 @@ HighestHints &highestHints()
     return hints;
 }
 
+// How far the serials of each numbering are known to be stored: every serial in [from, to) of
+// a key (database, relation, head and width) was counted as a committed row.  A later search
+// that starts inside that run goes on from `to` at once and counts only the numbers saved since.
+// That holds while no number below `to` goes away: whatever may delete a note or change its
+// number forgets the boundaries of its database after its transaction has ended, and a
+// boundary found by a count that began before that is not kept.
+class StoredRuns final
+{
+public:
+    struct Run
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        quint64 epoch = 0;
+    };
+
+    quint64 epochOf(const QString &database) const
+    {
+        std::lock_guard lock(m_lock);
+        return epochLocked(database);
+    }
+    // Where a search from n may go on: n itself unless n lies inside a remembered run.
+    qint64 resumeAt(const QString &database, const QString &key, qint64 n) const
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_runs.constFind(key);
+        if (it == m_runs.cend() || it->epoch != epochLocked(database) || n < it->from ||
+            n > it->to)
+            return n;
+        return it->to;
+    }
+    // A count begun at `epoch` found every serial of [from, to) stored.
+    void proved(const QString &database, const QString &key, qint64 from, qint64 to,
+                quint64 epoch)
+    {
+        std::lock_guard lock(m_lock);
+        if (epoch != epochLocked(database))
+            return;
+        const auto it = m_runs.constFind(key);
+        if (it != m_runs.cend() && it->epoch == epoch) {
+            if (it->from <= from && from <= it->to)
+                from = it->from; // the same run, grown
+            else if (from > it->to)
+                return; // searches start at the run's beginning: keep the lower run
+        }
+        if (to > from)
+            m_runs.insert(key, Run{from, to, epoch});
+    }
+    void forget(const QString &database)
+    {
+        std::lock_guard lock(m_lock);
+        m_epochs.insert(database, ++m_next);
+    }
+    void forgetAll()
+    {
+        std::lock_guard lock(m_lock);
+        m_epochs.clear();
+        m_runs.clear();
+        m_base = ++m_next;
+    }
+
+private:
+    // Every epoch handed out is new, so a forgotten database never gets an old one back.
+    quint64 epochLocked(const QString &database) const { return m_epochs.value(database, m_base); }
+
+    mutable std::mutex m_lock;
+    QHash<QString, Run> m_runs;
+    QHash<QString, quint64> m_epochs;
+    quint64 m_base = 0;
+    quint64 m_next = 0;
+};
+
+StoredRuns &storedRuns()
+{
+    static StoredRuns runs;
+    return runs;
+}
+
 // Finds the first serial from n on whose number is not stored, a range of serials per query
 // instead of one lookup per number: past the end of its width a serial gets longer, and every
 // search of the month starts again at the first longer serial and must step past all those
@@ -83,7 +161,8 @@ class FreeSerialSearch final
 public:
     FreeSerialSearch(Transaction &tr, const TRelationInfo &relation, const QString &head, int width,
                      const QString &hintKey)
-        : m_tr(tr), m_head(head), m_width(width), m_hintKey(hintKey)
+        : m_tr(tr), m_database(tr.database().location()), m_head(head), m_width(width),
+          m_hintKey(hintKey)
     {
         const int from = int(head.toUcs4().size()) + 1;
         // Stored numbers of one length in [lo, hi] whose serial is plain digits (the binary
@@ -107,7 +186,20 @@ public:
     // The statement that ran last, for the log.
     const QString &sql() const { return *m_last; }
 
+    // The search runs before the transaction writes anything of its own, so what it counts
+    // is committed.
     qint64 firstFrom(qint64 n)
+    {
+        const quint64 epoch = storedRuns().epochOf(m_database);
+        const qint64 from = n;
+        n = storedRuns().resumeAt(m_database, m_hintKey, n);
+        const qint64 free = searchFrom(n);
+        storedRuns().proved(m_database, m_hintKey, from, free, epoch);
+        return free;
+    }
+
+private:
+    qint64 searchFrom(qint64 n)
     {
         const qint64 hinted = hints().value(m_hintKey, 0);
         qint64 span = qMax<qint64>(1024, hinted - n + 64);
@@ -147,7 +239,6 @@ public:
         }
     }
 
-private:
     static constexpr qint64 maxSerial = 999999999999999999LL;
 
     static qint64 pow10(int digits)
@@ -184,6 +275,7 @@ private:
     }
 
     Transaction &m_tr;
+    QString m_database;
     QString m_head;
     int m_width;
     QString m_hintKey;
@@ -193,6 +285,16 @@ private:
 };
 
 } // namespace
+
+void ForgetStoredNumbers(const platform::db::Database &db)
+{
+    storedRuns().forget(db.location());
+}
+
+void ForgetAllStoredNumbers()
+{
+    storedRuns().forgetAll();
+}
 
 QString TRelationInfo::Sql() const
 {

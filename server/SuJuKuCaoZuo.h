@@ -9,8 +9,9 @@
 #include <functional>
 
 namespace platform::db {
+class Database;
 class Transaction;
-}
+} // namespace platform::db
 
 // Numbering of documents and the name checks every statement built around a client's table or
 // view name goes through.  All routines run inside a transaction the caller holds.
@@ -49,6 +50,36 @@ QString GetNewBianHao(platform::db::Transaction &tr, const TBianHaoGuiZeInfo &Ru
                       const TRelationInfo &relation, const QDate &today, const QString &logFile,
                       const std::function<bool(const QString &)> &reserved,
                       QString *error = nullptr);
+
+// Past the end of its width the numbering remembers, per database, up to where the serials are
+// known to be stored, and counts only the numbers saved since.  Whatever may delete a note or
+// change its number tells it once its transaction has ended (committed or not); a number
+// removed behind the server's back is given again only after the next of these.
+void ForgetStoredNumbers(const platform::db::Database &db);
+// The same for every database: the service starts or stops, a set is created, deleted or
+// restored.
+void ForgetAllStoredNumbers();
+
+// Forgets the stored numbers of `db` when it leaves its scope; declared before a write's
+// transaction, it runs after the transaction has ended.
+class TNumberingWrite final
+{
+public:
+    explicit TNumberingWrite(const platform::db::Database &db, bool forget = true)
+        : m_db(db), m_forget(forget)
+    {}
+    ~TNumberingWrite()
+    {
+        if (m_forget)
+            ForgetStoredNumbers(m_db);
+    }
+    TNumberingWrite(const TNumberingWrite &) = delete;
+    TNumberingWrite &operator=(const TNumberingWrite &) = delete;
+
+private:
+    const platform::db::Database &m_db;
+    bool m_forget;
+};
 
 // `text` with "\", "%" and "_" escaped for LIKE ... ESCAPE '\'.
 QString EscapeLike(const QString &text);

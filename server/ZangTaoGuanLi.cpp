@@ -4,6 +4,7 @@
 #include "platform/db/Transaction.h"
 #include "server/ListDb.h"
 #include "server/PassHash.h"
+#include "server/SuJuKuCaoZuo.h"
 #include "shared/DbUpgrade.h"
 #include "shared/EmptyDb.h"
 #include "shared/ErrLog.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cerrno>
@@ -400,6 +402,8 @@ bool TZangTaoGuanLi::ChangePassword(const QString &newPassword, TAdminFailure *f
 bool TZangTaoGuanLi::Create(const QString &name, const QString &folder, const QString &remark,
                             TAdminFailure *failure)
 {
+    // A set that comes or goes by this name or folder may hold other numbers.
+    const auto forget = qScopeGuard(ForgetAllStoredNumbers);
     const QString ztm = name.trimmed();
     const QString ztdir = folder.trimmed().toLower();
     const QString bz = remark.trimmed();
@@ -481,6 +485,7 @@ bool TZangTaoGuanLi::CreateZangTaoDb(const QString &location, TAdminFailure *fai
 
 bool TZangTaoGuanLi::Delete(const QString &name, const QString &folder, TAdminFailure *failure)
 {
+    const auto forget = qScopeGuard(ForgetAllStoredNumbers);
     const QString box = QStringLiteral("删除账套失败！");
     const QString folderBox =
         QStringLiteral("删除账套文件夹失败！请查看是否该文件夹被其他程序占用！");
@@ -542,6 +547,7 @@ bool TZangTaoGuanLi::BackupZangTao(const QString &folder, const QString &backupF
 bool TZangTaoGuanLi::RestoreZangTao(const QString &folder, const QString &backupFile,
                                     TAdminFailure *failure, QString *notice)
 {
+    const auto forget = qScopeGuard(ForgetAllStoredNumbers);
     if (!IsValidFolderName(folder))
         return fail(failure, kRestoreBox, ErrNoRestore, QStringLiteral("not a plain folder name"));
     if (!QFileInfo(backupFile).isFile())
@@ -578,6 +584,7 @@ QStringList TZangTaoGuanLi::FinishInterruptedRestores(const QString &dataPath,
                                                       const TDbServer &server,
                                                       const QString &logFile)
 {
+    const auto forget = qScopeGuard(ForgetAllStoredNumbers);
     QStringList said;
     if (!server.IsServer())
         return said;

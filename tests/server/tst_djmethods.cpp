@@ -7,6 +7,7 @@
 #include "platform/rpc/RpcError.h"
 #include "shared/MD5.h"
 #include "shared/SCCanSuLei.h"
+#include "shared/SqlText.h"
 #include "tests/server/tst_djstaterules.h"
 #include "tests/server/tst_setclient.h"
 #include "tests/support/TestServer.h"
@@ -235,6 +236,47 @@ class TestDjMethods final : public QObject
         out.FromOle(varOut);
         *reStr = out.ReStr;
         return ok;
+    }
+
+    // The head of this month's delivery-note numbers (the template's rule: four digits).
+    static QString monthHead()
+    {
+        return QStringLiteral("No-") + QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    }
+
+    // Every serial of this month's width and `past` longer ones stored, each missing one as a
+    // note of its own written directly.
+    void fillPastTheWidth(int past)
+    {
+        QString error;
+        QVERIFY2(m_server->runSql(
+                     Zt,
+                     {QStringLiteral(
+                          "execute block as declare i bigint = 1; declare t varchar(30); begin "
+                          "while (i <= %2) do begin t = cast(i as varchar(20)); "
+                          "if (char_length(t) < 4) then t = lpad(t, 4, '0'); t = %1 || t; "
+                          "if (not exists(select 1 from shdzb where djbh = :t or lsh = 'P' || :i)) then "
+                          "insert into shdzb(lsh, djbh, yx, ysh) values ('P' || :i, :t, 1, 0); "
+                          "i = i + 1; end end")
+                          .arg(SqlQuoted(monthHead()))
+                          .arg(9999 + past)},
+                     &error),
+                 qPrintable(error));
+    }
+
+    // Saves a note through smDjbcA; its number, or why it failed.
+    QString savedNumber(const QString &handler = Default)
+    {
+        const Saved s = save(*m_a, m_idA, noteSql(1, handler), texts({readBack()}));
+        if (!s.ok)
+            return QStringLiteral("failed: ") + s.out.ReStr;
+        return one(QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(s.out.Lsh));
+    }
+
+    static QString following(const QString &number)
+    {
+        const QString head = monthHead();
+        return head + QString::number(number.mid(head.size()).toLongLong() + 1);
     }
 
 private slots:
@@ -485,7 +527,93 @@ private slots:
     }
 
     // Saves of many connections at once: distinct, consecutive numbers and no refusal.
-    void concurrentSaves()
+    void concurrentSaves() { checkConcurrentSaves(); }
+
+    // Past the end of the width a save goes on from where the last search proved every number
+    // stored; a note of that run deleted or renumbered through the server leaves a gap that
+    // the next save fills, as a search from the start of the run would.
+    void gapPastTheWidthIsReused_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("deleted with smDjSc") << "delete";
+        QTest::newRow("renumbered with smDjbcU") << "renumber";
+        QTest::newRow("deleted by hand, then any smExCmd") << "batch";
+    }
+
+    void gapPastTheWidthIsReused()
+    {
+        QFETCH(QString, way);
+        fillPastTheWidth(40);
+        const QString first = savedNumber();
+        QVERIFY2(first.startsWith(monthHead()) && first.size() > monthHead().size() + 4,
+                 qPrintable(first));
+        const QString second = savedNumber();
+        QCOMPARE(second, following(first));
+
+        const QString victim = monthHead() + QStringLiteral("10020");
+        const QString lsh = one(QStringLiteral("select lsh from shdzb where djbh = '%1'").arg(victim));
+        QVERIFY2(!lsh.isEmpty() && !lsh.startsWith(u'<'), qPrintable(lsh));
+        if (way == u"delete") {
+            QString reStr;
+            TCommandInfo reply;
+            QVERIFY2(change(QStringLiteral("delete"), lsh, &reStr, &reply), qPrintable(reStr));
+        } else if (way == u"renumber") {
+            TsmDjbcU_in in{{},
+                           m_idA,
+                           userOle(),
+                           QxNoneNeeded,
+                           texts({QStringLiteral("update shdzb set djbh = 'Moved-%1' where lsh = "
+                                                 "'%1'")
+                                      .arg(lsh)}),
+                           texts({readBack()}),
+                           QStringLiteral("shdzbst"),
+                           lsh,
+                           Zt};
+            OleVariant varOut = TsmDjbcU_out{{}, {}, command(cmd::RecordModified)}.ToOle();
+            const bool ok = TestServer::callVar(*m_a, QStringLiteral("smDjbcU"), in.ToOle(), varOut);
+            TsmDjbcU_out out;
+            out.FromOle(varOut);
+            QVERIFY2(ok, qPrintable(out.ReStr));
+        } else {
+            // A number removed behind the server's back is given again after the server's next
+            // write of any other kind.
+            QString error;
+            QVERIFY2(m_server->runSql(
+                         Zt,
+                         {QStringLiteral("delete from shdcb where lsh = '%1'").arg(lsh),
+                          QStringLiteral("delete from shdzb where lsh = '%1'").arg(lsh)},
+                         &error),
+                     qPrintable(error));
+            const Batch b = exCmd({QStringLiteral("insert into wldwzl(id, dwmc) values ('%1', "
+                                                  "'%1')")
+                                       .arg(lsh)},
+                                  texts({}));
+            QVERIFY2(b.ok, qPrintable(b.out.ReStr));
+        }
+        QCOMPARE(one(QStringLiteral("select count(*) from shdzb where djbh = '%1'").arg(victim)),
+                 "0");
+        QCOMPARE(savedNumber(), victim);
+        QCOMPARE(savedNumber(), following(second));
+    }
+
+    // A save that fails past the width leaves its number to the next one.
+    void failedSavePastTheWidthLeavesItsNumber()
+    {
+        fillPastTheWidth(40);
+        const QString first = savedNumber();
+        QVERIFY2(first.startsWith(monthHead()), qPrintable(first));
+        QVERIFY(savedNumber(QStringLiteral("nobody")).startsWith(u"failed"));
+        QCOMPARE(savedNumber(), following(first));
+    }
+
+    void concurrentSavesPastTheWidth()
+    {
+        fillPastTheWidth(40);
+        checkConcurrentSaves();
+    }
+
+private:
+    void checkConcurrentSaves()
     {
         constexpr int clients = 20;
         std::vector<std::unique_ptr<RpcClient>> links;
