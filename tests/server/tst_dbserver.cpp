@@ -459,6 +459,27 @@ void tst_DbServer::numbersPastTheWidthOnTheDbServer()
                 db, Folder, QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(lsh)),
             head + QLatin1String(serial));
     }
+
+    // A note of the run deleted through the server: the next save takes its number.
+    TUser user;
+    user.Name = QStringLiteral("默认员工");
+    user.Pass = MD5StringHex(QString());
+    const TsmDjSc_in del{{}, QString(), user.ToOle(), QxNoneNeeded, QStringLiteral("R11000"),
+                         QStringLiteral("shdzb"), Folder};
+    OleVariant varOut = TsmDjSc_out{}.ToOle();
+    const bool deleted = TestServer::callVar(*client, QStringLiteral("smDjSc"), del.ToOle(), varOut);
+    TsmDjSc_out out;
+    out.FromOle(varOut);
+    QVERIFY2(deleted, qPrintable(out.ReStr));
+    for (const char *serial : {"11000", "11503"}) {
+        QString reStr;
+        const QString lsh = saveNote(*client, Folder, &reStr);
+        QVERIFY2(!lsh.isEmpty(), qPrintable(reStr));
+        QCOMPARE(
+            testsupport::ScalarOnDbServer(
+                db, Folder, QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(lsh)),
+            head + QLatin1String(serial));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DbServer)
