@@ -450,15 +450,21 @@ void tst_DbServer::numbersPastTheWidthOnTheDbServer()
         qPrintable(error));
     auto client = server->connect(&error);
     QVERIFY2(client, qPrintable(error));
-    for (const char *serial : {"10700", "11501", "11502"}) {
-        QString reStr;
-        const QString lsh = saveNote(*client, Folder, &reStr);
-        QVERIFY2(!lsh.isEmpty(), qPrintable(reStr));
-        QCOMPARE(
-            testsupport::ScalarOnDbServer(
-                db, Folder, QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(lsh)),
-            head + QLatin1String(serial));
-    }
+    // Each save gets the next of these serials.
+    const auto savesGet = [&](std::initializer_list<const char *> serials) {
+        for (const char *serial : serials) {
+            QString reStr;
+            const QString lsh = saveNote(*client, Folder, &reStr);
+            QVERIFY2(!lsh.isEmpty(), qPrintable(reStr));
+            QCOMPARE(testsupport::ScalarOnDbServer(
+                         db, Folder,
+                         QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(lsh)),
+                     head + QLatin1String(serial));
+        }
+    };
+    savesGet({"10700", "11501", "11502"});
+    if (QTest::currentTestFailed())
+        return;
 
     // A note of the run deleted through the server: the next save takes its number.
     TUser user;
@@ -467,19 +473,12 @@ void tst_DbServer::numbersPastTheWidthOnTheDbServer()
     const TsmDjSc_in del{{}, QString(), user.ToOle(), QxNoneNeeded, QStringLiteral("R11000"),
                          QStringLiteral("shdzb"), Folder};
     OleVariant varOut = TsmDjSc_out{}.ToOle();
-    const bool deleted = TestServer::callVar(*client, QStringLiteral("smDjSc"), del.ToOle(), varOut);
+    const bool deleted =
+        TestServer::callVar(*client, QStringLiteral("smDjSc"), del.ToOle(), varOut);
     TsmDjSc_out out;
     out.FromOle(varOut);
     QVERIFY2(deleted, qPrintable(out.ReStr));
-    for (const char *serial : {"11000", "11503"}) {
-        QString reStr;
-        const QString lsh = saveNote(*client, Folder, &reStr);
-        QVERIFY2(!lsh.isEmpty(), qPrintable(reStr));
-        QCOMPARE(
-            testsupport::ScalarOnDbServer(
-                db, Folder, QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(lsh)),
-            head + QLatin1String(serial));
-    }
+    savesGet({"11000", "11503"});
 }
 
 QTEST_GUILESS_MAIN(tst_DbServer)

@@ -255,7 +255,8 @@ class TestDjMethods final : public QObject
                           "execute block as declare i bigint = 1; declare t varchar(30); begin "
                           "while (i <= %2) do begin t = cast(i as varchar(20)); "
                           "if (char_length(t) < 4) then t = lpad(t, 4, '0'); t = %1 || t; "
-                          "if (not exists(select 1 from shdzb where djbh = :t or lsh = 'P' || :i)) then "
+                          "if (not exists(select 1 from shdzb where djbh = :t or "
+                          "lsh = 'P' || :i)) then "
                           "insert into shdzb(lsh, djbh, yx, ysh) values ('P' || :i, :t, 1, 0); "
                           "i = i + 1; end end")
                           .arg(SqlQuoted(monthHead()))
@@ -551,7 +552,8 @@ private slots:
         QCOMPARE(second, following(first));
 
         const QString victim = monthHead() + QStringLiteral("10020");
-        const QString lsh = one(QStringLiteral("select lsh from shdzb where djbh = '%1'").arg(victim));
+        const QString lsh =
+            one(QStringLiteral("select lsh from shdzb where djbh = '%1'").arg(victim));
         QVERIFY2(!lsh.isEmpty() && !lsh.startsWith(u'<'), qPrintable(lsh));
         if (way == u"delete") {
             QString reStr;
@@ -570,7 +572,8 @@ private slots:
                            lsh,
                            Zt};
             OleVariant varOut = TsmDjbcU_out{{}, {}, command(cmd::RecordModified)}.ToOle();
-            const bool ok = TestServer::callVar(*m_a, QStringLiteral("smDjbcU"), in.ToOle(), varOut);
+            const bool ok =
+                TestServer::callVar(*m_a, QStringLiteral("smDjbcU"), in.ToOle(), varOut);
             TsmDjbcU_out out;
             out.FromOle(varOut);
             QVERIFY2(ok, qPrintable(out.ReStr));
