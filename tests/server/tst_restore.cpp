@@ -413,7 +413,10 @@ void tst_Restore::goodBackupReplacesTheSet()
     TAdminFailure failure;
     QVERIFY(set->run(QStringLiteral("delete from spzl"), &why));
     QVERIFY2(set->admin->RestoreZangTao(Folder, good, &failure), qPrintable(failure.Log));
-    QCOMPARE(set->digest(&why), atBackup);
+    const QString restored = set->digest(&why);
+    QVERIFY2(!restored.isEmpty(),
+             qPrintable(QStringLiteral("the restored set cannot be read: ") + why));
+    QCOMPARE(restored, atBackup);
     QCOMPARE(leftOvers(*set).join(u' '), QString());
 }
 
